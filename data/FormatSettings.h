@@ -1,0 +1,24 @@
+// Date, time and number formats used to turn field values into text and
+// back. The program fills them from the user's locale; tests set them.
+#pragma once
+
+#include <string>
+
+namespace data {
+
+struct FormatSettings {
+  // Short date format in the usual letters: d, dd, M, MM, yy, yyyy and the
+  // date separator written as '/'. Example: "yyyy/MM/dd" with separator '.'.
+  std::string ShortDateFormat = "yyyy/MM/dd";
+  char DateSeparator = '.';
+  // Long time format: h, hh, n/nn (minutes) or mm after h, s, ss; ':' stands
+  // for the time separator.
+  std::string LongTimeFormat = "hh:nn:ss";
+  char TimeSeparator = ':';
+  char DecimalSeparator = ',';
+
+  // The settings in use (process-wide; the program has one thread).
+  static FormatSettings& Current();
+};
+
+}  // namespace data

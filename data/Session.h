@@ -1,0 +1,66 @@
+// The engine and the implicit database connections of the program.
+//
+// The engine library is loaded (dlopen) at the first table open, from a
+// place fixed relative to the executable: <exe dir>/../lib/events/
+// libevents-engine.so. One connection per database name (matched without
+// regard to case) is made by the first cursor that opens on it and kept
+// while no cursor uses it. The table password list lives for the run.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/api.h"
+
+namespace data {
+
+struct Prompts {
+  // The login dialog: user name prefilled; false when cancelled.
+  std::function<bool(const std::string& databaseName, std::string& userName,
+                     std::string& password)>
+      login;
+  // The table password dialog, editing the password list; false when cancelled.
+  std::function<bool(std::vector<std::string>& passwords)> tablePassword;
+  // Pointer feedback: the hourglass while the engine starts, and the
+  // database-wait pointer while the engine works for a server.
+  std::function<void(bool busy)> engineStarting;
+  std::function<void()> engineActivity;
+};
+
+class Session {
+ public:
+  static Session& Instance();
+
+  void SetPrompts(Prompts prompts);
+  const Prompts& GetPrompts() const { return prompts_; }
+  // Tests point this at another library file (or a missing one).
+  void SetEngineLibraryPath(std::string path);
+  std::string EngineLibraryPath() const;
+
+  // Starts the engine if needed; raises EDBEngineError with "An error
+  // occurred while attempting to initialize the database engine (error $%.4x)".
+  engine::Engine& Engine();
+  bool EngineStarted() const;
+  // The connection for a database name, made on first use (login once).
+  engine::Connection& Connect(const std::string& databaseName);
+  std::vector<std::string>& TablePasswords() { return passwords_; }
+  // Closes every connection and shuts the engine down (end of the run).
+  void Shutdown();
+
+ private:
+  Session() = default;
+  struct State;
+  Prompts prompts_;
+  std::vector<std::string> passwords_;
+  std::string libraryPath_;
+  std::shared_ptr<State> state_;
+};
+
+// Index choice for an IndexFieldNames text: the index number, or raises
+// "No index for fields '%s'" (with the cursor's name in front).
+int ChooseIndex(const std::vector<engine::IndexDef>& indexes, const std::string& indexFieldNames,
+                const class TComponent* cursor);
+
+}  // namespace data

@@ -1,0 +1,97 @@
+// TTable: a table cursor. One open view of one table with its own order,
+// filter, current record and record state, reading through the engine's
+// keyset cursor. It holds only the record its controls show (and, for a
+// lookup list, the few rows the list shows), never the table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Component.h"
+#include "Fields.h"
+#include "engine/api.h"
+
+namespace data {
+
+class TDataSource;
+class Database;
+
+enum class TDataSetState { Inactive, Browse, Edit, Insert };
+
+class TTable : public TComponent {
+ public:
+  explicit TTable(std::string name = {});
+  ~TTable() override;  // closes without posting
+
+  // Stored settings.
+  std::string DatabaseName;
+  std::string TableName;
+  std::string IndexFieldNames;
+  std::string Filter;
+  bool Filtered = false;
+  // Active as stored: noted while loading, acted on in Loaded().
+  void SetActive(bool active);
+  bool Active() const { return state_ != TDataSetState::Inactive; }
+  void Loaded() override;
+
+  void Open();
+  void Close();  // drops an unposted change, frees locks
+
+  TDataSetState State() const { return state_; }
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  bool IsEmpty() const { return !hasRecord_; }
+  bool Modified() const { return modified_; }
+  bool CanModify() const;
+
+  const std::vector<std::unique_ptr<TField>>& Fields() const { return fields_; }
+  TField* FindField(const std::string& name) const;  // without regard to case
+  TField& FieldByName(const std::string& name) const;  // "<Name>: Field '%s' not found"
+
+  // The ten operations.
+  void First();
+  void Prior();
+  void Next();
+  void Last();
+  void Insert();
+  void Delete();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Refresh();
+
+  // What a lookup box needs of its list cursor.
+  // Exact search on the order's first field; on success the row is current.
+  bool LocateKey(const engine::Value& key);
+  // Case-insensitive prefix search on a field; on success the row is current.
+  bool LocatePrefix(const TField& field, const std::string& prefix);
+  // Moves by a signed count, stopping at either end; returns the count moved.
+  int MoveBy(int distance);
+  // Up to `count` consecutive records around the current one, the current
+  // one at index `before` as far as records allow. `currentIndex` is where
+  // the current record landed (-1 when the cursor holds none). Moves nothing.
+  std::vector<std::vector<engine::Value>> Window(int before, int count, int& currentIndex);
+  // Makes the record with these values (as returned by Window) current.
+  void GoTo(const std::vector<engine::Value>& rowValues);
+  std::int64_t RecordCount();
+
+  // For fields: the current record's values, and writing one.
+  const engine::Value& ValueAt(int field) const;
+  void SetValueAt(int field, const engine::Value& v);
+
+  // Data sources register themselves here.
+  void AttachSource(TDataSource* s);
+  void DetachSource(TDataSource* s);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  TDataSetState state_ = TDataSetState::Inactive;
+  bool bof_ = true, eof_ = true, hasRecord_ = false, modified_ = false;
+  bool activeNoted_ = false;
+  std::vector<std::unique_ptr<TField>> fields_;
+};
+
+}  // namespace data

@@ -1,0 +1,283 @@
+// The database engine's interface, shared by the engine library, the program's
+// data layer and the admin command.
+//
+// The engine is a shared library loaded at run time. Its one exported entry
+// point, events_engine_start(), hands out an Engine object. No exception ever
+// crosses this interface: every call that can fail returns a Status and fills
+// an Error with a code and a chain of texts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+// Bumped whenever a class below changes its layout or virtual table.
+inline constexpr std::uint32_t kApiVersion = 1;
+
+// ---------------------------------------------------------------------------
+// Error codes. Texts are the engine's own wording; codes are stable.
+namespace code {
+inline constexpr std::uint32_t kInitFailed = 0x2108;        // library missing or refused to start
+inline constexpr std::uint32_t kVersionMismatch = 0x2109;   // library speaks another kApiVersion
+inline constexpr std::uint32_t kConfigMissing = 0x2101;     // no configuration file
+inline constexpr std::uint32_t kConfigInvalid = 0x2102;     // configuration file does not parse
+inline constexpr std::uint32_t kAliasUnknown = 0x2103;      // alias not in the configuration
+inline constexpr std::uint32_t kDriverUnknown = 0x2104;     // alias names a driver we do not have
+inline constexpr std::uint32_t kConnectFailed = 0x2105;     // database file / server refused
+inline constexpr std::uint32_t kLoginFailed = 0x2106;       // user name or password refused
+inline constexpr std::uint32_t kTableNotFound = 0x2901;
+inline constexpr std::uint32_t kReadOnly = 0x2902;          // table or file may only be read
+inline constexpr std::uint32_t kPasswordRequired = 0x2903;  // table protected, no matching password
+inline constexpr std::uint32_t kNoRecord = 0x2904;          // record not found (deleted meanwhile)
+inline constexpr std::uint32_t kRecordLocked = 0x2905;      // record locked by another user
+inline constexpr std::uint32_t kRecordChanged = 0x2906;     // record changed by another user since read
+inline constexpr std::uint32_t kKeyViolation = 0x2907;      // unique key / primary key refused
+inline constexpr std::uint32_t kRequiredMissing = 0x2908;   // NOT NULL refused by the database
+inline constexpr std::uint32_t kConstraint = 0x2909;        // other constraint refused the write
+inline constexpr std::uint32_t kFilterSyntax = 0x2A01;      // filter text does not parse
+inline constexpr std::uint32_t kFilterType = 0x2A02;        // constant does not convert / type mismatch
+inline constexpr std::uint32_t kFilterField = 0x2A03;       // filter names a field the table lacks
+inline constexpr std::uint32_t kBadArgument = 0x2B01;       // caller passed something invalid
+inline constexpr std::uint32_t kIo = 0x2C01;                // storage or network failure
+inline constexpr std::uint32_t kInternal = 0x2FFF;
+}  // namespace code
+
+struct Error {
+  std::uint32_t code = 0;
+  std::vector<std::string> texts;  // most specific first; may be empty
+
+  void set(std::uint32_t c, std::string text) {
+    code = c;
+    texts.assign(1, std::move(text));
+  }
+  void clear() {
+    code = 0;
+    texts.clear();
+  }
+};
+
+enum class Status {
+  Ok,
+  NoRecord,          // a move/search found nothing, or a record no longer exists
+  ReadOnly,          // openTable(readWrite=true): may only be opened for reading
+  PasswordRequired,  // openTable: protected and no offered password matches
+  Failed,            // see the Error
+};
+
+// ---------------------------------------------------------------------------
+// Field types and values.
+//
+// How each type is carried in a Value:
+//   FixedChar, VarChar, Memo      -> Text (UTF-8)
+//   Int16, Int32, UInt16, Logical -> Integer (Logical: 0 or 1)
+//   Float, Decimal                -> Real
+//   Date                          -> Text "YYYY-MM-DD"
+//   Time                          -> Text "HH:MM:SS"
+//   DateTime                      -> Text "YYYY-MM-DD HH:MM:SS"
+//   Binary                        -> Blob
+// A null value is Null whatever the type.
+enum class FieldType : std::uint8_t {
+  FixedChar,
+  VarChar,
+  Int16,
+  Int32,
+  UInt16,
+  Float,
+  Decimal,
+  Date,
+  Time,
+  DateTime,
+  Logical,
+  Memo,
+  Binary,
+};
+
+const char* fieldTypeName(FieldType t);
+
+struct Blob {
+  std::vector<std::uint8_t> bytes;
+  bool operator==(const Blob&) const = default;
+};
+
+class Value {
+ public:
+  Value() = default;
+  static Value integer(std::int64_t v) { return Value(Storage(v)); }
+  static Value real(double v) { return Value(Storage(v)); }
+  static Value text(std::string v) { return Value(Storage(std::move(v))); }
+  static Value blob(Blob v) { return Value(Storage(std::move(v))); }
+
+  bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
+  bool isInteger() const { return std::holds_alternative<std::int64_t>(v_); }
+  bool isReal() const { return std::holds_alternative<double>(v_); }
+  bool isText() const { return std::holds_alternative<std::string>(v_); }
+  bool isBlob() const { return std::holds_alternative<Blob>(v_); }
+
+  std::int64_t asInteger() const { return std::get<std::int64_t>(v_); }
+  double asReal() const { return std::get<double>(v_); }
+  const std::string& asText() const { return std::get<std::string>(v_); }
+  const Blob& asBlob() const { return std::get<Blob>(v_); }
+
+  bool operator==(const Value&) const = default;
+
+ private:
+  using Storage = std::variant<std::monostate, std::int64_t, double, std::string, Blob>;
+  explicit Value(Storage s) : v_(std::move(s)) {}
+  Storage v_;
+};
+
+struct FieldDef {
+  std::string name;  // as the table gives it
+  FieldType type = FieldType::VarChar;
+  int size = 0;       // characters for FixedChar/VarChar, 0 otherwise
+  int precision = 0;  // Decimal only
+  int scale = 0;      // Decimal only
+  bool required = false;  // NOT NULL
+  bool readOnly = false;  // computed / generated columns
+};
+
+struct IndexDef {
+  std::string name;
+  std::vector<std::string> fields;  // field names; an expression part is given by its text
+  bool primary = false;
+  bool unique = false;
+  bool descending = false;       // any part descending
+  bool expression = false;       // any part built on an expression
+  bool caseInsensitive = false;  // single-part index on the folded text of fields[0]
+};
+
+// A record as read from a table: its identity (opaque to callers, used to find
+// it again) and its values in field order.
+struct Row {
+  std::vector<Value> id;
+  std::vector<Value> values;
+};
+
+// ---------------------------------------------------------------------------
+// Schema for the admin command.
+struct TableSpec {
+  std::string name;
+  std::vector<FieldDef> fields;
+  std::vector<std::string> primaryKey;  // empty: none
+};
+
+struct IndexSpec {
+  std::string name;
+  std::string table;
+  std::vector<std::string> fields;
+  bool unique = false;
+  bool descending = false;
+  bool caseInsensitive = false;  // index on the case-folded text of one field
+};
+
+// ---------------------------------------------------------------------------
+// One open table: its catalog, the order and filter of its keyset cursor, and
+// reads and writes by row identity.
+//
+// Navigation is stateless on the engine side: next/prior take the position
+// to move from (the identity and values of a row, which need not exist any
+// more), so any number of positions can share one Table. Every call is one
+// indexed query (or a few single-row seeks); no call reads the whole table.
+class Table {
+ public:
+  virtual ~Table() = default;
+
+  virtual const std::string& name() const = 0;
+  virtual const std::vector<FieldDef>& fields() const = 0;
+  // Primary key first, then the other indexes in creation order.
+  virtual const std::vector<IndexDef>& indexes() const = 0;
+  virtual bool writable() const = 0;
+
+  // Order by indexes()[index]; -1 orders by row identity alone.
+  virtual Status setOrder(int index, Error& err) = 0;
+  // Parses a filter expression; an empty text clears it. Parse and type
+  // errors are reported here, at once.
+  virtual Status setFilter(const std::string& expression, bool caseInsensitive, Error& err) = 0;
+  virtual void setFilterActive(bool active) = 0;
+
+  virtual Status first(Row& out, Error& err) = 0;
+  virtual Status last(Row& out, Error& err) = 0;
+  virtual Status next(const Row& from, Row& out, Error& err) = 0;
+  virtual Status prior(const Row& from, Row& out, Error& err) = 0;
+  // Up to `count` rows following `from` (forward) or preceding it (backward,
+  // returned nearest first), `from` itself excluded.
+  virtual Status scan(const Row& from, bool forward, int count, std::vector<Row>& out, Error& err) = 0;
+  // First row in the order whose leading order fields equal `key`
+  // (key.size() <= number of order fields). Text compared with regard to case.
+  virtual Status seekKey(const std::vector<Value>& key, Row& out, Error& err) = 0;
+  // First row whose field begins with `prefix`, ignoring case (Unicode case
+  // folding). In the order of a case-insensitive index on the field where
+  // the table has one, otherwise in the current order.
+  virtual Status seekPrefix(int field, const std::string& prefix, Row& out, Error& err) = 0;
+  // The row with this identity as stored now, if it passes the filter.
+  virtual Status reread(const Row& of, Row& out, Error& err) = 0;
+  virtual Status count(std::int64_t& out, Error& err) = 0;
+
+  // Values of a new record, with the table's defaults.
+  virtual std::vector<Value> blankValues() = 0;
+  virtual Status insert(const std::vector<Value>& values, Row& written, Error& err) = 0;
+  // Fails with kRecordChanged if the stored row differs from `original`,
+  // with kNoRecord if it no longer exists.
+  virtual Status update(const Row& original, const std::vector<Value>& values, Row& written,
+                        Error& err) = 0;
+  // Status::NoRecord if the row no longer exists.
+  virtual Status remove(const Row& original, Error& err) = 0;
+  // Write lock on a record, visible to every other user of the database.
+  virtual Status lock(const Row& row, Error& err) = 0;
+  virtual Status unlock(const Row& row, Error& err) = 0;
+};
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+
+  virtual Status openTable(const std::string& name, bool readWrite,
+                           const std::vector<std::string>& passwords, std::unique_ptr<Table>& out,
+                           Error& err) = 0;
+
+  // Administration (the admin command).
+  virtual Status tableNames(std::vector<std::string>& out, Error& err) = 0;
+  virtual Status createTable(const TableSpec& spec, Error& err) = 0;
+  virtual Status createIndex(const IndexSpec& spec, Error& err) = 0;
+  virtual Status dropTable(const std::string& name, Error& err) = 0;
+  // Empty password clears the protection.
+  virtual Status setTablePassword(const std::string& table, const std::string& password,
+                                  Error& err) = 0;
+  virtual Status begin(Error& err) = 0;
+  virtual Status commit(Error& err) = 0;
+  virtual Status rollback(Error& err) = 0;
+};
+
+struct Credentials {
+  std::string userName;
+  std::string password;
+};
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+
+  // The alias's parameters from the configuration (keys upper-cased).
+  virtual Status aliasParams(const std::string& alias, std::map<std::string, std::string>& out,
+                             Error& err) = 0;
+  // credentials: null when no login was asked for.
+  virtual Status connect(const std::string& alias, const Credentials* credentials,
+                         std::unique_ptr<Connection>& out, Error& err) = 0;
+  // Called (in the calling thread) whenever the engine waits for a server.
+  virtual void setActivityHook(std::function<void()> hook) = 0;
+  // Ends the engine; no object it handed out may be used afterwards.
+  virtual void shutdown() = 0;
+};
+
+}  // namespace engine
+
+// The library's single exported symbol. Returns null and fills *err when the
+// engine cannot start or speaks another version.
+extern "C" engine::Engine* events_engine_start(std::uint32_t apiVersion, engine::Error* err);
+inline constexpr const char* kEngineStartSymbol = "events_engine_start";
