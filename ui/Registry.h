@@ -1,0 +1,70 @@
+// Creating components from the stored window description.
+//
+// Each class name of the description maps to a factory. A created component
+// receives its stored settings one by one, by name, in stored order; settings
+// that name another component (DataSource, DataSet, ListSource) are
+// references, handed over once every component of the description exists.
+// After the references, the final pass calls Loaded() in stored order.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace data {
+class TComponent;
+}
+
+namespace ui {
+
+struct SettingValue {
+  enum class Kind { Integer, String, Boolean, Identifier };
+  Kind kind = Kind::Integer;
+  long long integer = 0;
+  std::string text;  // String (already decoded to UTF-8) or Identifier
+  bool boolean = false;
+};
+
+class Described {
+ public:
+  virtual ~Described() = default;
+  // The component itself (its Name is the stored name).
+  virtual data::TComponent& Component() = 0;
+  // The widget of a visual control, null for non-visual components.
+  virtual QWidget* Widget() { return nullptr; }
+  // A plain setting; false when the name is unknown or the value is of the
+  // wrong kind (the reader then fails naming both).
+  virtual bool SetSetting(const std::string& name, const SettingValue& value) = 0;
+  // Whether `name` is a reference setting of this class.
+  virtual bool IsReference(const std::string& /*name*/) const { return false; }
+  // Resolves a reference; false when the target is of the wrong kind.
+  virtual bool SetReference(const std::string& /*name*/, data::TComponent* /*target*/) {
+    return false;
+  }
+  // After the window's density scaling moved and sized the control: kinds
+  // that size themselves by their font (labels, field edits, lookup boxes,
+  // record navigators trimming their width) do it here.
+  virtual void AfterScale() {}
+  // The final pass (a cursor stored as active opens here).
+  virtual void Loaded() { }
+};
+
+// parent: the window for visual controls (their parent widget), name: stored name.
+using Factory = std::function<std::unique_ptr<Described>(QWidget* parent, const std::string& name)>;
+
+// Control kinds register themselves from static initialisers in their own
+// files (the library is linked whole, so none is dropped):
+//   static const bool registered = (ui::RegisterClass("TDBEdit", ...), true);
+void RegisterClass(const std::string& className, Factory factory);
+// A simple placeholder used only while no real class of that name exists.
+void RegisterStandInClass(const std::string& className, Factory factory);
+// Null when the class is unknown.
+const Factory* FindClass(const std::string& className);
+
+// Handles the settings every visual control shares: Left, Top, Width, Height
+// (stored 96-dpi geometry) and TabOrder. True when `name` was one of them.
+bool SetControlSetting(QWidget& widget, const std::string& name, const SettingValue& value);
+
+}  // namespace ui
