@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# events-admin and scripts/make-demo from the outside: exit codes, the alias
+# written once and then left alone, a password read from standard input.
+#   cli-test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+SRC="$1"
+BUILD="$2"
+ADMIN="$BUILD/bin/events-admin"
+T="$(mktemp -d)"
+trap 'rm -rf "$T"' EXIT
+export XDG_CONFIG_HOME="$T/cfg" XDG_DATA_HOME="$T/data"
+unset EVENTS_ENGINE_CONFIG
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+expect_rc() {  # expect_rc CODE COMMAND...
+  local want="$1"; shift
+  local rc=0
+  "$@" >"$T/out" 2>&1 </dev/null || rc=$?
+  [ "$rc" = "$want" ] || { cat "$T/out" >&2; fail "$* exited $rc, expected $want"; }
+}
+
+"$SRC/scripts/make-demo" "$BUILD" >/dev/null
+[ -f "$T/data/events/events.db" ] || fail "demo database not created"
+grep -qi '^\[ABI\]' "$T/cfg/events/engine.ini" || fail "alias ABI not written"
+cp "$T/cfg/events/engine.ini" "$T/before.ini"
+"$SRC/scripts/make-demo" "$BUILD" "$T/elsewhere.db" | grep -q "left as it is" || fail "existing alias not kept"
+cmp -s "$T/before.ini" "$T/cfg/events/engine.ini" || fail "configuration changed"
+
+expect_rc 2 "$ADMIN"
+expect_rc 2 "$ADMIN" describe ABI
+expect_rc 2 "$ADMIN" frobnicate
+expect_rc 1 "$ADMIN" alias set ABI PASSWORD=x
+expect_rc 1 "$ADMIN" describe ABI NOSUCH
+expect_rc 1 "$ADMIN" demo ABI --path "$T/other.db"
+
+echo 'tit;ok "pw"' | "$ADMIN" password ABI THALLGAT >/dev/null
+expect_rc 1 "$ADMIN" export ABI THALLGAT
+echo 'tit;ok "pw"' | "$ADMIN" export ABI THALLGAT "$T/h.csv" 2>/dev/null
+[ "$(head -1 "$T/h.csv" | tr -d '\r')" = "RAZON,EAZON" ] || fail "export header"
+echo "" | "$ADMIN" password ABI THALLGAT >/dev/null
+expect_rc 0 "$ADMIN" describe ABI THALLGAT
+echo "cli-test: ok"

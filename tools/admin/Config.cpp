@@ -1,0 +1,240 @@
+// The engine configuration file: where it lives, reading it (with inih, the
+// same parser the engine uses) and rewriting one alias section.
+#include <fcntl.h>
+#include <ini.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "admin/Admin.h"
+#include "admin/Detail.h"
+#include "engine/admin.h"
+#include "admin/Text.h"
+
+namespace admin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// inih reads at most this many characters of a line (its INI_MAX_LINE less
+// the newline and the terminator); longer lines would be cut silently.
+constexpr std::size_t kMaxLine = 198;
+
+std::string envOrEmpty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string homeDir() {
+  std::string home = envOrEmpty("HOME");
+  if (!home.empty()) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  throw std::runtime_error("Cannot find the home folder (HOME is not set)");
+}
+
+// An XDG base folder: the variable when it holds an absolute path, else the
+// fallback under the home folder.
+std::string xdgDir(const char* variable, const char* fallbackUnderHome) {
+  std::string dir = envOrEmpty(variable);
+  if (!dir.empty() && dir.front() == '/') return dir;
+  return homeDir() + "/" + fallbackUnderHome;
+}
+
+struct Section {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+
+struct ParsedIni {
+  std::vector<Section> sections;  // a leading "" section holds keys before any header
+};
+
+Section& sectionNamed(ParsedIni& ini, const std::string& name) {
+  for (Section& s : ini.sections)
+    if (equalsNoCase(s.name, name)) return s;
+  ini.sections.push_back(Section{name, {}});
+  return ini.sections.back();
+}
+
+int collect(void* user, const char* section, const char* key, const char* value) {
+  auto* ini = static_cast<ParsedIni*>(user);
+  sectionNamed(*ini, section).entries.emplace_back(key, value);
+  return 1;
+}
+
+// False when the file does not exist; throws when it exists but does not parse.
+bool parseIni(const std::string& path, ParsedIni& out) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) {
+    if (errno == ENOENT) return false;
+    throw std::runtime_error("Cannot read configuration file '" + path + "': " + std::strerror(errno));
+  }
+  int bad = ini_parse_file(f, collect, &out);
+  std::fclose(f);
+  if (bad != 0)
+    throw std::runtime_error("Configuration file '" + path + "' does not parse (line " +
+                             std::to_string(bad) + "); it was left unchanged");
+  return true;
+}
+
+bool hasOuterSpace(const std::string& s) {
+  return !s.empty() && (isSpace(s.front()) || isSpace(s.back()));
+}
+
+bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// inih takes ";" after white space as the start of a comment.
+bool hasInlineComment(const std::string& s) {
+  for (std::size_t i = 1; i < s.size(); ++i)
+    if (s[i] == ';' && isSpace(s[i - 1])) return true;
+  return false;
+}
+
+void checkWritable(const std::string& what, const std::string& text, bool isKey) {
+  auto refuse = [&](const std::string& why) {
+    throw std::runtime_error("Cannot write " + what + " '" + text + "': " + why);
+  };
+  if (text.empty() && isKey) refuse("it is empty");
+  if (hasLineBreak(text)) refuse("it contains a line break");
+  if (hasOuterSpace(text)) refuse("it begins or ends with white space");
+  if (hasInlineComment(text)) refuse("a ';' after white space would start a comment");
+  if (isKey) {
+    if (text.find_first_of("=:") != std::string::npos) refuse("it contains '=' or ':'");
+    if (text.find_first_of("[;#") == 0) refuse("it begins with '[', ';' or '#'");
+  }
+}
+
+void checkAliasName(const std::string& alias) {
+  if (alias.empty()) throw std::runtime_error("The alias name is empty");
+  if (hasLineBreak(alias) || hasOuterSpace(alias) || alias.find(']') != std::string::npos ||
+      hasInlineComment(alias))
+    throw std::runtime_error("Cannot use '" + alias + "' as an alias name");
+}
+
+std::string render(const ParsedIni& ini) {
+  std::string out;
+  for (const Section& s : ini.sections) {
+    if (s.name.empty() && s.entries.empty()) continue;
+    if (!s.name.empty()) {
+      if (!out.empty()) out += '\n';
+      out += "[" + s.name + "]\n";
+    }
+    for (const auto& [key, value] : s.entries) {
+      std::string line = key + "=" + value;
+      if (line.size() > kMaxLine)
+        throw std::runtime_error("Cannot write key '" + key + "': the line would be longer than " +
+                                 std::to_string(kMaxLine) + " characters");
+      out += line + '\n';
+    }
+  }
+  return out;
+}
+
+// Writes into a private temporary file beside the target, then renames it
+// over the target, so readers never see half a file.
+void replaceFile(const std::string& path, const std::string& content) {
+  fs::path target = fs::absolute(path);
+  makeFolders(target.parent_path());
+  std::string tmp = target.string() + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());  // mode 0600
+  if (fd < 0)
+    throw std::runtime_error("Cannot write configuration file '" + path + "': " + std::strerror(errno));
+  auto fail = [&](const char* what) {
+    int e = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    throw std::runtime_error(std::string("Cannot ") + what + " configuration file '" + path +
+                             "': " + std::strerror(e));
+  };
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0) fail("write");
+  if (::close(fd) != 0) {
+    ::unlink(tmp.c_str());
+    throw std::runtime_error("Cannot write configuration file '" + path + "'");
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    int e = errno;
+    ::unlink(tmp.c_str());
+    throw std::runtime_error("Cannot replace configuration file '" + path + "': " + std::strerror(e));
+  }
+}
+
+}  // namespace
+
+void makeFolders(const std::filesystem::path& dir) {
+  if (dir.empty() || fs::exists(dir)) return;
+  makeFolders(dir.parent_path());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::runtime_error("Cannot create folder '" + dir.string() + "': " + std::strerror(errno));
+}
+
+// The engine decides where its configuration lives; ask it.
+std::string defaultConfigPath() { return engine::configFilePath(); }
+
+std::string defaultDemoDatabasePath() {
+  return xdgDir("XDG_DATA_HOME", ".local/share") + "/events/events.db";
+}
+
+bool isSecretKey(const std::string& key) {
+  std::string upper = toUpperAscii(key);
+  for (const char* word : {"PASSWORD", "PASSWD", "PWD", "SECRET", "TOKEN"})
+    if (upper.find(word) != std::string::npos) return true;
+  return false;
+}
+
+bool readAlias(const std::string& iniPath, const std::string& alias,
+               std::map<std::string, std::string>& params) {
+  ParsedIni ini;
+  if (!parseIni(iniPath, ini)) return false;
+  for (const Section& s : ini.sections) {
+    if (s.name.empty() || !equalsNoCase(s.name, alias)) continue;
+    params.clear();
+    for (const auto& [key, value] : s.entries) params[key] = value;
+    return true;
+  }
+  return false;
+}
+
+void writeAlias(const std::string& iniPath, const std::string& alias,
+                const std::map<std::string, std::string>& params) {
+  checkAliasName(alias);
+  Section replacement{alias, {}};
+  for (const auto& [key, value] : params) {
+    checkWritable("key", key, true);
+    checkWritable("the value of " + key, value, false);
+    for (const auto& [seen, unused] : replacement.entries)
+      if (equalsNoCase(seen, key)) throw std::runtime_error("Key '" + key + "' is given twice");
+    replacement.entries.emplace_back(key, value);
+  }
+
+  ParsedIni ini;
+  parseIni(iniPath, ini);
+  bool replaced = false;
+  for (Section& s : ini.sections) {
+    if (!s.name.empty() && equalsNoCase(s.name, alias)) {
+      s = replacement;
+      replaced = true;
+    }
+  }
+  if (!replaced) ini.sections.push_back(std::move(replacement));
+  replaceFile(iniPath, render(ini));
+}
+
+}  // namespace admin

@@ -1,0 +1,55 @@
+// events-admin alias set NAME KEY=VALUE... | alias show NAME
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+#include "admin/Admin.h"
+#include "commands/Commands.h"
+
+namespace admin::cli {
+namespace {
+
+int setAlias(const Args& args) {
+  if (args.size() < 3) throw UsageError("alias set needs a name and at least one KEY=VALUE");
+  std::map<std::string, std::string> params;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    std::size_t eq = args[i].find('=');
+    if (eq == std::string::npos || eq == 0) throw UsageError("expected KEY=VALUE, got '" + args[i] + "'");
+    std::string key = args[i].substr(0, eq);
+    // A password on the command line ends up in the shell history and the
+    // process list, and in the file in the clear: the engine asks for it.
+    if (isSecretKey(key))
+      throw std::runtime_error("Key '" + key + "' holds a secret: secrets are not stored in the engine "
+                               "configuration; the engine asks for them when it connects");
+    params[key] = args[i].substr(eq + 1);
+  }
+  std::string path = defaultConfigPath();
+  writeAlias(path, args[1], params);
+  std::cout << "Alias " << args[1] << " written to " << path << "\n";
+  return 0;
+}
+
+int showAlias(const Args& args) {
+  expectArgs(args, 2, 2, "alias show");
+  std::string path = defaultConfigPath();
+  std::map<std::string, std::string> params;
+  if (!readAlias(path, args[1], params)) {
+    std::cerr << "events-admin: alias " << args[1] << " is not in " << path << "\n";
+    return 1;
+  }
+  std::cout << "[" << args[1] << "]  (" << path << ")\n";
+  for (const auto& [key, value] : params)
+    std::cout << key << "=" << (isSecretKey(key) ? std::string("(hidden)") : value) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int aliasCommand(const Args& args) {
+  if (args.empty()) throw UsageError("alias needs 'set' or 'show'");
+  if (args[0] == "set") return setAlias(args);
+  if (args[0] == "show") return showAlias(args);
+  throw UsageError("unknown alias command '" + args[0] + "'");
+}
+
+}  // namespace admin::cli

@@ -1,0 +1,46 @@
+// events-admin import ALIAS TABLE CSVFILE | export ALIAS TABLE [CSVFILE]
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "admin/TableCsv.h"
+#include "commands/Commands.h"
+#include "commands/Session.h"
+
+namespace admin::cli {
+
+int importCommand(const Args& args) {
+  expectArgs(args, 3, 3, "import");
+  std::ifstream in(args[2], std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot read CSV file '" + args[2] + "'");
+  Session session(args[0], false);
+  auto table = session.openTable(args[1], true);
+  std::int64_t n;
+  try {
+    n = importCsv(session.connection(), *table, in);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(args[2] + ": " + e.what() + " (nothing was imported)");
+  }
+  std::cout << "Imported " << n << " records into " << table->name() << "\n";
+  return 0;
+}
+
+int exportCommand(const Args& args) {
+  expectArgs(args, 2, 3, "export");
+  Session session(args[0], false);
+  auto table = session.openTable(args[1], false);
+  if (args.size() == 2) {
+    exportCsv(*table, std::cout);
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+  }
+  std::ofstream out(args[2], std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("Cannot write CSV file '" + args[2] + "'");
+  std::int64_t n = exportCsv(*table, out);
+  out.close();
+  if (!out) throw std::runtime_error("Writing CSV file '" + args[2] + "' failed");
+  std::cerr << "Exported " << n << " records of " << table->name() << " to " << args[2] << "\n";
+  return 0;
+}
+
+}  // namespace admin::cli

@@ -1,0 +1,87 @@
+// events-admin demo ALIAS [--path FILE]: the demo database, and the alias
+// pointing at it when the configuration does not have that alias yet.
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+#include "admin/Admin.h"
+#include "admin/Detail.h"
+#include "admin/Text.h"
+#include "commands/Commands.h"
+#include "commands/Session.h"
+
+namespace admin::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string valueOf(const std::map<std::string, std::string>& params, const char* key) {
+  for (const auto& [k, v] : params)
+    if (equalsNoCase(k, key)) return v;
+  return {};
+}
+
+// The engine takes a relative PATH as relative to the configuration's folder.
+fs::path databaseFile(const std::string& configPath, const std::string& path) {
+  fs::path p(path);
+  return p.is_absolute() ? p : fs::absolute(configPath).parent_path() / p;
+}
+
+bool holdsAll(engine::Connection& connection, const std::vector<std::string>& wanted) {
+  std::vector<std::string> names;
+  engine::Error err;
+  check(connection.tableNames(names, err), err);
+  for (const auto& w : wanted) {
+    bool found = false;
+    for (const auto& n : names) found = found || equalsNoCase(n, w);
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int demoCommand(const Args& args) {
+  std::string alias;
+  std::string requestedPath;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--path") {
+      if (++i == args.size()) throw UsageError("--path needs a file name");
+      requestedPath = fs::absolute(args[i]).lexically_normal().string();
+    } else if (alias.empty() && args[i].rfind("--", 0) != 0) {
+      alias = args[i];
+    } else {
+      throw UsageError("unexpected '" + args[i] + "'");
+    }
+  }
+  if (alias.empty()) throw UsageError("demo needs an alias name");
+
+  std::string config = defaultConfigPath();
+  std::map<std::string, std::string> params;
+  if (readAlias(config, alias, params)) {
+    bool sqlite = equalsNoCase(valueOf(params, "DRIVER"), "SQLITE");
+    if (!requestedPath.empty() &&
+        (!sqlite || databaseFile(config, valueOf(params, "PATH")).lexically_normal() != fs::path(requestedPath)))
+      throw std::runtime_error("Alias " + alias + " already exists in " + config +
+                               " and points at another database; change it with 'events-admin alias set' "
+                               "or choose another alias");
+    if (sqlite) makeFolders(databaseFile(config, valueOf(params, "PATH")).parent_path());
+  } else {
+    std::string path = requestedPath.empty() ? defaultDemoDatabasePath() : requestedPath;
+    makeFolders(fs::path(path).parent_path());
+    writeAlias(config, alias, {{"DRIVER", "SQLITE"}, {"PATH", path}});
+    std::cout << "Alias " << alias << " (" << path << ") written to " << config << "\n";
+  }
+
+  Session session(alias, true);
+  if (holdsAll(session.connection(), demoTableNames())) {
+    std::cout << "Alias " << alias << " already holds the demo tables; nothing changed\n";
+    return 0;
+  }
+  buildDemo(session.connection());
+  std::cout << "Demo database built in alias " << alias << "\n";
+  return 0;
+}
+
+}  // namespace admin::cli

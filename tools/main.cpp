@@ -1,0 +1,73 @@
+// events-admin: the engine owner's command for aliases, tables, passwords,
+// CSV files and the demo database.
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "commands/Commands.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: events-admin COMMAND ...
+
+  alias set NAME KEY=VALUE...     create or replace an alias of the engine configuration
+  alias show NAME                 print an alias (secret values hidden)
+  create ALIAS SCHEMAFILE         create the tables and indexes of a schema file
+  password ALIAS TABLE            set a table's password, read from standard input or
+                                  asked without echo; an empty password clears it
+  import ALIAS TABLE CSVFILE      insert the records of a CSV file (all or none)
+  export ALIAS TABLE [CSVFILE]    write a table as CSV (to standard output without a file)
+  describe ALIAS TABLE            print a table's fields and indexes
+  demo ALIAS [--path FILE]        build the demo database; writes the alias (SQLite, FILE or
+                                  $XDG_DATA_HOME/events/events.db) when it does not exist
+
+The engine configuration is $EVENTS_ENGINE_CONFIG, else $XDG_CONFIG_HOME/events/engine.ini,
+else ~/.config/events/engine.ini.
+Exit codes: 0 done, 1 failed, 2 wrong arguments.
+)";
+
+using admin::cli::Args;
+
+int dispatch(const std::string& command, const Args& args) {
+  using namespace admin::cli;
+  struct Entry {
+    const char* name;
+    int (*run)(const Args&);
+  };
+  static constexpr Entry kCommands[] = {
+      {"alias", aliasCommand},   {"create", createCommand},     {"password", passwordCommand},
+      {"import", importCommand}, {"export", exportCommand},     {"describe", describeCommand},
+      {"demo", demoCommand},
+  };
+  for (const Entry& e : kCommands)
+    if (command == e.name) return e.run(args);
+  throw UsageError("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+namespace admin::cli {
+
+void expectArgs(const Args& args, std::size_t min, std::size_t max, const char* command) {
+  if (args.size() < min || args.size() > max) throw UsageError(std::string("wrong number of arguments for ") + command);
+}
+
+}  // namespace admin::cli
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    (argc < 2 ? std::cerr : std::cout) << kUsage;
+    return argc < 2 ? 2 : 0;
+  }
+  Args args(argv + 2, argv + argc);
+  try {
+    return dispatch(argv[1], args);
+  } catch (const admin::cli::UsageError& e) {
+    std::cerr << "events-admin: " << e.what() << "\n\n" << kUsage;
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "events-admin: " << e.what() << "\n";
+    return 1;
+  }
+}
