@@ -1,0 +1,126 @@
+// The engine object: alias lookup in the configuration, the driver registry,
+// and the library's entry point.
+#include <sqlite3.h>
+
+#include <memory>
+#include <mutex>
+
+#include "Driver.h"
+#include "config/Config.h"
+#include "engine/admin.h"
+#include "sqlite/SqliteDriver.h"
+
+namespace engine {
+
+namespace {
+
+struct DriverEntry {
+  const char* name;  // the DRIVER value, upper case
+  std::unique_ptr<Driver> (*make)();
+};
+
+// Adding a driver is one line here.
+const DriverEntry kDrivers[] = {
+    {"SQLITE", &sqlite::makeDriver},
+};
+
+class EngineImpl final : public Engine {
+ public:
+  ~EngineImpl() override { shutdown(); }
+
+  Status aliasParams(const std::string& alias, std::map<std::string, std::string>& out,
+                     Error& err) override {
+    config::IniFile ini;
+    if (config::readIniFile(config::configFilePath(), ini, err) != Status::Ok) return Status::Failed;
+    return config::aliasSection(ini, alias, out, err);
+  }
+
+  Status connect(const std::string& alias, const Credentials* credentials,
+                 std::unique_ptr<Connection>& out, Error& err) override {
+    return connectTo(alias, credentials, false, out, err);
+  }
+
+  Status connectTo(const std::string& alias, const Credentials* credentials, bool create,
+                   std::unique_ptr<Connection>& out, Error& err) {
+    out.reset();
+    config::IniFile ini;
+    ConnectRequest request;
+    if (config::readIniFile(config::configFilePath(), ini, err) != Status::Ok ||
+        config::aliasSection(ini, alias, request.params, err) != Status::Ok)
+      return Status::Failed;
+    request.alias = alias;
+    request.configFolder = ini.folder;
+    request.credentials = credentials;
+    request.create = create;
+    request.activity = [this] {
+      if (hook_) hook_();
+    };
+    const std::string driverName = config::upperAscii(request.params["DRIVER"]);
+    Driver* driver = driverFor(driverName);
+    if (!driver) {
+      err.set(code::kDriverUnknown,
+              driverName.empty() ? "Alias '" + alias + "' names no DRIVER."
+                                 : "Unknown database driver '" + request.params["DRIVER"] +
+                                       "' for alias '" + alias + "'.");
+      err.texts.push_back("Configuration file: " + ini.path);
+      return Status::Failed;
+    }
+    return driver->connect(request, out, err);
+  }
+
+  void setActivityHook(std::function<void()> hook) override { hook_ = std::move(hook); }
+
+  void shutdown() override {
+    for (auto& [name, driver] : drivers_) driver->shutdown();
+    drivers_.clear();
+  }
+
+ private:
+  Driver* driverFor(const std::string& name) {
+    if (auto it = drivers_.find(name); it != drivers_.end()) return it->second.get();
+    for (const DriverEntry& entry : kDrivers)
+      if (name == entry.name) return (drivers_[name] = entry.make()).get();
+    return nullptr;
+  }
+
+  std::map<std::string, std::unique_ptr<Driver>> drivers_;
+  std::function<void()> hook_;
+};
+
+}  // namespace
+
+Engine* startEngine(Error& err) {
+  if (sqlite3_initialize() != SQLITE_OK) {
+    err.set(code::kInitFailed, "The SQLite library could not be initialised.");
+    return nullptr;
+  }
+  return new EngineImpl();
+}
+
+std::string configFilePath() { return config::configFilePath(); }
+
+Status connectCreating(Engine& engine, const std::string& alias, const Credentials* credentials,
+                       std::unique_ptr<Connection>& out, Error& err) {
+  auto* impl = dynamic_cast<EngineImpl*>(&engine);
+  if (!impl) {
+    err.set(code::kBadArgument, "This engine object cannot create databases.");
+    return Status::Failed;
+  }
+  return impl->connectTo(alias, credentials, true, out, err);
+}
+
+}  // namespace engine
+
+extern "C" __attribute__((visibility("default"))) engine::Engine* events_engine_start(
+    std::uint32_t apiVersion, engine::Error* err) {
+  engine::Error local;
+  engine::Error& e = err ? *err : local;
+  e.clear();
+  if (apiVersion != engine::kApiVersion) {
+    e.set(engine::code::kVersionMismatch,
+          "The database engine speaks interface version " + std::to_string(engine::kApiVersion) +
+              "; the program asks for version " + std::to_string(apiVersion) + ".");
+    return nullptr;
+  }
+  return engine::startEngine(e);
+}

@@ -1,2 +1,0 @@
-// Placeholder translation unit of the engine core; the drivers add theirs.
-#include "engine/api.h"

@@ -1,0 +1,26 @@
+// Parser of the cursor filter language:
+//   expr    := and { OR and }
+//   and     := unary { AND unary }
+//   unary   := NOT unary | '(' expr ')' | field op constant
+//   op      := = <> < > <= >=
+//   field   := name | "name" | [name]      (matched without regard to case)
+//   constant:= 'text' ('' is a quote) | number
+// A text constant ending in '*' compares only the leading characters of a
+// character field.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/api.h"
+#include "filter/FilterAst.h"
+
+namespace engine::filter {
+
+// Empty text gives a null tree. Errors: kFilterSyntax, kFilterField
+// ("Field 'X' not found"), kFilterType.
+Status parseFilter(const std::string& text, const std::vector<FieldDef>& fields,
+                   bool caseInsensitive, std::unique_ptr<FilterNode>& out, Error& err);
+
+}  // namespace engine::filter

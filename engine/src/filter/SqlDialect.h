@@ -1,0 +1,67 @@
+// What differs between the SQL of the drivers: parameter placeholders, NULL-
+// safe equality, identifier quoting, NULL placement in ORDER BY. Filters and
+// keyset queries are built through it, so every driver shares them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/api.h"
+
+namespace engine::sql {
+
+class SqlDialect {
+ public:
+  virtual ~SqlDialect() = default;
+  // Placeholder for the parameter with this 1-based number.
+  virtual std::string placeholder(int number) const = 0;
+  // "a IS b" in SQLite; equality that treats two NULLs as equal.
+  virtual std::string nullSafeEqual(const std::string& lhs, const std::string& rhs) const = 0;
+  // ORDER BY term; NULL always sorts as the smallest value.
+  virtual std::string orderTerm(const std::string& expr, bool descending) const = 0;
+  virtual std::string foldFunction() const { return "events_fold"; }
+  std::string quoteIdentifier(std::string_view name) const;
+};
+
+class SqliteDialect final : public SqlDialect {
+ public:
+  std::string placeholder(int) const override { return "?"; }
+  std::string nullSafeEqual(const std::string& lhs, const std::string& rhs) const override {
+    return lhs + " IS " + rhs;
+  }
+  // SQLite sorts NULL first ascending and last descending, as wanted.
+  std::string orderTerm(const std::string& expr, bool descending) const override {
+    return descending ? expr + " DESC" : expr;
+  }
+};
+
+// SQL text with its bound parameters, built left to right.
+class SqlBuilder {
+ public:
+  explicit SqlBuilder(const SqlDialect& dialect) : dialect_(&dialect) {}
+  SqlBuilder& operator<<(std::string_view text) {
+    sql_ += text;
+    return *this;
+  }
+  SqlBuilder& param(Value v) {
+    sql_ += bind(std::move(v));
+    return *this;
+  }
+  // Binds a parameter and returns its placeholder, for the caller to place.
+  std::string bind(Value v) {
+    params_.push_back(std::move(v));
+    return dialect_->placeholder(static_cast<int>(params_.size()));
+  }
+  const SqlDialect& dialect() const { return *dialect_; }
+  const std::string& sql() const { return sql_; }
+  const std::vector<Value>& params() const { return params_; }
+  std::vector<Value>& params() { return params_; }
+
+ private:
+  const SqlDialect* dialect_;
+  std::string sql_;
+  std::vector<Value> params_;
+};
+
+}  // namespace engine::sql

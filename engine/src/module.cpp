@@ -1,0 +1,7 @@
+// The run-time loaded engine library. All code lives in the core, which is
+// linked in whole; this unit only makes sure the entry point is kept.
+#include "engine/api.h"
+
+namespace {
+[[maybe_unused]] auto* const kEntry = &events_engine_start;
+}

@@ -1,0 +1,222 @@
+#include "sqlite/SqliteConnection.h"
+
+#include <cctype>
+
+#include "config/Config.h"
+#include "passwords/PasswordHash.h"
+#include "sqlite/SqliteCatalog.h"
+#include "sqlite/SqliteTable.h"
+#include "text/Fold.h"
+
+namespace engine::sqlite {
+
+namespace {
+constexpr const char* kPasswordTable = "_events_passwords";
+
+Status badName(Error& err, const std::string& what, const std::string& name) {
+  err.set(code::kBadArgument, "'" + name + "' is not a valid " + what +
+                                  " name (letters, digits and '_', not starting with a digit).");
+  return Status::Failed;
+}
+}  // namespace
+
+bool isPlainIdentifier(const std::string& name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+bool SqliteConnection::checkWritable(Error& err) const {
+  if (core_->writable()) return true;
+  err.set(code::kReadOnly, "The database file '" + core_->path() + "' may only be read.");
+  return false;
+}
+
+Status SqliteConnection::run(const std::string& sql, const std::vector<Value>& params,
+                             const std::string& what, Error& err) {
+  if (core_->execute(sql, params, err) == Status::Ok) return Status::Ok;
+  err.texts.front() = what;
+  return Status::Failed;
+}
+
+Status SqliteConnection::existingTable(const std::string& name, std::string& stored, Error& err) {
+  if (findTable(*core_, name, stored, err) != Status::Ok) return Status::Failed;
+  if (!stored.empty()) return Status::Ok;
+  err.set(code::kTableNotFound,
+          "Table '" + name + "' does not exist in database '" + core_->path() + "'.");
+  return Status::Failed;
+}
+
+Status SqliteConnection::passwordHashes(const std::string& table, std::vector<std::string>& out,
+                                        Error& err) {
+  out.clear();
+  bool present = false;
+  if (core_->query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
+                   {Value::text(kPasswordTable)}, [&](sqlite3_stmt*) { return present = true, false; },
+                   err) != Status::Ok)
+    return Status::Failed;
+  if (!present) return Status::Ok;
+  return core_->query(std::string("SELECT hash FROM ") + kPasswordTable +
+                          " WHERE table_name = ? COLLATE NOCASE",
+                      {Value::text(table)},
+                      [&](sqlite3_stmt* s) {
+                        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+                        return true;
+                      },
+                      err);
+}
+
+Status SqliteConnection::openTable(const std::string& name, bool readWrite,
+                                   const std::vector<std::string>& passwords,
+                                   std::unique_ptr<Table>& out, Error& err) {
+  out.reset();
+  std::string stored;
+  if (!core_->usable(err) || existingTable(name, stored, err) != Status::Ok) return Status::Failed;
+
+  std::vector<std::string> hashes;
+  if (passwordHashes(stored, hashes, err) != Status::Ok) return Status::Failed;
+  bool unlocked = hashes.empty();
+  for (const std::string& hash : hashes)
+    for (const std::string& offered : passwords)
+      unlocked = unlocked || passwords::verifyPassword(hash, offered);
+  if (!unlocked) {
+    err.set(code::kPasswordRequired, "Table '" + stored + "' is protected by a password.");
+    return Status::PasswordRequired;
+  }
+
+  if (readWrite && !core_->writable()) {
+    err.set(code::kReadOnly, "Table '" + stored + "' may only be read.");
+    err.texts.push_back("The database file '" + core_->path() + "' cannot be written.");
+    return Status::ReadOnly;
+  }
+  Catalog catalog;
+  if (readCatalog(*core_, stored, catalog, err) != Status::Ok) return Status::Failed;
+  out = std::make_unique<SqliteTable>(core_, std::move(catalog), readWrite);
+  return Status::Ok;
+}
+
+Status SqliteConnection::tableNames(std::vector<std::string>& out, Error& err) {
+  out.clear();
+  if (!core_->usable(err)) return Status::Failed;
+  return core_->query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid", {},
+                      [&](sqlite3_stmt* s) {
+                        std::string n = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                        if (!isInternalTable(n)) out.push_back(n);
+                        return true;
+                      },
+                      err);
+}
+
+Status SqliteConnection::createTable(const TableSpec& spec, Error& err) {
+  if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
+  if (!isPlainIdentifier(spec.name) || isInternalTable(spec.name)) return badName(err, "table", spec.name);
+  if (spec.fields.empty()) {
+    err.set(code::kBadArgument, "Table '" + spec.name + "' needs at least one field.");
+    return Status::Failed;
+  }
+  std::string stored;
+  if (findTable(*core_, spec.name, stored, err) != Status::Ok) return Status::Failed;
+  if (!stored.empty()) {
+    err.set(code::kBadArgument, "Table '" + stored + "' already exists.");
+    return Status::Failed;
+  }
+  const auto& d = core_->dialect();
+  std::string ddl = "CREATE TABLE " + d.quoteIdentifier(spec.name) + " (";
+  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    const FieldDef& f = spec.fields[i];
+    if (!isPlainIdentifier(f.name)) return badName(err, "field", f.name);
+    ddl += (i ? ", " : "") + d.quoteIdentifier(f.name) + " " + declaredTypeFor(f);
+    if (f.required) ddl += " NOT NULL";
+  }
+  if (!spec.primaryKey.empty()) {
+    ddl += ", PRIMARY KEY (";
+    for (std::size_t i = 0; i < spec.primaryKey.size(); ++i) {
+      bool known = false;
+      for (const FieldDef& f : spec.fields)
+        known = known || config::upperAscii(f.name) == config::upperAscii(spec.primaryKey[i]);
+      if (!known) {
+        err.set(code::kBadArgument, "Field '" + spec.primaryKey[i] + "' not found");
+        return Status::Failed;
+      }
+      ddl += (i ? ", " : "") + d.quoteIdentifier(spec.primaryKey[i]);
+    }
+    ddl += ")";
+  }
+  ddl += ")";
+  return run(ddl, {}, "Table '" + spec.name + "' could not be created.", err);
+}
+
+Status SqliteConnection::createIndex(const IndexSpec& spec, Error& err) {
+  if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
+  if (!isPlainIdentifier(spec.name)) return badName(err, "index", spec.name);
+  std::string table;
+  if (existingTable(spec.table, table, err) != Status::Ok) return Status::Failed;
+  if (spec.fields.empty() || (spec.caseInsensitive && spec.fields.size() != 1)) {
+    err.set(code::kBadArgument, spec.caseInsensitive
+                                    ? "A case-insensitive index is built on exactly one field."
+                                    : "An index needs at least one field.");
+    return Status::Failed;
+  }
+  Catalog catalog;
+  if (readCatalog(*core_, table, catalog, err) != Status::Ok) return Status::Failed;
+  const auto& d = core_->dialect();
+  std::string ddl = std::string("CREATE ") + (spec.unique ? "UNIQUE " : "") + "INDEX " +
+                    d.quoteIdentifier(spec.name) + " ON " + d.quoteIdentifier(table) + " (";
+  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    std::string column;
+    for (const FieldDef& f : catalog.fields)
+      if (config::upperAscii(f.name) == config::upperAscii(spec.fields[i])) column = f.name;
+    if (column.empty()) {
+      err.set(code::kBadArgument, "Field '" + spec.fields[i] + "' not found");
+      return Status::Failed;
+    }
+    std::string part = d.quoteIdentifier(column);
+    if (spec.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
+    ddl += (i ? ", " : "") + part + (spec.descending ? " DESC" : "");
+  }
+  ddl += ")";
+  return run(ddl, {}, "Index '" + spec.name + "' could not be created on table '" + table + "'.", err);
+}
+
+Status SqliteConnection::dropTable(const std::string& name, Error& err) {
+  if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
+  std::string table;
+  if (existingTable(name, table, err) != Status::Ok) return Status::Failed;
+  if (run("DROP TABLE " + core_->dialect().quoteIdentifier(table), {},
+          "Table '" + table + "' could not be dropped.", err) != Status::Ok)
+    return Status::Failed;
+  std::vector<std::string> hashes;
+  if (passwordHashes(table, hashes, err) != Status::Ok) return Status::Failed;
+  if (hashes.empty()) return Status::Ok;
+  return run(std::string("DELETE FROM ") + kPasswordTable + " WHERE table_name = ? COLLATE NOCASE",
+             {Value::text(table)}, "The password of table '" + table + "' could not be removed.", err);
+}
+
+Status SqliteConnection::setTablePassword(const std::string& table, const std::string& password,
+                                          Error& err) {
+  if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
+  std::string stored;
+  if (existingTable(table, stored, err) != Status::Ok) return Status::Failed;
+  std::string hash;
+  if (!password.empty() && !passwords::hashPassword(password, hash)) {
+    err.set(code::kInternal, "The password could not be hashed.");
+    return Status::Failed;
+  }
+  const std::string what = "The password of table '" + stored + "' could not be stored.";
+  if (run(std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
+              " (table_name TEXT NOT NULL, hash TEXT NOT NULL)",
+          {}, what, err) != Status::Ok ||
+      run(std::string("DELETE FROM ") + kPasswordTable + " WHERE table_name = ? COLLATE NOCASE",
+          {Value::text(stored)}, what, err) != Status::Ok)
+    return Status::Failed;
+  if (password.empty()) return Status::Ok;
+  return run(std::string("INSERT INTO ") + kPasswordTable + " (table_name, hash) VALUES (?, ?)",
+             {Value::text(stored), Value::text(hash)}, what, err);
+}
+
+Status SqliteConnection::begin(Error& err) { return run("BEGIN", {}, "A transaction could not be started.", err); }
+Status SqliteConnection::commit(Error& err) { return run("COMMIT", {}, "The transaction could not be committed.", err); }
+Status SqliteConnection::rollback(Error& err) { return run("ROLLBACK", {}, "The transaction could not be rolled back.", err); }
+
+}  // namespace engine::sqlite

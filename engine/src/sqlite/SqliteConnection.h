@@ -1,0 +1,39 @@
+// A connection to one SQLite database file.
+#pragma once
+
+#include <memory>
+
+#include "engine/api.h"
+#include "sqlite/SqliteCore.h"
+
+namespace engine::sqlite {
+
+class SqliteConnection final : public Connection {
+ public:
+  explicit SqliteConnection(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+
+  Status openTable(const std::string& name, bool readWrite, const std::vector<std::string>& passwords,
+                   std::unique_ptr<Table>& out, Error& err) override;
+  Status tableNames(std::vector<std::string>& out, Error& err) override;
+  Status createTable(const TableSpec& spec, Error& err) override;
+  Status createIndex(const IndexSpec& spec, Error& err) override;
+  Status dropTable(const std::string& name, Error& err) override;
+  Status setTablePassword(const std::string& table, const std::string& password,
+                          Error& err) override;
+  Status begin(Error& err) override;
+  Status commit(Error& err) override;
+  Status rollback(Error& err) override;
+
+ private:
+  Status existingTable(const std::string& name, std::string& stored, Error& err);
+  Status passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err);
+  bool checkWritable(Error& err) const;
+  Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
+             Error& err);
+  std::shared_ptr<Core> core_;
+};
+
+// [A-Za-z_][A-Za-z0-9_]*: the names the admin functions accept.
+bool isPlainIdentifier(const std::string& name);
+
+}  // namespace engine::sqlite

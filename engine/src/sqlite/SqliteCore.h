@@ -1,0 +1,63 @@
+// One SQLite database handle with its prepared-statement cache and its
+// record-lock file, shared by a connection and the tables opened through it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/api.h"
+#include "filter/SqlDialect.h"
+#include "locks/RecordLocks.h"
+
+namespace engine::sqlite {
+
+class Core {
+ public:
+  Core(sqlite3* db, std::string path, bool writable);
+  ~Core();
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool writable() const { return writable_; }
+  bool closed() const { return db_ == nullptr; }
+  sqlite3* db() const { return db_; }
+  locks::LockFile& lockFile() { return lockFile_; }
+  const sql::SqlDialect& dialect() const { return dialect_; }
+  void close();
+
+  // Runs a statement; `row` is called per result row and returns false to
+  // stop early. The statement is cached by its text.
+  Status query(const std::string& sql, const std::vector<Value>& params,
+               const std::function<bool(sqlite3_stmt*)>& row, Error& err);
+  Status query(const sql::SqlBuilder& q, const std::function<bool(sqlite3_stmt*)>& row, Error& err) {
+    return query(q.sql(), q.params(), row, err);
+  }
+  // Runs a statement without result rows; `changes` gets the rows touched.
+  Status execute(const std::string& sql, const std::vector<Value>& params, Error& err,
+                 int* changes = nullptr);
+
+  // kIo error with our wording plus SQLite's own text.
+  void fail(Error& err, const std::string& what) const;
+  // Fails with kInternal when the engine was shut down.
+  bool usable(Error& err) const;
+
+ private:
+  sqlite3_stmt* prepare(const std::string& sql, Error& err);
+  sqlite3* db_;
+  std::string path_;
+  bool writable_;
+  sql::SqliteDialect dialect_;
+  std::map<std::string, sqlite3_stmt*> cache_;
+  locks::LockFile lockFile_;
+};
+
+void bindValue(sqlite3_stmt* stmt, int index, const Value& v);
+// Reads a column as the value of a field of this type (see api.h).
+Value columnValue(sqlite3_stmt* stmt, int column, FieldType type);
+
+}  // namespace engine::sqlite

@@ -1,0 +1,398 @@
+#include "sqlite/SqliteTable.h"
+
+#include "filter/FilterParser.h"
+#include "filter/FilterSql.h"
+#include "text/Fold.h"
+
+namespace engine::sqlite {
+
+namespace {
+constexpr const char* kRowid = "rowid";
+
+Status noRecord(Error& err, const std::string& text) {
+  err.set(code::kNoRecord, text);
+  return Status::NoRecord;
+}
+
+// "UNIQUE constraint failed: T.A, T.B" -> "A, B" (column names only).
+std::string failedColumns(const std::string& message) {
+  auto colon = message.find(": ");
+  if (colon == std::string::npos) return "";
+  std::string out, list = message.substr(colon + 2);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    auto end = list.find(", ", start);
+    std::string item = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    auto dot = item.find('.');
+    out += (out.empty() ? "" : ", ") + (dot == std::string::npos ? item : item.substr(dot + 1));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return out;
+}
+}  // namespace
+
+SqliteTable::SqliteTable(std::shared_ptr<Core> core, Catalog catalog, bool writable)
+    : core_(std::move(core)), cat_(std::move(catalog)), writable_(writable) {
+  const auto& d = core_->dialect();
+  quotedName_ = d.quoteIdentifier(cat_.name);
+  std::string select = kRowid;
+  for (const FieldDef& f : cat_.fields) {
+    columns_.push_back(d.quoteIdentifier(f.name));
+    select += ", " + columns_.back();
+  }
+  shape_.dialect = &d;
+  shape_.selectList = select;
+  shape_.source = quotedName_;
+  parts_ = {Part{}};
+  rebuildShape();
+}
+
+SqliteTable::~SqliteTable() {
+  if (!core_->closed())
+    for (std::uint64_t offset : locks_) core_->lockFile().unlock(offset);
+}
+
+std::string SqliteTable::column(int field) const {
+  return field < 0 ? kRowid : columns_[static_cast<std::size_t>(field)];
+}
+
+void SqliteTable::rebuildShape() {
+  shape_.parts.clear();
+  for (const Part& p : parts_) {
+    std::string expr = column(p.field);
+    if (p.folded) expr = core_->dialect().foldFunction() + "(" + expr + ")";
+    shape_.parts.push_back({expr, p.descending});
+  }
+  shape_.filter = nullptr;
+  if (filter_ && filterActive_)
+    shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(*filter_, columns_, b); };
+}
+
+Status SqliteTable::setOrder(int index, Error& err) {
+  if (index < -1 || index >= static_cast<int>(cat_.indexes.size())) {
+    err.set(code::kBadArgument, "Table '" + cat_.name + "' has no index number " +
+                                    std::to_string(index) + ".");
+    return Status::Failed;
+  }
+  std::vector<Part> parts;
+  if (index >= 0) {
+    const IndexOrder& order = cat_.orders[static_cast<std::size_t>(index)];
+    for (std::size_t i = 0; i < order.fields.size(); ++i) {
+      if (order.fields[i] < 0 && order.foldedField < 0) {
+        err.set(code::kBadArgument, "Index '" + cat_.indexes[static_cast<std::size_t>(index)].name +
+                                        "' is built on an expression and cannot order a cursor.");
+        return Status::Failed;
+      }
+      const bool folded = order.fields[i] < 0;
+      parts.push_back(Part{folded ? order.foldedField : order.fields[i], folded, order.descending[i]});
+    }
+  }
+  parts.push_back(Part{});  // the rowid breaks ties
+  parts_ = std::move(parts);
+  rebuildShape();
+  return Status::Ok;
+}
+
+Status SqliteTable::setFilter(const std::string& expression, bool caseInsensitive, Error& err) {
+  std::unique_ptr<filter::FilterNode> parsed;
+  if (filter::parseFilter(expression, cat_.fields, caseInsensitive, parsed, err) != Status::Ok)
+    return Status::Failed;
+  filter_ = std::move(parsed);
+  rebuildShape();
+  return Status::Ok;
+}
+
+void SqliteTable::setFilterActive(bool active) {
+  filterActive_ = active;
+  rebuildShape();
+}
+
+Status SqliteTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
+  return core_->query(
+      q,
+      [&](sqlite3_stmt* s) {
+        Row r;
+        r.id.push_back(Value::integer(sqlite3_column_int64(s, 0)));
+        r.values.reserve(cat_.fields.size());
+        for (std::size_t i = 0; i < cat_.fields.size(); ++i)
+          r.values.push_back(columnValue(s, static_cast<int>(i + 1), cat_.fields[i].type));
+        out.push_back(std::move(r));
+        return true;
+      },
+      err);
+}
+
+Status SqliteTable::oneRow(const sql::SqlBuilder& q, Row& out, Error& err) {
+  std::vector<Row> found;
+  if (rows(q, found, err) != Status::Ok) return Status::Failed;
+  if (found.empty()) return Status::NoRecord;
+  out = std::move(found.front());
+  return Status::Ok;
+}
+
+bool SqliteTable::checkRow(const Row& row, Error& err) const {
+  if (row.id.size() == 1 && row.id[0].isInteger() && row.values.size() == cat_.fields.size())
+    return true;
+  err.set(code::kBadArgument, "The record given does not belong to table '" + cat_.name + "'.");
+  return false;
+}
+
+Status SqliteTable::first(Row& out, Error& err) { return oneRow(keyset::endQuery(shape_, true, 1), out, err); }
+Status SqliteTable::last(Row& out, Error& err) { return oneRow(keyset::endQuery(shape_, false, 1), out, err); }
+
+Status SqliteTable::stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out,
+                             Error& err) {
+  if (!checkRow(from, err)) return Status::Failed;
+  std::vector<Value> position;
+  for (const Part& p : parts_) {
+    if (p.field < 0) {
+      position.push_back(from.id[0]);
+    } else {
+      const Value& v = from.values[static_cast<std::size_t>(p.field)];
+      position.push_back(p.folded && v.isText() ? Value::text(text::foldCase(v.asText())) : v);
+    }
+  }
+  for (auto& seek : keyset::stepQueries(shape_, position, forward, limit)) {
+    const int wanted = limit - static_cast<int>(out.size());
+    if (wanted <= 0) break;
+    seek.params().back() = Value::integer(wanted);
+    if (rows(seek, out, err) != Status::Ok) return Status::Failed;
+  }
+  return Status::Ok;
+}
+
+Status SqliteTable::stepOne(const Row& from, bool forward, Row& out, Error& err) {
+  std::vector<Row> found;
+  if (stepRows(from, forward, 1, found, err) != Status::Ok) return Status::Failed;
+  if (found.empty()) return Status::NoRecord;
+  out = std::move(found.front());
+  return Status::Ok;
+}
+
+Status SqliteTable::next(const Row& from, Row& out, Error& err) { return stepOne(from, true, out, err); }
+Status SqliteTable::prior(const Row& from, Row& out, Error& err) { return stepOne(from, false, out, err); }
+
+Status SqliteTable::scan(const Row& from, bool forward, int count, std::vector<Row>& out, Error& err) {
+  out.clear();
+  if (count <= 0) return Status::Ok;
+  return stepRows(from, forward, count, out, err);
+}
+
+Status SqliteTable::seekKey(const std::vector<Value>& key, Row& out, Error& err) {
+  if (key.size() >= parts_.size()) {
+    err.set(code::kBadArgument, "The search key has more values than the order of table '" +
+                                    cat_.name + "' has fields.");
+    return Status::Failed;
+  }
+  std::vector<Value> folded = key;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (parts_[i].folded && key[i].isText()) folded[i] = Value::text(text::foldCase(key[i].asText()));
+  return oneRow(keyset::keyQuery(shape_, folded, 1), out, err);
+}
+
+Status SqliteTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
+  if (field < 0 || field >= static_cast<int>(cat_.fields.size())) {
+    err.set(code::kBadArgument, "Table '" + cat_.name + "' has no field number " + std::to_string(field) + ".");
+    return Status::Failed;
+  }
+  const std::string fold = core_->dialect().foldFunction();
+  const std::string folded = text::foldCase(prefix);
+  const std::string expr = fold + "(" + column(field) + ")";
+  const std::string& fieldName = cat_.fields[static_cast<std::size_t>(field)].name;
+  bool indexed = false;
+  for (const IndexDef& ix : cat_.indexes) indexed = indexed || (ix.caseInsensitive && ix.fields[0] == fieldName);
+  if (indexed) {
+    // A range on the folded index: [prefix, prefix with its last letter raised).
+    auto upper = text::prefixUpperBound(folded);
+    auto condition = [&](sql::SqlBuilder& b) {
+      b << expr << " >= ";
+      b.param(Value::text(folded));
+      if (upper) {
+        b << " AND " << expr << " < ";
+        b.param(Value::text(*upper));
+      }
+    };
+    return oneRow(keyset::conditionQuery(shape_, {{expr, false}, {kRowid, false}}, condition, 1), out, err);
+  }
+  auto condition = [&](sql::SqlBuilder& b) {
+    b << "substr(" << expr << ", 1, ";
+    b.param(Value::integer(static_cast<std::int64_t>(text::codePointCount(folded))));
+    b << ") = ";
+    b.param(Value::text(folded));
+  };
+  return oneRow(keyset::conditionQuery(shape_, shape_.parts, condition, 1), out, err);
+}
+
+Status SqliteTable::readById(std::int64_t rowid, bool filtered, Row& out, Error& err) {
+  keyset::Shape shape = shape_;
+  if (!filtered) shape.filter = nullptr;
+  auto condition = [&](sql::SqlBuilder& b) {
+    b << kRowid << " = ";
+    b.param(Value::integer(rowid));
+  };
+  return oneRow(keyset::conditionQuery(shape, {{kRowid, false}}, condition, 1), out, err);
+}
+
+Status SqliteTable::reread(const Row& of, Row& out, Error& err) {
+  if (!checkRow(of, err)) return Status::Failed;
+  Status st = readById(of.id[0].asInteger(), true, out, err);
+  if (st == Status::NoRecord) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
+  return st;
+}
+
+Status SqliteTable::count(std::int64_t& out, Error& err) {
+  sql::SqlBuilder q(core_->dialect());
+  q << "SELECT count(*) FROM " << quotedName_;
+  if (shape_.filter) {
+    q << " WHERE ";
+    shape_.filter(q);
+  }
+  out = 0;
+  return core_->query(q, [&](sqlite3_stmt* s) { return out = sqlite3_column_int64(s, 0), false; }, err);
+}
+
+bool SqliteTable::checkWritable(Error& err) const {
+  if (writable_) return true;
+  err.set(code::kReadOnly, "Table '" + cat_.name + "' is open for reading only.");
+  return false;
+}
+
+bool SqliteTable::checkValues(const std::vector<Value>& values, Error& err) const {
+  if (values.size() == cat_.fields.size()) return true;
+  err.set(code::kBadArgument, "The record has " + std::to_string(values.size()) +
+                                  " values; table '" + cat_.name + "' has " +
+                                  std::to_string(cat_.fields.size()) + " fields.");
+  return false;
+}
+
+void SqliteTable::writeFailure(Error& err) const {
+  sqlite3* db = core_->db();
+  const int rc = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
+  const std::string message = db ? sqlite3_errmsg(db) : "";
+  switch (rc) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+      err.set(code::kKeyViolation, "Key violation.");
+      err.texts.push_back("Table '" + cat_.name + "' already holds a record with this key (" +
+                          failedColumns(message) + ").");
+      return;
+    case SQLITE_CONSTRAINT_NOTNULL:
+      err.set(code::kRequiredMissing, "Field '" + failedColumns(message) + "' must have a value.");
+      err.texts.push_back("Table: " + cat_.name);
+      return;
+    case SQLITE_MISMATCH:
+      err.set(code::kConstraint, "A value does not fit its field in table '" + cat_.name + "'.");
+      return;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      err.set(code::kIo, "The database is busy; another user is writing to it.");
+      err.texts.push_back("Table: " + cat_.name);
+      return;
+    default:
+      if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+        err.set(code::kConstraint, "The database refused the change to table '" + cat_.name + "'.");
+        err.texts.push_back(message);
+      }
+      return;  // keep the kIo error set by the core
+  }
+}
+
+Status SqliteTable::insert(const std::vector<Value>& values, Row& written, Error& err) {
+  if (!checkWritable(err) || !checkValues(values, err)) return Status::Failed;
+  sql::SqlBuilder q(core_->dialect());
+  std::string names, marks;
+  q << "INSERT INTO " << quotedName_;
+  std::vector<Value> params;
+  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
+    if (cat_.fields[i].readOnly) continue;
+    names += (names.empty() ? "" : ", ") + columns_[i];
+    marks += marks.empty() ? "?" : ", ?";
+    params.push_back(values[i]);
+  }
+  std::string sql = names.empty() ? "INSERT INTO " + quotedName_ + " DEFAULT VALUES"
+                                  : "INSERT INTO " + quotedName_ + " (" + names + ") VALUES (" + marks + ")";
+  if (core_->execute(sql, params, err) != Status::Ok) {
+    writeFailure(err);
+    return Status::Failed;
+  }
+  return readById(sqlite3_last_insert_rowid(core_->db()), false, written, err) == Status::Ok
+             ? Status::Ok
+             : Status::Failed;
+}
+
+Status SqliteTable::update(const Row& original, const std::vector<Value>& values, Row& written,
+                           Error& err) {
+  if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err))
+    return Status::Failed;
+  const std::int64_t rowid = original.id[0].asInteger();
+  // Only a row still holding every value it was read with is changed.
+  std::string sets, same = std::string(kRowid) + " = ?";
+  std::vector<Value> params;
+  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
+    if (cat_.fields[i].readOnly) continue;
+    sets += (sets.empty() ? "" : ", ") + columns_[i] + " = ?";
+    params.push_back(values[i]);
+  }
+  params.push_back(Value::integer(rowid));
+  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
+    same += " AND " + columns_[i] + " IS ?";
+    params.push_back(original.values[i]);
+  }
+  int changed = 0;
+  if (!sets.empty()) {
+    if (core_->execute("UPDATE " + quotedName_ + " SET " + sets + " WHERE " + same, params, err,
+                       &changed) != Status::Ok) {
+      writeFailure(err);
+      return Status::Failed;
+    }
+  }
+  if (changed == 0) {
+    Row current;
+    Status st = readById(rowid, false, current, err);
+    if (st == Status::Failed) return st;
+    if (st == Status::NoRecord)
+      return noRecord(err, "Record was deleted by another user (table '" + cat_.name + "').");
+    if (!sets.empty()) {
+      err.set(code::kRecordChanged, "Record was changed by another user.");
+      err.texts.push_back("Table: " + cat_.name);
+      return Status::Failed;
+    }
+  }
+  // Writing the INTEGER PRIMARY KEY column moves the row to that rowid.
+  std::int64_t newId = rowid;
+  if (cat_.rowidField >= 0 && values[static_cast<std::size_t>(cat_.rowidField)].isInteger())
+    newId = values[static_cast<std::size_t>(cat_.rowidField)].asInteger();
+  return readById(newId, false, written, err) == Status::Ok ? Status::Ok : Status::Failed;
+}
+
+Status SqliteTable::remove(const Row& original, Error& err) {
+  if (!checkWritable(err) || !checkRow(original, err)) return Status::Failed;
+  int changed = 0;
+  if (core_->execute("DELETE FROM " + quotedName_ + " WHERE rowid = ?", {original.id[0]}, err,
+                     &changed) != Status::Ok) {
+    writeFailure(err);
+    return Status::Failed;
+  }
+  if (changed == 0) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
+  return Status::Ok;
+}
+
+Status SqliteTable::lock(const Row& row, Error& err) {
+  if (!checkRow(row, err) || !core_->usable(err)) return Status::Failed;
+  const auto offset = locks::lockOffset(cat_.name, std::to_string(row.id[0].asInteger()));
+  if (locks_.count(offset)) return Status::Ok;
+  if (core_->lockFile().lock(offset, cat_.name, err) != Status::Ok) return Status::Failed;
+  locks_.insert(offset);
+  return Status::Ok;
+}
+
+Status SqliteTable::unlock(const Row& row, Error& err) {
+  if (!checkRow(row, err) || !core_->usable(err)) return Status::Failed;
+  const auto offset = locks::lockOffset(cat_.name, std::to_string(row.id[0].asInteger()));
+  if (locks_.erase(offset)) core_->lockFile().unlock(offset);
+  return Status::Ok;
+}
+
+}  // namespace engine::sqlite

@@ -1,0 +1,109 @@
+// Alias lookup in the engine configuration and the connect failures that
+// name what is missing.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "EngineFixture.h"
+
+using namespace enginetest;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct EngineHolder {
+  engine::Engine* engine = nullptr;
+  EngineHolder() {
+    engine::Error err;
+    engine = engine::startEngine(err);
+  }
+  ~EngineHolder() {
+    engine->shutdown();
+    delete engine;
+  }
+};
+
+struct ConnectCase {
+  const char* what;
+  const char* ini;  // null: no configuration file at all
+  const char* alias;
+  std::uint32_t code;
+  const char* named;  // must appear in the message
+};
+
+class ConnectFailure : public ::testing::TestWithParam<ConnectCase> {};
+
+TEST_P(ConnectFailure, NamesWhatIsMissing) {
+  const ConnectCase& c = GetParam();
+  TempDir dir;
+  std::unique_ptr<ConfigFile> config;
+  if (c.ini) {
+    config = std::make_unique<ConfigFile>(dir, c.ini);
+  } else {
+    setenv("EVENTS_ENGINE_CONFIG", (dir.path() + "/none.ini").c_str(), 1);
+  }
+  EngineHolder holder;
+  std::unique_ptr<engine::Connection> conn;
+  engine::Error err;
+  EXPECT_EQ(holder.engine->connect(c.alias, nullptr, conn, err), engine::Status::Failed);
+  EXPECT_EQ(err.code, c.code) << describe(err);
+  ASSERT_FALSE(err.texts.empty());
+  EXPECT_THAT(err.texts[0], HasSubstr(c.named));
+  unsetenv("EVENTS_ENGINE_CONFIG");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Config, ConnectFailure,
+    ::testing::Values(
+        ConnectCase{"no file", nullptr, "ABI", engine::code::kConfigMissing, "none.ini"},
+        ConnectCase{"alias", "[OTHER]\nDRIVER=SQLITE\nPATH=x.db\n", "ABI", engine::code::kAliasUnknown, "'ABI'"},
+        ConnectCase{"driver", "[ABI]\nDRIVER=FOOBASE\n", "ABI", engine::code::kDriverUnknown, "'FOOBASE'"},
+        ConnectCase{"no driver", "[ABI]\nPATH=x.db\n", "ABI", engine::code::kDriverUnknown, "'ABI'"},
+        ConnectCase{"database file", "[ABI]\nDRIVER=sqlite\nPATH=sub/missing.db\n", "abi",
+                    engine::code::kConnectFailed, "sub/missing.db"},
+        ConnectCase{"bad line", "[ABI]\nthis is no entry\n", "ABI", engine::code::kConfigInvalid, "line 2"}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
+TEST(Config, AliasAndKeysIgnoreCaseAndKeysComeUpperCased) {
+  TempDir dir;
+  ConfigFile config(dir, "[abi]\ndriver = SQLITE\nPath = events.db\nUser Name = anna\n");
+  EngineHolder holder;
+  std::map<std::string, std::string> params;
+  engine::Error err;
+  ASSERT_EQ(holder.engine->aliasParams("ABI", params, err), engine::Status::Ok) << describe(err);
+  EXPECT_EQ(params["DRIVER"], "SQLITE");
+  EXPECT_EQ(params["USER NAME"], "anna");
+  EXPECT_EQ(params["PATH"], "events.db");
+}
+
+TEST(Config, RelativePathIsBesideTheConfiguration) {
+  TempDir dir;
+  ConfigFile config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
+  EngineHolder holder;
+  std::unique_ptr<engine::Connection> conn;
+  engine::Error err;
+  ASSERT_EQ(engine::connectCreating(*holder.engine, "ABI", nullptr, conn, err), engine::Status::Ok)
+      << describe(err);
+  conn.reset();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/events.db"));
+  ASSERT_EQ(holder.engine->connect("Abi", nullptr, conn, err), engine::Status::Ok) << describe(err);
+}
+
+TEST(Config, FoundAtTheXdgLocationWithoutTheVariable) {
+  unsetenv("EVENTS_ENGINE_CONFIG");
+  const char* old = getenv("XDG_CONFIG_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", "/some/where", 1);
+  EXPECT_EQ(engine::configFilePath(), "/some/where/events/engine.ini");
+  setenv("EVENTS_ENGINE_CONFIG", "/else/engine.ini", 1);
+  EXPECT_EQ(engine::configFilePath(), "/else/engine.ini");
+  unsetenv("EVENTS_ENGINE_CONFIG");
+  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace

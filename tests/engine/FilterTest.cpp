@@ -1,0 +1,158 @@
+// The filter language: parse and type errors with their exact texts, the SQL
+// it becomes, and filters applied by the driver with hostile constants.
+#include "EngineFixture.h"
+#include "filter/FilterParser.h"
+#include "filter/FilterSql.h"
+
+using namespace enginetest;
+using engine::FieldType;
+
+namespace {
+
+std::vector<engine::FieldDef> sampleFields() {
+  return {field("NEV", FieldType::VarChar, 40), field("RAZON", FieldType::Int32),
+          field("AR", FieldType::Float),        field("SZUL", FieldType::Date),
+          field("IDO", FieldType::Time),        field("MIKOR", FieldType::DateTime),
+          field("AKTIV", FieldType::Logical),   field("JEGYZET", FieldType::Memo),
+          field("KEP", FieldType::Binary)};
+}
+
+struct BadFilter {
+  const char* text;
+  std::uint32_t code;
+  const char* message;  // exact text, or a prefix for syntax errors
+};
+
+class FilterError : public ::testing::TestWithParam<BadFilter> {};
+
+TEST_P(FilterError, IsRefusedWithItsMessage) {
+  const BadFilter& c = GetParam();
+  std::unique_ptr<engine::filter::FilterNode> tree;
+  engine::Error err;
+  ASSERT_EQ(engine::filter::parseFilter(c.text, sampleFields(), false, tree, err), engine::Status::Failed);
+  EXPECT_EQ(err.code, c.code) << describe(err);
+  ASSERT_EQ(err.texts.size(), 1u);
+  if (c.code == engine::code::kFilterSyntax)
+    EXPECT_TRUE(err.texts[0].starts_with(c.message)) << err.texts[0];
+  else
+    EXPECT_EQ(err.texts[0], c.message);
+}
+
+using engine::code::kFilterField;
+using engine::code::kFilterSyntax;
+using engine::code::kFilterType;
+constexpr const char* kSyntax = "Syntax error in filter expression at position";
+
+INSTANTIATE_TEST_SUITE_P(
+    Filter, FilterError,
+    ::testing::Values(
+        BadFilter{"RAZON = 'I'", kFilterType, "'I' is not a valid integer value"},
+        BadFilter{"RAZON = 1.5", kFilterType, "'1.5' is not a valid integer value"},
+        BadFilter{"AR = 'x'", kFilterType, "'x' is not a valid floating point value"},
+        BadFilter{"SZUL = 'I'", kFilterType, "'I' is not a valid date"},
+        BadFilter{"SZUL = '2023-02-29'", kFilterType, "'2023-02-29' is not a valid date"},
+        BadFilter{"IDO = '25:00'", kFilterType, "'25:00' is not a valid time"},
+        BadFilter{"MIKOR = '2020-01-01 7'", kFilterType, "'2020-01-01 7' is not a valid date and time"},
+        BadFilter{"AKTIV = 'maybe'", kFilterType, "'maybe' is not a valid boolean value"},
+        BadFilter{"JEGYZET = 'a'", kFilterType, "Type mismatch in expression"},
+        BadFilter{"KEP = 'a'", kFilterType, "Type mismatch in expression"},
+        BadFilter{"ELOADO = 'I'", kFilterField, "Field 'ELOADO' not found"},
+        BadFilter{"NEV = ", kFilterSyntax, kSyntax},
+        BadFilter{"NEV 'a'", kFilterSyntax, kSyntax},
+        BadFilter{"(NEV = 'a'", kFilterSyntax, kSyntax},
+        BadFilter{"NEV = 'a", kFilterSyntax, kSyntax},
+        BadFilter{"NEV = 'a' AND", kFilterSyntax, kSyntax},
+        BadFilter{"= 'a'", kFilterSyntax, kSyntax},
+        BadFilter{"NEV = 'a'; DROP TABLE T", kFilterSyntax, kSyntax}));
+
+struct GoodFilter {
+  const char* text;
+  bool caseInsensitive;
+  const char* sql;
+  std::vector<engine::Value> params;
+};
+
+class FilterSql : public ::testing::TestWithParam<GoodFilter> {};
+
+TEST_P(FilterSql, BecomesAConditionWithBoundConstants) {
+  const GoodFilter& c = GetParam();
+  std::unique_ptr<engine::filter::FilterNode> tree;
+  engine::Error err;
+  ASSERT_EQ(engine::filter::parseFilter(c.text, sampleFields(), c.caseInsensitive, tree, err),
+            engine::Status::Ok)
+      << describe(err);
+  engine::sql::SqliteDialect dialect;
+  engine::sql::SqlBuilder out(dialect);
+  std::vector<std::string> columns;
+  for (const auto& f : sampleFields()) columns.push_back(dialect.quoteIdentifier(f.name));
+  engine::filter::emitFilter(*tree, columns, out);
+  EXPECT_EQ(out.sql(), c.sql);
+  EXPECT_EQ(out.params(), c.params);
+}
+
+using V = engine::Value;
+INSTANTIATE_TEST_SUITE_P(
+    Filter, FilterSql,
+    ::testing::Values(
+        GoodFilter{"not (nev = 'O''Brien' OR [razon] >= -5) and SZUL < '2000-01-02'", false,
+                   R"(((NOT (("NEV" = ?) OR ("RAZON" >= ?))) AND ("SZUL" < ?)))",
+                   {V::text("O'Brien"), V::integer(-5), V::text("2000-01-02")}},
+        GoodFilter{"NEV = 'ŐR*'", true, R"((substr(events_fold("NEV"), 1, ?) = ?))",
+                   {V::integer(2), V::text("őr")}},
+        GoodFilter{"AKTIV = 'T' OR RAZON <> 7", false, R"((("AKTIV" = ?) OR ("RAZON" <> ?)))",
+                   {V::integer(1), V::integer(7)}},
+        GoodFilter{"NEV = 12", false, R"(("NEV" = ?))", {V::text("12")}}));
+
+// Filters applied by the driver.
+class DriverFilter : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    create({"T",
+            {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 60),
+             field("ELOADO", FieldType::FixedChar, 1)},
+            {"ID"}});
+    table_ = open("T");
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"O'Brien; DROP TABLE T; --", "I"}, {"Anna", "H"}, {"anna", "i"}, {"Őry Béla", "I"}};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      insert(*table_, {V::integer(static_cast<std::int64_t>(i + 1)), V::text(rows[i].first),
+                       V::text(rows[i].second)});
+  }
+
+  std::vector<std::string> names(const std::string& filter, bool caseInsensitive) {
+    engine::Error err;
+    EXPECT_EQ(table_->setFilter(filter, caseInsensitive, err), engine::Status::Ok) << describe(err);
+    table_->setFilterActive(true);
+    std::vector<std::string> out;
+    engine::Row row;
+    for (auto st = table_->first(row, err); st == engine::Status::Ok; st = table_->next(row, row, err))
+      out.push_back(row.values[1].asText());
+    std::int64_t n = -1;
+    EXPECT_EQ(table_->count(n, err), engine::Status::Ok);
+    EXPECT_EQ(n, static_cast<std::int64_t>(out.size()));
+    return out;
+  }
+
+  std::unique_ptr<engine::Table> table_;
+};
+
+TEST_P(DriverFilter, MatchesQuotesAndSemicolonsLiterally) {
+  using L = std::vector<std::string>;
+  EXPECT_EQ(names("NEV = 'O''Brien; DROP TABLE T; --'", false), L{"O'Brien; DROP TABLE T; --"});
+  EXPECT_EQ(names("NEV = 'O''Brien;*'", false), L{"O'Brien; DROP TABLE T; --"});
+  EXPECT_EQ(names("ELOADO = 'I'", false), (L{"O'Brien; DROP TABLE T; --", "Őry Béla"}));
+  EXPECT_EQ(names("ELOADO = 'I'", true), (L{"O'Brien; DROP TABLE T; --", "anna", "Őry Béla"}));
+  EXPECT_EQ(names("NEV = 'an*'", false), L{"anna"});
+  EXPECT_EQ(names("NEV = 'ŐR*' OR NEV = 'ANNA'", true), (L{"Anna", "anna", "Őry Béla"}));
+  EXPECT_EQ(names("NOT ELOADO = 'I' AND ID > 2", false), L{"anna"});
+  table_->setFilterActive(false);
+  std::int64_t n = 0;
+  engine::Error err;
+  ASSERT_EQ(table_->count(n, err), engine::Status::Ok);
+  EXPECT_EQ(n, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DriverFilter, ::testing::ValuesIn(driversUnderTest()));
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Record locks seen by other connections and other processes.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "EngineFixture.h"
+
+using namespace enginetest;
+using engine::FieldType;
+using engine::Status;
+using V = engine::Value;
+
+namespace {
+
+class Locks : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    create({"L", {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 20)}, {"ID"}});
+    table_ = open("L");
+    first_ = insert(*table_, {V::integer(1), V::text("a")});
+    second_ = insert(*table_, {V::integer(2), V::text("b")});
+  }
+
+  // A child process that locks the first row and waits to be killed.
+  pid_t lockInChild() {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      engine::Error err;
+      engine::Engine* e = engine::startEngine(err);
+      std::unique_ptr<engine::Connection> c;
+      std::unique_ptr<engine::Table> t;
+      if (!e || e->connect("TEST", nullptr, c, err) != Status::Ok ||
+          c->openTable("L", true, {}, t, err) != Status::Ok || t->lock(first_, err) != Status::Ok)
+        _exit(1);
+      char ok = 1;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char ok = 0;
+    bool locked = read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+    return locked ? pid : -1;
+  }
+
+  std::unique_ptr<engine::Table> table_;
+  engine::Row first_, second_;
+};
+
+TEST_P(Locks, HeldByAnotherProcessUntilItDies) {
+  pid_t child = lockInChild();
+  ASSERT_GT(child, 0);
+  engine::Error err;
+  EXPECT_EQ(table_->lock(first_, err), Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kRecordLocked);
+  EXPECT_EQ(err.texts[0], "Record locked by another user.");
+  EXPECT_NE(describe(err).find("L"), std::string::npos);
+  EXPECT_EQ(table_->lock(second_, err), Status::Ok) << "other records stay free";
+
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(table_->lock(first_, err), Status::Ok) << describe(err);
+}
+
+TEST_P(Locks, ConnectionsConflictAndUnlockOrCloseFrees) {
+  auto other = connectAgain();
+  std::unique_ptr<engine::Table> theirs;
+  engine::Error err;
+  ASSERT_EQ(other->openTable("L", true, {}, theirs, err), Status::Ok);
+
+  ASSERT_EQ(table_->lock(first_, err), Status::Ok);
+  EXPECT_EQ(table_->lock(first_, err), Status::Ok) << "the holder may lock again";
+  EXPECT_EQ(theirs->lock(first_, err), Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kRecordLocked);
+
+  ASSERT_EQ(table_->unlock(first_, err), Status::Ok);
+  ASSERT_EQ(theirs->lock(first_, err), Status::Ok);
+  theirs.reset();  // closing the table releases its locks
+  EXPECT_EQ(table_->lock(first_, err), Status::Ok) << describe(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Locks, ::testing::ValuesIn(driversUnderTest()));
+
+}  // namespace

@@ -1,0 +1,178 @@
+// Keyset navigation over duplicate and NULL keys, compared with a plain
+// ORDER BY asked of the database directly; exact and prefix search.
+#include <random>
+
+#include "EngineFixture.h"
+
+using namespace enginetest;
+using engine::FieldType;
+using V = engine::Value;
+
+namespace {
+
+class Navigation : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    create({"N",
+            {field("ID", FieldType::Int32), field("K1", FieldType::Int32),
+             field("K2", FieldType::VarChar, 5)},
+            {}});
+    index({"IX_K1", "N", {"K1"}});
+    index({"IX_K1_K2", "N", {"K1", "K2"}});
+    table_ = open("N");
+    // Many duplicates and NULLs in both key parts, inserted out of order.
+    std::vector<int> ids(60);
+    for (int i = 0; i < 60; ++i) ids[i] = i + 1;
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+    const V k1[] = {V(), V::integer(1), V::integer(2), V::integer(-3)};
+    const V k2[] = {V(), V::text("a"), V::text("b")};
+    for (int id : ids) insert(*table_, {V::integer(id), k1[id % 4], k2[id % 3]});
+  }
+
+  std::string idOf(const engine::Row& r) { return std::to_string(r.values[0].asInteger()); }
+
+  std::vector<std::string> walk(bool forward) {
+    std::vector<std::string> out;
+    engine::Row row;
+    engine::Error err;
+    auto st = forward ? table_->first(row, err) : table_->last(row, err);
+    while (st == engine::Status::Ok) {
+      out.push_back(idOf(row));
+      st = forward ? table_->next(row, row, err) : table_->prior(row, row, err);
+    }
+    EXPECT_EQ(st, engine::Status::NoRecord) << describe(err);
+    return out;
+  }
+
+  std::unique_ptr<engine::Table> table_;
+};
+
+TEST_P(Navigation, WalksEqualPlainOrderByInBothDirectionsAndFromTheMiddle) {
+  const std::vector<std::pair<int, std::string>> orders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
+  for (const auto& [index, orderBy] : orders) {
+    SCOPED_TRACE(orderBy);
+    engine::Error err;
+    ASSERT_EQ(table_->setOrder(index, err), engine::Status::Ok);
+    const auto expected = directOrder("N", "ID", orderBy);
+    ASSERT_EQ(expected.size(), 60u);
+    EXPECT_EQ(walk(true), expected);
+    auto backwards = walk(false);
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, expected);
+
+    // Windows around a row in the middle, nearest first.
+    engine::Row middle;
+    ASSERT_EQ(table_->first(middle, err), engine::Status::Ok);
+    for (int i = 0; i < 25; ++i) ASSERT_EQ(table_->next(middle, middle, err), engine::Status::Ok);
+    std::vector<engine::Row> window;
+    ASSERT_EQ(table_->scan(middle, true, 12, window, err), engine::Status::Ok);
+    std::vector<std::string> ids;
+    for (const auto& r : window) ids.push_back(idOf(r));
+    EXPECT_EQ(ids, std::vector<std::string>(expected.begin() + 26, expected.begin() + 38));
+    ASSERT_EQ(table_->scan(middle, false, 30, window, err), engine::Status::Ok);
+    ids.clear();
+    for (const auto& r : window) ids.push_back(idOf(r));
+    std::vector<std::string> before(expected.begin(), expected.begin() + 25);
+    std::reverse(before.begin(), before.end());
+    EXPECT_EQ(ids, before) << "only 25 rows lie before the middle one";
+  }
+}
+
+TEST_P(Navigation, StepsFromARowThatNoLongerExists) {
+  engine::Error err;
+  ASSERT_EQ(table_->setOrder(1, err), engine::Status::Ok);
+  const auto expected = directOrder("N", "ID", "K1, K2");
+  engine::Row row;
+  ASSERT_EQ(table_->first(row, err), engine::Status::Ok);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(table_->next(row, row, err), engine::Status::Ok);
+  ASSERT_EQ(table_->remove(row, err), engine::Status::Ok);
+  engine::Row neighbour;
+  ASSERT_EQ(table_->next(row, neighbour, err), engine::Status::Ok);
+  EXPECT_EQ(idOf(neighbour), expected[11]);
+  ASSERT_EQ(table_->prior(row, neighbour, err), engine::Status::Ok);
+  EXPECT_EQ(idOf(neighbour), expected[9]);
+}
+
+TEST_P(Navigation, SeekKeyFindsTheFirstRowWithTheLeadingKey) {
+  engine::Error err;
+  ASSERT_EQ(table_->setOrder(1, err), engine::Status::Ok);
+  const auto expected = directOrder("N", "ID", "K1, K2");
+  const auto keys = directOrder("N", "coalesce(K1, 'null') || '/' || coalesce(K2, 'null')", "K1, K2");
+  auto firstWith = [&](const std::string& prefix) {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].starts_with(prefix)) return expected[i];
+    return std::string("none");
+  };
+  struct Case {
+    std::vector<V> key;
+    std::string prefix;
+  };
+  const std::vector<Case> cases = {{{V::integer(2)}, "2/"},
+                                   {{V()}, "null/"},
+                                   {{V::integer(1), V::text("b")}, "1/b"},
+                                   {{V::integer(-3), V()}, "-3/null"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    engine::Row row;
+    ASSERT_EQ(table_->seekKey(c.key, row, err), engine::Status::Ok) << describe(err);
+    EXPECT_EQ(idOf(row), firstWith(c.prefix));
+  }
+  engine::Row row;
+  EXPECT_EQ(table_->seekKey({V::integer(99)}, row, err), engine::Status::NoRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Navigation, ::testing::ValuesIn(driversUnderTest()));
+
+class Search : public DriverTest {
+ protected:
+  void fill(bool caseInsensitiveIndex) {
+    create({"P", {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 40)}, {"ID"}});
+    index({"IX_NEV", "P", {"NEV"}});
+    if (caseInsensitiveIndex) index({"IX_NEV_CI", "P", {"NEV"}, false, false, true});
+    table_ = open("P");
+    int id = 0;
+    for (const char* n : {"Őry Béla", "Zoltán", "őrs Anna", "Orosz Ede", "ÁRPÁD", "Ábel"})
+      insert(*table_, {V::integer(++id), V::text(n)});
+  }
+
+  std::string prefix(const std::string& p) {
+    engine::Row row;
+    engine::Error err;
+    auto st = table_->seekPrefix(1, p, row, err);
+    return st == engine::Status::Ok ? row.values[1].asText() : "none";
+  }
+
+  std::unique_ptr<engine::Table> table_;
+};
+
+TEST_P(Search, PrefixIgnoresCaseInTheCurrentOrderWithoutAFoldedIndex) {
+  fill(false);
+  EXPECT_EQ(prefix("ő"), "Őry Béla");
+  EXPECT_EQ(prefix("ŐRS"), "őrs Anna");
+  EXPECT_EQ(prefix("á"), "ÁRPÁD");
+  EXPECT_EQ(prefix("x"), "none");
+}
+
+TEST_P(Search, PrefixUsesTheFoldedIndexOrderWhenThereIsOne) {
+  fill(true);
+  EXPECT_EQ(prefix("ő"), "őrs Anna");
+  EXPECT_EQ(prefix("ŐRY"), "Őry Béla");
+  EXPECT_EQ(prefix("Á"), "Ábel");
+  EXPECT_EQ(prefix("o"), "Orosz Ede");
+  EXPECT_EQ(prefix("zz"), "none");
+}
+
+TEST_P(Search, ExactKeyRegardsCase) {
+  fill(false);
+  engine::Error err;
+  ASSERT_EQ(table_->setOrder(1, err), engine::Status::Ok);  // IX_NEV
+  engine::Row row;
+  ASSERT_EQ(table_->seekKey({V::text("Őry Béla")}, row, err), engine::Status::Ok);
+  EXPECT_EQ(row.values[0], V::integer(1));
+  EXPECT_EQ(table_->seekKey({V::text("őry béla")}, row, err), engine::Status::NoRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Search, ::testing::ValuesIn(driversUnderTest()));
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Writes by row identity, and what other users' changes make of them.
+#include <sys/stat.h>
+
+#include "EngineFixture.h"
+
+using namespace enginetest;
+using engine::FieldType;
+using engine::Status;
+using V = engine::Value;
+
+namespace {
+
+class Writes : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    create({"W",
+            {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 40, true),
+             field("N", FieldType::Int16)},
+            {"ID"}});
+    table_ = open("W");
+    row_ = insert(*table_, {V::integer(10), V::text("Anna"), V::integer(1)});
+  }
+  std::unique_ptr<engine::Table> table_;
+  engine::Row row_;
+};
+
+TEST_P(Writes, InsertAndUpdateReturnTheWrittenRow) {
+  EXPECT_EQ(row_.values, (std::vector<V>{V::integer(10), V::text("Anna"), V::integer(1)}));
+  engine::Row written;
+  engine::Error err;
+  // Changing the key moves the row; the written row is found at its new place.
+  ASSERT_EQ(table_->update(row_, {V::integer(5), V::text("Béla"), V()}, written, err), Status::Ok)
+      << describe(err);
+  EXPECT_EQ(written.values, (std::vector<V>{V::integer(5), V::text("Béla"), V()}));
+  engine::Row again;
+  ASSERT_EQ(table_->reread(written, again, err), Status::Ok);
+  EXPECT_EQ(again.values, written.values);
+  EXPECT_EQ(table_->reread(row_, again, err), Status::NoRecord);
+}
+
+TEST_P(Writes, ChangedOrDeletedMeanwhileIsReported) {
+  engine::Row written;
+  engine::Error err;
+  directExec("UPDATE W SET N = 2 WHERE ID = 10");
+  EXPECT_EQ(table_->update(row_, {V::integer(10), V::text("X"), V::integer(3)}, written, err), Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kRecordChanged) << describe(err);
+  EXPECT_NE(describe(err).find("W"), std::string::npos);
+
+  directExec("DELETE FROM W WHERE ID = 10");
+  EXPECT_EQ(table_->update(row_, {V::integer(10), V::text("X"), V::integer(3)}, written, err), Status::NoRecord);
+  EXPECT_EQ(err.code, engine::code::kNoRecord);
+  EXPECT_EQ(table_->remove(row_, err), Status::NoRecord);
+  EXPECT_EQ(err.code, engine::code::kNoRecord);
+}
+
+TEST_P(Writes, ConstraintFailuresHaveTheirOwnCodes) {
+  engine::Row written;
+  engine::Error err;
+  EXPECT_EQ(table_->insert({V::integer(10), V::text("B"), V()}, written, err), Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kKeyViolation);
+  ASSERT_EQ(err.texts.size(), 2u);
+  EXPECT_EQ(err.texts[0], "Key violation.");
+  EXPECT_NE(err.texts[1].find("'W'"), std::string::npos) << err.texts[1];
+
+  EXPECT_EQ(table_->insert({V::integer(11), V(), V()}, written, err), Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kRequiredMissing);
+  EXPECT_NE(err.texts[0].find("'NEV'"), std::string::npos) << err.texts[0];
+}
+
+TEST_P(Writes, ReadOnlyFileOpensForReadingOnly) {
+  conn_.reset();
+  table_.reset();
+  ASSERT_EQ(chmod(databaseFile().c_str(), 0444), 0);
+  auto conn = connectAgain();
+  ASSERT_TRUE(conn);
+  std::unique_ptr<engine::Table> t;
+  engine::Error err;
+  EXPECT_EQ(conn->openTable("W", true, {}, t, err), Status::ReadOnly);
+  EXPECT_EQ(err.code, engine::code::kReadOnly);
+  ASSERT_EQ(conn->openTable("W", false, {}, t, err), Status::Ok) << describe(err);
+  EXPECT_FALSE(t->writable());
+  engine::Row row, written;
+  ASSERT_EQ(t->first(row, err), Status::Ok) << describe(err);
+  EXPECT_EQ(row.values[1], V::text("Anna"));
+  EXPECT_EQ(t->insert({V::integer(12), V::text("C"), V()}, written, err), Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kReadOnly);
+}
+
+TEST_P(Writes, ProtectedTableNeedsOneOfItsPasswords) {
+  engine::Error err;
+  ASSERT_EQ(db().setTablePassword("w", "tit'ok", err), Status::Ok) << describe(err);
+  const auto hashes = directOrder("_events_passwords", "hash", "table_name");
+  ASSERT_EQ(hashes.size(), 1u);
+  EXPECT_EQ(hashes[0].find("tit'ok"), std::string::npos);
+  EXPECT_TRUE(hashes[0].starts_with("$argon2")) << "a salted slow hash";
+
+  std::unique_ptr<engine::Table> t;
+  EXPECT_EQ(db().openTable("W", true, {}, t, err), Status::PasswordRequired);
+  EXPECT_EQ(err.code, engine::code::kPasswordRequired);
+  EXPECT_EQ(db().openTable("W", true, {"titok"}, t, err), Status::PasswordRequired);
+  EXPECT_EQ(db().openTable("W", true, {"x", "tit'ok"}, t, err), Status::Ok) << describe(err);
+
+  ASSERT_EQ(db().setTablePassword("W", "", err), Status::Ok);
+  EXPECT_EQ(db().openTable("W", true, {}, t, err), Status::Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Writes, ::testing::ValuesIn(driversUnderTest()));
+
+}  // namespace
