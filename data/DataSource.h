@@ -40,6 +40,7 @@ class TDataLink {
   virtual bool FocusControl(TField* /*field*/) { return false; }  // focus request
 
  private:
+  friend class TDataSource;
   TDataSource* source_ = nullptr;
 };
 

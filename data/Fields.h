@@ -53,9 +53,13 @@ class TField {
   void SetValue(const engine::Value& v);
   void Clear() { SetValue(engine::Value()); }
   // The conversion alone, without writing (throws the same messages).
-  virtual engine::Value Parse(const std::string& text) const = 0;
+  engine::Value Parse(const std::string& text) const;
 
   static std::unique_ptr<TField> Make(TTable* table, int index, const engine::FieldDef& def);
+
+ protected:
+  // Converts a text that is not empty (empty text is always null).
+  virtual engine::Value Convert(const std::string& text) const = 0;
 
  private:
   TTable* table_;

@@ -19,6 +19,9 @@ struct FormatSettings {
 
   // The settings in use (process-wide; the program has one thread).
   static FormatSettings& Current();
+  // The user's settings from the environment's locale (LC_TIME, LC_NUMERIC);
+  // the "C" conventions when it names no usable locale.
+  static FormatSettings FromSystemLocale();
 };
 
 }  // namespace data

@@ -16,6 +16,8 @@
 
 namespace data {
 
+class TTable;
+
 struct Prompts {
   // The login dialog: user name prefilled; false when cancelled.
   std::function<bool(const std::string& databaseName, std::string& userName,
@@ -40,17 +42,23 @@ class Session {
   std::string EngineLibraryPath() const;
 
   // Starts the engine if needed; raises EDBEngineError with "An error
-  // occurred while attempting to initialize the database engine (error $%.4x)".
+  // occurred while attempting to initialize the database engine (error $%.4X)".
   engine::Engine& Engine();
   bool EngineStarted() const;
   // The connection for a database name, made on first use (login once).
   engine::Connection& Connect(const std::string& databaseName);
   std::vector<std::string>& TablePasswords() { return passwords_; }
-  // Closes every connection and shuts the engine down (end of the run).
+  // Closes every open cursor (without posting) and every connection, shuts
+  // the engine down and forgets the table passwords (end of the run).
   void Shutdown();
 
  private:
+  friend class TTable;
   Session() = default;
+  // Open cursors, so that Shutdown can close them before the engine ends.
+  void AddOpenCursor(TTable* cursor);
+  void RemoveOpenCursor(TTable* cursor);
+
   struct State;
   Prompts prompts_;
   std::vector<std::string> passwords_;

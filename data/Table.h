@@ -86,7 +86,30 @@ class TTable : public TComponent {
   void DetachSource(TDataSource* s);
 
  private:
+  friend class Session;
   struct Impl;
+
+  // Closes without any notice, dropping an unposted change and its lock.
+  void CloseWithoutNotices();
+  void RequireActive() const;
+  // The start of First, Prior, Next, Last, Insert and Refresh: the collect
+  // request, then Post when modified, else Cancel.
+  void LeaveRecord();
+  // First and Last; Next and Prior.
+  void MoveToEnd(bool last);
+  void Step(bool forward);
+  // Makes `row` the current record (none when null); clears the modified flag.
+  void ShowRow(const engine::Row* row);
+  // The re-read after a write, a delete or a cancel: the record at `from`
+  // (when `reread`), else the next one, else the previous one, else none.
+  // Both flags go off, or on when no record is left.
+  void Reposition(const engine::Row& from, bool reread);
+  void NotifyActive();
+  void NotifyState();
+  void NotifyRecord(TField* field);
+  void NotifyUpdateData();
+  bool NotifyFocus(TField* field);
+
   std::unique_ptr<Impl> impl_;
   TDataSetState state_ = TDataSetState::Inactive;
   bool bof_ = true, eof_ = true, hasRecord_ = false, modified_ = false;

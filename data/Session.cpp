@@ -1,0 +1,165 @@
+#include "Session.h"
+
+#include <dlfcn.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+
+#include "Errors.h"
+#include "Table.h"
+#include "Text.h"
+
+namespace data {
+
+struct Session::State {
+  engine::Engine* engine = nullptr;
+  struct NamedConnection {
+    std::string name;
+    std::unique_ptr<engine::Connection> connection;
+  };
+  std::vector<NamedConnection> connections;
+  std::vector<TTable*> openCursors;
+};
+
+namespace {
+
+// Overwrites a secret before its memory is given back.
+void Wipe(std::string& secret) {
+  explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+  secret.shrink_to_fit();
+}
+
+std::string ExecutableDirectory() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string exe(path, static_cast<std::size_t>(n));
+  const auto slash = exe.rfind('/');
+  return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+[[noreturn]] void RaiseInitFailure(std::uint32_t code) {
+  engine::Error err;
+  err.set(code, Format("An error occurred while attempting to initialize the database engine (error $%.4X)", code));
+  raise(EDBEngineError(err));
+}
+
+// Shows the hourglass while the engine starts, whatever way the start ends.
+class BusyPointer {
+ public:
+  explicit BusyPointer(const std::function<void(bool)>& show) : show_(show) {
+    if (show_) show_(true);
+  }
+  ~BusyPointer() {
+    if (show_) show_(false);
+  }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+
+ private:
+  const std::function<void(bool)>& show_;
+};
+
+}  // namespace
+
+Session& Session::Instance() {
+  static Session session;
+  return session;
+}
+
+void Session::SetPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
+
+void Session::SetEngineLibraryPath(std::string path) { libraryPath_ = std::move(path); }
+
+std::string Session::EngineLibraryPath() const {
+  if (!libraryPath_.empty()) return libraryPath_;
+  return ExecutableDirectory() + "/../lib/events/libevents-engine.so";
+}
+
+bool Session::EngineStarted() const { return state_ && state_->engine != nullptr; }
+
+engine::Engine& Session::Engine() {
+  if (EngineStarted()) return *state_->engine;
+  if (!state_) state_ = std::make_shared<State>();
+
+  BusyPointer busy(prompts_.engineStarting);
+  // The library stays loaded for the rest of the process: objects it made
+  // may still be destroyed after the engine has been shut down.
+  void* library = dlopen(EngineLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) RaiseInitFailure(engine::code::kInitFailed);
+  using StartFunction = engine::Engine* (*)(std::uint32_t, engine::Error*);
+  auto start = reinterpret_cast<StartFunction>(dlsym(library, kEngineStartSymbol));
+  if (start == nullptr) RaiseInitFailure(engine::code::kInitFailed);
+  engine::Error err;
+  engine::Engine* started = start(engine::kApiVersion, &err);
+  if (started == nullptr) RaiseInitFailure(err.code != 0 ? err.code : engine::code::kInitFailed);
+
+  started->setActivityHook([this] {
+    if (prompts_.engineActivity) prompts_.engineActivity();
+  });
+  state_->engine = started;
+  return *started;
+}
+
+engine::Connection& Session::Connect(const std::string& databaseName) {
+  if (state_) {
+    for (auto& named : state_->connections) {
+      if (SameText(named.name, databaseName)) return *named.connection;
+    }
+  }
+  engine::Engine& engine = Engine();
+  engine::Error err;
+  std::map<std::string, std::string> params;
+  if (engine.aliasParams(databaseName, params, err) != engine::Status::Ok) raise(EDBEngineError(err));
+
+  engine::Credentials credentials;
+  const auto userName = params.find("USER NAME");
+  const bool login = userName != params.end();
+  if (login) {
+    credentials.userName = userName->second;
+    const bool confirmed =
+        prompts_.login && prompts_.login(databaseName, credentials.userName, credentials.password);
+    if (!confirmed) {
+      Wipe(credentials.password);
+      raise(EDatabaseError(Format("Cannot connect to database '%s'", databaseName.c_str())));
+    }
+  }
+  std::unique_ptr<engine::Connection> connection;
+  const engine::Status status = engine.connect(databaseName, login ? &credentials : nullptr, connection, err);
+  Wipe(credentials.password);
+  if (status != engine::Status::Ok || !connection) raise(EDBEngineError(err));
+  state_->connections.push_back({databaseName, std::move(connection)});
+  return *state_->connections.back().connection;
+}
+
+void Session::AddOpenCursor(TTable* cursor) {
+  if (!state_) state_ = std::make_shared<State>();
+  state_->openCursors.push_back(cursor);
+}
+
+void Session::RemoveOpenCursor(TTable* cursor) {
+  if (!state_) return;
+  auto& cursors = state_->openCursors;
+  cursors.erase(std::remove(cursors.begin(), cursors.end(), cursor), cursors.end());
+}
+
+void Session::Shutdown() {
+  if (state_) {
+    // Closing removes the cursor from the list.
+    while (!state_->openCursors.empty()) state_->openCursors.back()->CloseWithoutNotices();
+    state_->connections.clear();
+    if (state_->engine != nullptr) {
+      state_->engine->shutdown();
+      delete state_->engine;
+    }
+    state_.reset();
+  }
+  for (std::string& password : passwords_) Wipe(password);
+  passwords_.clear();
+}
+
+}  // namespace data

@@ -1,0 +1,40 @@
+// Private state of TTable, shared by its source files.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Errors.h"
+#include "Table.h"
+#include "engine/api.h"
+
+namespace data {
+
+struct TTable::Impl {
+  std::unique_ptr<engine::Table> table;
+  bool modifiable = false;
+  bool loaded = false;
+  int order = -1;  // index number in table->indexes(), -1: row identity
+
+  // The current record as read (identity and values), and the values that
+  // the fields show: the same, or being changed in edit and insert state.
+  engine::Row current;
+  std::vector<engine::Value> values;
+
+  // Insert state: the record that was current when Insert was called (the
+  // new record stands in front of it).
+  bool hadRecordBeforeInsert = false;
+  engine::Row beforeInsert;
+
+  // The rows of the last Window(), so that GoTo can find them again.
+  std::vector<engine::Row> window;
+
+  std::vector<TDataSource*> sources;
+};
+
+// Ok: true; NoRecord: false; anything else raises the engine's failure.
+bool Found(engine::Status status, const engine::Error& err);
+// Raises the engine's failure for a call that had to find its record.
+[[noreturn]] void RaiseMissing(engine::Error err);
+
+}  // namespace data

@@ -1,0 +1,142 @@
+// What a lookup box needs of its list cursor: searches, relative moves and a
+// window of a few records around the current one. Each is a bounded number
+// of engine calls; none reads the whole table.
+#include <algorithm>
+#include <cstdlib>
+
+#include "TableImpl.h"
+
+namespace data {
+namespace {
+
+std::vector<engine::Row> Scan(engine::Table& table, const engine::Row& from, bool forward, int count) {
+  std::vector<engine::Row> rows;
+  if (count <= 0) return rows;
+  engine::Error err;
+  Found(table.scan(from, forward, count, rows, err), err);
+  return rows;
+}
+
+}  // namespace
+
+bool TTable::LocateKey(const engine::Value& key) {
+  RequireActive();
+  LeaveRecord();
+  engine::Error err;
+  engine::Row row;
+  if (!Found(impl_->table->seekKey({key}, row, err), err)) return false;
+  ShowRow(&row);
+  bof_ = eof_ = false;
+  NotifyRecord(nullptr);
+  return true;
+}
+
+bool TTable::LocatePrefix(const TField& field, const std::string& prefix) {
+  RequireActive();
+  LeaveRecord();
+  engine::Error err;
+  engine::Row row;
+  if (!Found(impl_->table->seekPrefix(field.Index(), prefix, row, err), err)) return false;
+  ShowRow(&row);
+  bof_ = eof_ = false;
+  NotifyRecord(nullptr);
+  return true;
+}
+
+int TTable::MoveBy(int distance) {
+  RequireActive();
+  LeaveRecord();
+  if (distance == 0 || !hasRecord_) return 0;
+  const bool forward = distance > 0;
+  const int wanted = std::abs(distance);
+  const std::vector<engine::Row> rows = Scan(*impl_->table, impl_->current, forward, wanted);
+  if (!rows.empty()) ShowRow(&rows.back());
+  const bool atEnd = static_cast<int>(rows.size()) < wanted;
+  bof_ = !forward && atEnd;
+  eof_ = forward && atEnd;
+  NotifyRecord(nullptr);
+  const int moved = static_cast<int>(rows.size());
+  return forward ? moved : -moved;
+}
+
+std::vector<std::vector<engine::Value>> TTable::Window(int before, int count, int& currentIndex) {
+  currentIndex = -1;
+  impl_->window.clear();
+  if (!Active() || !hasRecord_ || count <= 0) return {};
+  before = std::clamp(before, 0, count - 1);
+  engine::Table& table = *impl_->table;
+
+  // While inserting, the new record stands in front of the one that was
+  // current, so the rows after it begin with that record.
+  const bool inserting = state_ == TDataSetState::Insert;
+  const bool anchored = !inserting || impl_->hadRecordBeforeInsert;
+  const engine::Row& anchor = inserting ? impl_->beforeInsert : impl_->current;
+
+  std::vector<engine::Row> preceding = anchored ? Scan(table, anchor, false, before) : std::vector<engine::Row>{};
+  const int afterWanted = count - 1 - static_cast<int>(preceding.size());
+  std::vector<engine::Row> following;
+  if (inserting && anchored && afterWanted > 0) {
+    following.push_back(anchor);
+    for (auto& row : Scan(table, anchor, true, afterWanted - 1)) following.push_back(std::move(row));
+  } else if (!inserting) {
+    following = Scan(table, anchor, true, afterWanted);
+  }
+  // At the end of the order, fill up with records from before.
+  const int missing = afterWanted - static_cast<int>(following.size());
+  if (anchored && missing > 0 && static_cast<int>(preceding.size()) == before) {
+    const engine::Row& from = preceding.empty() ? anchor : preceding.back();
+    for (auto& row : Scan(table, from, false, missing)) preceding.push_back(std::move(row));
+  }
+
+  engine::Row shown = impl_->current;
+  shown.values = impl_->values;
+  std::reverse(preceding.begin(), preceding.end());
+  impl_->window = std::move(preceding);
+  currentIndex = static_cast<int>(impl_->window.size());
+  impl_->window.push_back(std::move(shown));
+  for (auto& row : following) impl_->window.push_back(std::move(row));
+
+  std::vector<std::vector<engine::Value>> values;
+  values.reserve(impl_->window.size());
+  for (const auto& row : impl_->window) values.push_back(row.values);
+  return values;
+}
+
+void TTable::GoTo(const std::vector<engine::Value>& rowValues) {
+  RequireActive();
+  auto held = std::find_if(impl_->window.begin(), impl_->window.end(),
+                           [&](const engine::Row& row) { return row.values == rowValues && !row.id.empty(); });
+  if (held != impl_->window.end()) {
+    const engine::Row row = *held;
+    LeaveRecord();
+    ShowRow(&row);
+    bof_ = eof_ = false;
+    NotifyRecord(nullptr);
+    return;
+  }
+  // Not among the rows last shown: search by the order's key values.
+  if (impl_->order < 0) return;
+  std::vector<engine::Value> key;
+  for (const std::string& name : impl_->table->indexes()[static_cast<std::size_t>(impl_->order)].fields) {
+    const TField* field = FindField(name);
+    if (field == nullptr || static_cast<std::size_t>(field->Index()) >= rowValues.size()) return;
+    key.push_back(rowValues[static_cast<std::size_t>(field->Index())]);
+  }
+  LeaveRecord();
+  engine::Error err;
+  engine::Row row;
+  if (!Found(impl_->table->seekKey(key, row, err), err)) return;
+  ShowRow(&row);
+  bof_ = eof_ = false;
+  NotifyRecord(nullptr);
+}
+
+std::int64_t TTable::RecordCount() {
+  RequireActive();
+  engine::Error err;
+  std::int64_t count = 0;
+  if (impl_->table->count(count, err) != engine::Status::Ok) raise(EDBEngineError(err));
+  return count;
+}
+
+}  // namespace data

@@ -1,0 +1,196 @@
+// The ten cursor operations: moves, insertion, editing, posting, cancelling,
+// deleting and refreshing.
+#include "TableImpl.h"
+
+namespace data {
+
+void TTable::LeaveRecord() {
+  if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
+  NotifyUpdateData();
+  if (modified_) Post();
+  else Cancel();
+}
+
+void TTable::Reposition(const engine::Row& from, bool reread) {
+  engine::Error err;
+  engine::Row row;
+  const bool found = (reread && Found(impl_->table->reread(from, row, err), err)) ||
+                     Found(impl_->table->next(from, row, err), err) ||
+                     Found(impl_->table->prior(from, row, err), err);
+  ShowRow(found ? &row : nullptr);
+  bof_ = eof_ = !found;
+}
+
+void TTable::First() { MoveToEnd(false); }
+void TTable::Last() { MoveToEnd(true); }
+void TTable::Next() { Step(true); }
+void TTable::Prior() { Step(false); }
+
+void TTable::MoveToEnd(bool last) {
+  RequireActive();
+  LeaveRecord();
+  engine::Error err;
+  engine::Row row;
+  const bool found = Found(last ? impl_->table->last(row, err) : impl_->table->first(row, err), err);
+  ShowRow(found ? &row : nullptr);
+  // The flag of the end reached goes on; the other one only without records.
+  (last ? eof_ : bof_) = true;
+  (last ? bof_ : eof_) = !found;
+  NotifyRecord(nullptr);
+}
+
+void TTable::Step(bool forward) {
+  RequireActive();
+  LeaveRecord();
+  if (hasRecord_) {
+    engine::Error err;
+    engine::Row row;
+    const bool found = Found(forward ? impl_->table->next(impl_->current, row, err)
+                                     : impl_->table->prior(impl_->current, row, err),
+                             err);
+    if (found) ShowRow(&row);
+    // Both flags off, then the one of this direction when nothing follows.
+    (forward ? bof_ : eof_) = false;
+    (forward ? eof_ : bof_) = !found;
+  }
+  NotifyRecord(nullptr);
+}
+
+void TTable::Insert() {
+  RequireActive();
+  LeaveRecord();
+  if (!impl_->modifiable) raise(EDatabaseError(this, "Cannot modify a read-only dataset"));
+  // The new record takes the current one's place; that one and those after
+  // it move one place on.
+  impl_->hadRecordBeforeInsert = hasRecord_;
+  impl_->beforeInsert = hasRecord_ ? impl_->current : engine::Row{};
+  engine::Row blank;
+  blank.values = impl_->table->blankValues();
+  ShowRow(&blank);
+  state_ = TDataSetState::Insert;
+  NotifyState();
+  NotifyRecord(nullptr);
+}
+
+void TTable::Edit() {
+  RequireActive();
+  if (state_ != TDataSetState::Browse) return;
+  if (!impl_->modifiable) raise(EDatabaseError(this, "Cannot modify a read-only dataset"));
+  if (!hasRecord_) {
+    Insert();
+    return;
+  }
+  engine::Error err;
+  engine::Row row;
+  if (!Found(impl_->table->reread(impl_->current, row, err), err)) RaiseMissing(err);
+  if (!Found(impl_->table->lock(row, err), err)) RaiseMissing(err);
+  ShowRow(&row);
+  state_ = TDataSetState::Edit;
+  NotifyState();
+  NotifyRecord(nullptr);
+}
+
+void TTable::Post() {
+  if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
+    raise(EDatabaseError(this, "Dataset not in edit or insert mode"));
+  NotifyUpdateData();
+  for (const auto& field : fields_) {
+    if (field->Required() && !field->ReadOnly() && field->IsNull()) {
+      NotifyFocus(field.get());
+      raise(EDatabaseError(Format("Field '%s' must have a value", field->FieldName().c_str())));
+    }
+  }
+
+  engine::Error err;
+  engine::Row written;
+  const bool editing = state_ == TDataSetState::Edit;
+  const engine::Status status = editing ? impl_->table->update(impl_->current, impl_->values, written, err)
+                                        : impl_->table->insert(impl_->values, written, err);
+  if (!Found(status, err)) RaiseMissing(err);
+  engine::Error unlockErr;
+  const bool unlocked = !editing || impl_->table->unlock(impl_->current, unlockErr) != engine::Status::Failed;
+
+  // The write is done: whatever the re-read meets, the record is browsed.
+  state_ = TDataSetState::Browse;
+  ShowRow(&written);
+  try {
+    Reposition(written, true);
+  } catch (...) {
+    NotifyState();
+    NotifyRecord(nullptr);
+    throw;
+  }
+  NotifyState();
+  NotifyRecord(nullptr);
+  if (!unlocked) raise(EDBEngineError(unlockErr));
+}
+
+void TTable::Cancel() {
+  if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
+  const bool editing = state_ == TDataSetState::Edit;
+  engine::Error unlockErr;
+  const bool unlocked = !editing || impl_->table->unlock(impl_->current, unlockErr) != engine::Status::Failed;
+
+  state_ = TDataSetState::Browse;
+  const engine::Row back = editing ? impl_->current : impl_->beforeInsert;
+  const bool hadRecord = editing || impl_->hadRecordBeforeInsert;
+  ShowRow(nullptr);
+  bof_ = eof_ = true;
+  try {
+    if (hadRecord) Reposition(back, true);
+  } catch (...) {
+    NotifyState();
+    NotifyRecord(nullptr);
+    throw;
+  }
+  NotifyState();
+  NotifyRecord(nullptr);
+  if (!unlocked) raise(EDBEngineError(unlockErr));
+}
+
+void TTable::Delete() {
+  RequireActive();
+  if (state_ == TDataSetState::Insert) {
+    Cancel();
+    return;
+  }
+  if (!hasRecord_) raise(EDatabaseError(this, "Cannot perform this operation on an empty dataset"));
+  engine::Error err;
+  // A record that no longer exists counts as deleted.
+  Found(impl_->table->remove(impl_->current, err), err);
+  const bool wasEditing = state_ == TDataSetState::Edit;
+  if (wasEditing) {
+    engine::Error ignored;  // the record is gone; its lock guards nothing
+    impl_->table->unlock(impl_->current, ignored);
+  }
+  state_ = TDataSetState::Browse;
+  const engine::Row deleted = impl_->current;
+  ShowRow(nullptr);
+  bof_ = eof_ = true;
+  try {
+    Reposition(deleted, false);
+  } catch (...) {
+    if (wasEditing) NotifyState();
+    NotifyRecord(nullptr);
+    throw;
+  }
+  if (wasEditing) NotifyState();
+  NotifyRecord(nullptr);
+}
+
+void TTable::Refresh() {
+  RequireActive();
+  LeaveRecord();
+  if (hasRecord_) {
+    Reposition(impl_->current, true);
+  } else {
+    engine::Error err;
+    engine::Row row;
+    const bool found = Found(impl_->table->first(row, err), err);
+    ShowRow(found ? &row : nullptr);
+    bof_ = eof_ = !found;
+  }
+  NotifyRecord(nullptr);
+}
+
+}  // namespace data

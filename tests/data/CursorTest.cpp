@@ -1,0 +1,308 @@
+// The ten operations of a table cursor on a real database: record states,
+// the beginning and end flags, where each operation leaves the cursor, and
+// what a failing operation keeps.
+#include "Fixture.h"
+
+#include "data/Errors.h"
+
+namespace datatest {
+namespace {
+
+using data::TDataSetState;
+
+std::string Describe(const data::TTable& t) {
+  static const char* states[] = {"inactive", "browse", "edit", "insert"};
+  std::string s = states[static_cast<int>(t.State())];
+  s += t.Bof() ? " bof" : "";
+  s += t.Eof() ? " eof" : "";
+  return s + " " + std::to_string(Razon(t));
+}
+
+// Runs operations by letter: F P N L first/prior/next/last, I insert,
+// E edit, S post, C cancel, D delete, R refresh, W write NEV.
+void RunOps(data::TTable& t, const std::string& ops) {
+  for (char op : ops) {
+    switch (op) {
+      case 'F': t.First(); break;
+      case 'P': t.Prior(); break;
+      case 'N': t.Next(); break;
+      case 'L': t.Last(); break;
+      case 'I': t.Insert(); break;
+      case 'E': t.Edit(); break;
+      case 'S': t.Post(); break;
+      case 'C': t.Cancel(); break;
+      case 'D': t.Delete(); break;
+      case 'R': t.Refresh(); break;
+      case 'W': t.FieldByName("NEV").SetText("Uj nev"); break;
+      default: FAIL() << "unknown op " << op;
+    }
+  }
+}
+
+struct StateCase {
+  std::vector<int> rows;
+  std::string ops;
+  std::string expected;  // state, flags and current RAZON (-1: none)
+};
+
+class StatesAndFlags : public DatabaseTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(StatesAndFlags, AfterOperations) {
+  MakeParticipants(GetParam().rows);
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  RunOps(*t, GetParam().ops);
+  EXPECT_EQ(Describe(*t), GetParam().expected) << "ops '" << GetParam().ops << "'";
+}
+
+const std::vector<int> kThree = {10, 20, 30};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cursor, StatesAndFlags,
+    ::testing::Values(
+        StateCase{kThree, "", "browse bof 10"}, StateCase{kThree, "N", "browse 20"},
+        StateCase{kThree, "NN", "browse 30"}, StateCase{kThree, "NNN", "browse eof 30"},
+        StateCase{kThree, "L", "browse eof 30"}, StateCase{kThree, "LP", "browse 20"},
+        StateCase{kThree, "P", "browse bof 10"}, StateCase{kThree, "NF", "browse bof 10"},
+        StateCase{kThree, "E", "edit bof 10"}, StateCase{kThree, "LE", "edit eof 30"},
+        StateCase{kThree, "NE", "edit 20"}, StateCase{kThree, "EWS", "browse 10"},
+        StateCase{kThree, "EC", "browse 10"}, StateCase{kThree, "I", "insert bof -1"},
+        StateCase{kThree, "LI", "insert eof -1"}, StateCase{kThree, "IC", "browse 10"},
+        StateCase{kThree, "NIC", "browse 20"}, StateCase{kThree, "IN", "browse 20"},
+        StateCase{kThree, "LEN", "browse eof 30"}, StateCase{kThree, "NEWN", "browse 30"},
+        StateCase{kThree, "D", "browse 20"}, StateCase{kThree, "ED", "browse 20"},
+        StateCase{kThree, "LD", "browse 20"}, StateCase{kThree, "NID", "browse 20"},
+        StateCase{kThree, "R", "browse 10"}, StateCase{kThree, "LR", "browse 30"},
+        StateCase{kThree, "EWR", "browse 10"}, StateCase{kThree, "II", "insert -1"},
+        StateCase{{}, "", "browse bof eof -1"}, StateCase{{}, "E", "insert bof eof -1"},
+        StateCase{{}, "IC", "browse bof eof -1"}, StateCase{{}, "NPLFR", "browse bof eof -1"},
+        StateCase{{10}, "D", "browse bof eof -1"}, StateCase{{10}, "LN", "browse eof 10"}));
+
+using CursorTest = DatabaseTest;
+
+TEST_F(CursorTest, InsertThenNextVanishesWithoutWrite) {
+  MakeParticipants({10, 20, 30});
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  t->Insert();
+  EXPECT_FALSE(t->Modified());
+  t->Next();
+  EXPECT_EQ(Razon(*t), 20);
+  EXPECT_EQ(CountRows("TRESZTVEVO"), 3);
+}
+
+TEST_F(CursorTest, InsertedRecordLandsAtItsPlaceInTheOrder) {
+  MakeParticipants({3, 10, 20});
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  t->Next();
+  ASSERT_EQ(Razon(*t), 10);
+  t->Insert();
+  t->FieldByName("RAZON").SetText("5");
+  t->FieldByName("NEV").SetText("Otodik");
+  EXPECT_TRUE(t->Modified());
+  t->Post();
+  EXPECT_EQ(Describe(*t), "browse 5");
+  EXPECT_FALSE(t->Modified());
+  t->Next();
+  EXPECT_EQ(Razon(*t), 10);
+  t->Prior();
+  t->Prior();
+  EXPECT_EQ(Razon(*t), 3);
+  EXPECT_EQ(CountRows("TRESZTVEVO"), 4);
+}
+
+TEST_F(CursorTest, ChangedKeyMovesTheRecordAndKeepsItCurrent) {
+  MakeParticipants({10, 20, 30});
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  t->Edit();
+  t->FieldByName("RAZON").SetText("25");
+  t->Post();
+  EXPECT_EQ(Razon(*t), 25);
+  t->Next();
+  EXPECT_EQ(Razon(*t), 30);
+}
+
+TEST_F(CursorTest, DeleteOfLastAndOfOnlyRecord) {
+  MakeParticipants({10, 20});
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  t->Last();
+  t->Delete();
+  EXPECT_EQ(Describe(*t), "browse 10");
+  t->Delete();
+  EXPECT_EQ(Describe(*t), "browse bof eof -1");
+  EXPECT_TRUE(t->IsEmpty());
+  EXPECT_EQ(CountRows("TRESZTVEVO"), 0);
+  try {
+    t->Delete();
+    FAIL() << "deleted from an empty cursor";
+  } catch (const data::EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "Table1: Cannot perform this operation on an empty dataset");
+  }
+}
+
+TEST_F(CursorTest, DeleteWhileInsertingDropsOnlyTheNewRecord) {
+  MakeParticipants({10, 20});
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  t->Next();
+  t->Insert();
+  t->FieldByName("RAZON").SetText("15");
+  t->Delete();
+  EXPECT_EQ(Describe(*t), "browse 20");
+  EXPECT_EQ(CountRows("TRESZTVEVO"), 2);
+}
+
+TEST_F(CursorTest, DeleteOfARecordAlreadyGoneCountsAsDone) {
+  MakeParticipants({10, 20});
+  auto t1 = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t2 = OpenCursor("Table2", "TRESZTVEVO", "Razon");
+  t2->Delete();
+  t1->Delete();
+  EXPECT_EQ(Describe(*t1), "browse 20");
+}
+
+TEST_F(CursorTest, RefreshPostsAModifiedRecord) {
+  MakeParticipants({10, 20});
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto other = OpenCursor("Table3", "TRESZTVEVO", "Razon");
+  t->Edit();
+  t->FieldByName("NEV").SetText("Frissitett");
+  t->Refresh();
+  EXPECT_EQ(Describe(*t), "browse 10");
+  other->Refresh();
+  EXPECT_EQ(other->FieldByName("NEV").DisplayText(), "Frissitett");
+}
+
+TEST_F(CursorTest, CancelRestoresTheStoredValues) {
+  MakeParticipants({10, 20});
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  t->Edit();
+  t->FieldByName("NEV").SetText("Eldobott");
+  t->Cancel();
+  EXPECT_EQ(t->FieldByName("NEV").DisplayText(), "N10");
+  EXPECT_FALSE(t->Modified());
+}
+
+TEST_F(CursorTest, RequiredFieldFailureKeepsTheInsertionAndAsksForFocus) {
+  MakeParticipants({10});
+  auto t = MakeCursor("Table1", "TRESZTVEVO", "Razon");
+  data::TDataSource source("DataSource1");
+  source.SetDataSet(t.get());
+  TestControl razon("DBEdit1"), nev("DBEdit2");
+  razon.SetFieldName("RAZON");
+  nev.SetFieldName("NEV");
+  razon.SetDataSource(&source);
+  nev.SetDataSource(&source);
+  t->Open();
+
+  t->Insert();
+  razon.Type("5");
+  try {
+    t->Post();
+    FAIL() << "posted without NEV";
+  } catch (const data::EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "Field 'NEV' must have a value");
+  }
+  EXPECT_TRUE(nev.focused);
+  EXPECT_FALSE(razon.focused);
+  EXPECT_EQ(t->State(), TDataSetState::Insert);
+  EXPECT_EQ(Razon(*t), 5);
+  EXPECT_EQ(CountRows("TRESZTVEVO"), 1);
+
+  // The record is still there to be completed.
+  nev.Type("Otodik");
+  t->Post();
+  EXPECT_EQ(Describe(*t), "browse 5");
+}
+
+TEST_F(CursorTest, BadTextAtTheCollectRequestStopsTheMove) {
+  MakeParticipants({10, 20});
+  auto t = MakeCursor("Table1", "TRESZTVEVO", "Razon");
+  data::TDataSource source("DataSource1");
+  source.SetDataSet(t.get());
+  TestControl nev("DBEdit2"), razon("DBEdit1");
+  nev.SetFieldName("NEV");
+  razon.SetFieldName("RAZON");
+  nev.SetDataSource(&source);
+  razon.SetDataSource(&source);
+  t->Open();
+
+  ASSERT_TRUE(nev.Edit());
+  nev.Type("Kovacs");
+  razon.Type("1-2");
+  try {
+    t->Next();
+    FAIL() << "moved";
+  } catch (const data::EConvertError& e) {
+    EXPECT_EQ(e.Message(), "'1-2' is not a valid integer value for field 'RAZON'");
+  }
+  EXPECT_EQ(Describe(*t), "edit bof 10");
+  EXPECT_EQ(t->FieldByName("NEV").DisplayText(), "Kovacs");
+  EXPECT_TRUE(razon.Modified());
+  EXPECT_EQ(razon.pending, "1-2");
+
+  auto other = OpenCursor("Table3", "TRESZTVEVO", "Razon");
+  EXPECT_EQ(other->FieldByName("NEV").DisplayText(), "N10");
+}
+
+TEST_F(CursorTest, WritingNeedsEditOrInsertState) {
+  MakeParticipants({10});
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  for (auto attempt : {+[](data::TTable& c) { c.FieldByName("NEV").SetText("x"); },
+                       +[](data::TTable& c) { c.Post(); }}) {
+    try {
+      attempt(*t);
+      ADD_FAILURE() << "no failure";
+    } catch (const data::EDatabaseError& e) {
+      EXPECT_EQ(e.Message(), "Table1: Dataset not in edit or insert mode");
+    }
+  }
+  EXPECT_EQ(t->FieldByName("NEV").DisplayText(), "N10");
+}
+
+TEST_F(CursorTest, KeyViolationIsTheEnginesMessageAndKeepsTheInsertion) {
+  MakeParticipants({10});
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  t->Insert();
+  t->FieldByName("RAZON").SetText("10");
+  t->FieldByName("NEV").SetText("Masodik");
+  try {
+    t->Post();
+    FAIL() << "duplicate key posted";
+  } catch (const data::EDBEngineError& e) {
+    EXPECT_EQ(e.ErrorCode(), engine::code::kKeyViolation);
+    EXPECT_EQ(e.Message().find("Table1"), std::string::npos);
+  }
+  EXPECT_EQ(t->State(), TDataSetState::Insert);
+  EXPECT_EQ(t->FieldByName("NEV").DisplayText(), "Masodik");
+}
+
+TEST_F(CursorTest, NoticesArriveAfterStateAndFlagsAreSet) {
+  MakeParticipants({10, 20});
+  auto t = MakeCursor("Table1", "TRESZTVEVO", "Razon");
+  data::TDataSource source("DataSource1");
+  source.SetDataSet(t.get());
+  TestControl nev("DBEdit2");
+  nev.SetFieldName("nev");  // field names match without regard to case
+  nev.SetDataSource(&source);
+  t->Open();
+  ASSERT_NE(nev.Field(), nullptr);
+  EXPECT_EQ(nev.Field()->FieldName(), "NEV");
+
+  struct Step {
+    void (*op)(data::TTable&);
+    std::vector<std::string> notices;
+  } steps[] = {
+      {[](data::TTable& c) { c.Last(); }, {"record browse eof 20"}},
+      {[](data::TTable& c) { c.Insert(); }, {"state insert eof -1", "record insert eof -1"}},
+      {[](data::TTable& c) { c.FieldByName("RAZON").SetText("15"); }, {"field insert eof 15"}},
+      {[](data::TTable& c) { c.Cancel(); }, {"state browse 20", "record browse 20"}},
+      {[](data::TTable& c) { c.Edit(); }, {"state edit 20", "record edit 20"}},
+      {[](data::TTable& c) { c.Prior(); }, {"state browse 20", "record browse 20", "record browse 10"}},
+  };
+  for (const Step& step : steps) {
+    nev.notices.clear();
+    step.op(*t);
+    EXPECT_EQ(nev.notices, step.notices);
+  }
+}
+
+}  // namespace
+}  // namespace datatest

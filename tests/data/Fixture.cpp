@@ -1,0 +1,146 @@
+#include "Fixture.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/admin.h"
+
+namespace datatest {
+
+void DatabaseTest::SetUp() {
+  char pattern[] = "/tmp/data-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+  dbPath_ = dir_ + "/abi.db";
+  WriteConfig();
+  setenv("EVENTS_ENGINE_CONFIG", (dir_ + "/engine.ini").c_str(), 1);
+  data::Session::Instance().SetEngineLibraryPath("");
+  data::Session::Instance().SetPrompts({});
+}
+
+void DatabaseTest::TearDown() {
+  data::Session::Instance().Shutdown();
+  CloseAdmin();
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  std::filesystem::remove_all(dir_);
+}
+
+void DatabaseTest::WriteConfig(const std::string& extraLines) {
+  std::ofstream ini(dir_ + "/engine.ini");
+  ini << "[ABI]\nDRIVER=SQLITE\nPATH=" << dbPath_ << "\n" << extraLines;
+}
+
+void DatabaseTest::CloseAdmin() {
+  adminConnection_.reset();
+  if (admin_ != nullptr) {
+    admin_->shutdown();
+    delete admin_;
+    admin_ = nullptr;
+  }
+}
+
+engine::Connection& DatabaseTest::Admin() {
+  if (!adminConnection_) {
+    engine::Error err;
+    admin_ = engine::startEngine(err);
+    if (admin_ == nullptr) throw std::runtime_error("admin engine: " + (err.texts.empty() ? "" : err.texts[0]));
+    if (engine::connectCreating(*admin_, "ABI", nullptr, adminConnection_, err) != engine::Status::Ok)
+      throw std::runtime_error("admin connect: " + (err.texts.empty() ? "" : err.texts[0]));
+  }
+  return *adminConnection_;
+}
+
+static void Check(engine::Status s, const engine::Error& err, const char* what) {
+  if (s != engine::Status::Ok)
+    throw std::runtime_error(std::string(what) + ": " + (err.texts.empty() ? "" : err.texts[0]));
+}
+
+void DatabaseTest::CreateTable(const engine::TableSpec& spec) {
+  engine::Error err;
+  Check(Admin().createTable(spec, err), err, "create table");
+}
+
+void DatabaseTest::CreateIndex(const std::string& table, const std::vector<std::string>& fields, bool descending) {
+  engine::IndexSpec spec;
+  spec.name = "IX_" + table;
+  for (const auto& f : fields) spec.name += "_" + f;
+  if (descending) spec.name += "_DESC";
+  spec.table = table;
+  spec.fields = fields;
+  spec.descending = descending;
+  engine::Error err;
+  Check(Admin().createIndex(spec, err), err, "create index");
+}
+
+void DatabaseTest::InsertRows(const std::string& table, const std::vector<std::vector<Value>>& rows) {
+  engine::Error err;
+  std::unique_ptr<engine::Table> t;
+  Check(Admin().openTable(table, true, {}, t, err), err, "open");
+  for (const auto& values : rows) {
+    engine::Row written;
+    Check(t->insert(values, written, err), err, "insert");
+  }
+}
+
+std::int64_t DatabaseTest::CountRows(const std::string& table) {
+  engine::Error err;
+  std::unique_ptr<engine::Table> t;
+  Check(Admin().openTable(table, false, {}, t, err), err, "open");
+  std::int64_t n = 0;
+  Check(t->count(n, err), err, "count");
+  return n;
+}
+
+void DatabaseTest::MakeParticipantRows(const std::vector<std::vector<Value>>& rows) {
+  using engine::FieldType;
+  engine::TableSpec spec;
+  spec.name = "TRESZTVEVO";
+  spec.fields = {{"RAZON", FieldType::Int32, 0, 0, 0, true, false},
+                 {"NEV", FieldType::VarChar, 20, 0, 0, true, false},
+                 {"SZUL", FieldType::Date, 0, 0, 0, false, false},
+                 {"ELOADO", FieldType::FixedChar, 1, 0, 0, false, false}};
+  spec.primaryKey = {"RAZON"};
+  CreateTable(spec);
+  InsertRows("TRESZTVEVO", rows);
+}
+
+void DatabaseTest::MakeParticipants(const std::vector<int>& razons) {
+  std::vector<std::vector<Value>> rows;
+  for (int r : razons) rows.push_back({I(r), T("N" + std::to_string(r)), Value(), T("I")});
+  MakeParticipantRows(rows);
+}
+
+std::unique_ptr<data::TTable> DatabaseTest::MakeCursor(const std::string& name, const std::string& table,
+                                                       const std::string& indexFieldNames) {
+  auto t = std::make_unique<data::TTable>(name);
+  t->DatabaseName = "ABI";
+  t->TableName = table;
+  t->IndexFieldNames = indexFieldNames;
+  return t;
+}
+
+std::unique_ptr<data::TTable> DatabaseTest::OpenCursor(const std::string& name, const std::string& table,
+                                                       const std::string& indexFieldNames) {
+  auto t = MakeCursor(name, table, indexFieldNames);
+  t->Open();
+  return t;
+}
+
+std::int64_t Razon(const data::TTable& t) {
+  const data::TField* f = t.FindField("RAZON");
+  if (f == nullptr || f->IsNull()) return -1;
+  return f->Value().asInteger();
+}
+
+std::string TestControl::Snapshot(const std::string& what) const {
+  const data::TTable* t = DataSet();
+  static const char* states[] = {"inactive", "browse", "edit", "insert"};
+  std::string s = what + " " + states[static_cast<int>(t->State())];
+  s += t->Bof() ? " bof" : "";
+  s += t->Eof() ? " eof" : "";
+  return s + " " + std::to_string(Razon(*t));
+}
+
+}  // namespace datatest

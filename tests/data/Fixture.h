@@ -1,0 +1,92 @@
+// A real SQLite database made through the engine core, an engine
+// configuration naming it "ABI", and cursors opened on it through the data
+// layer (which loads the engine module like the program does).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/DataSource.h"
+#include "data/Session.h"
+#include "data/Table.h"
+#include "engine/api.h"
+
+namespace datatest {
+
+using engine::Value;
+
+inline Value I(std::int64_t v) { return Value::integer(v); }
+inline Value T(std::string v) { return Value::text(std::move(v)); }
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The database as another program sees it (the admin side of the engine).
+  engine::Connection& Admin();
+  // Ends the admin side, so that the database file is left alone.
+  void CloseAdmin();
+  void CreateTable(const engine::TableSpec& spec);
+  void CreateIndex(const std::string& table, const std::vector<std::string>& fields, bool descending = false);
+  void InsertRows(const std::string& table, const std::vector<std::vector<Value>>& rows);
+  std::int64_t CountRows(const std::string& table);
+
+  // TRESZTVEVO (RAZON int32 key, NEV required, SZUL date, ELOADO char 1)
+  // with one participant per RAZON, named "N<razon>", flag "I".
+  void MakeParticipants(const std::vector<int>& razons);
+  void MakeParticipantRows(const std::vector<std::vector<Value>>& rows);
+
+  // Writes the configuration again with extra lines in the [ABI] section.
+  void WriteConfig(const std::string& extraLines = "");
+
+  std::unique_ptr<data::TTable> MakeCursor(const std::string& name, const std::string& table,
+                                           const std::string& indexFieldNames);
+  std::unique_ptr<data::TTable> OpenCursor(const std::string& name, const std::string& table,
+                                           const std::string& indexFieldNames);
+
+  std::string dir_;
+  std::string dbPath_;
+
+ private:
+  engine::Engine* admin_ = nullptr;
+  std::unique_ptr<engine::Connection> adminConnection_;
+};
+
+// The RAZON of the cursor's current record (-1: none).
+std::int64_t Razon(const data::TTable& t);
+
+// A bound control stand-in: a pending text written at the collect request,
+// focus requests and notices recorded.
+class TestControl : public data::TComponent, public data::TFieldDataLink {
+ public:
+  explicit TestControl(std::string name) : TComponent(std::move(name)), TFieldDataLink(this) {}
+
+  void Type(const std::string& text) {
+    pending = text;
+    SetModified(true);
+  }
+  void UpdateData() override {
+    if (!Modified()) return;
+    Field()->SetText(pending);
+    SetModified(false);
+  }
+  bool FocusControl(data::TField* field) override {
+    if (field != Field()) return false;
+    focused = true;
+    return true;
+  }
+  void StateChanged() override { notices.push_back(Snapshot("state")); }
+  void RecordChanged(data::TField* field) override { notices.push_back(Snapshot(field ? "field" : "record")); }
+
+  std::string Snapshot(const std::string& what) const;
+
+  std::string pending;
+  bool focused = false;
+  std::vector<std::string> notices;
+};
+
+}  // namespace datatest
