@@ -88,15 +88,20 @@ Databases& Shared() {
   return databases;
 }
 
-// Next and Prior alternately from a record in the middle of the order.
-void BM_RecordMove(benchmark::State& state) {
-  const std::int64_t rows = state.range(0);
-  data::TTable table("Table1");
+// Opens a cursor on a table of `rows` participants, at the middle record.
+void OpenAtMiddle(data::TTable& table, std::int64_t rows) {
   table.DatabaseName = Shared().AliasFor(rows);
   table.TableName = "TRESZTVEVO";
   table.IndexFieldNames = "RAZON";
   table.Open();
   table.LocateKey(engine::Value::integer(rows / 2));
+}
+
+// Next and Prior alternately from a record in the middle of the order.
+void BM_RecordMove(benchmark::State& state) {
+  const std::int64_t rows = state.range(0);
+  data::TTable table("Table1");
+  OpenAtMiddle(table, rows);
   bool forward = true;
   for (auto _ : state) {
     if (forward) table.Next();
@@ -112,11 +117,7 @@ BENCHMARK(BM_RecordMove)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
 void BM_Window(benchmark::State& state) {
   const std::int64_t rows = state.range(0);
   data::TTable table("THallgatReszt");
-  table.DatabaseName = Shared().AliasFor(rows);
-  table.TableName = "TRESZTVEVO";
-  table.IndexFieldNames = "razon";
-  table.Open();
-  table.LocateKey(engine::Value::integer(rows / 2));
+  OpenAtMiddle(table, rows);
   int index = 0;
   for (auto _ : state) benchmark::DoNotOptimize(table.Window(3, 7, index));
   state.SetLabel(std::to_string(rows) + " rows");
