@@ -86,3 +86,28 @@ TEST_P(Locks, ConnectionsConflictAndUnlockOrCloseFrees) {
 INSTANTIATE_TEST_SUITE_P(Drivers, Locks, ::testing::ValuesIn(driversUnderTest()));
 
 }  // namespace
+
+namespace {
+
+TEST_P(Locks, ShutdownReleasesLocksAndLeavesObjectsHarmless) {
+  engine::Error err;
+  ASSERT_EQ(table_->lock(first_, err), Status::Ok);
+  engine_->shutdown();
+  engine::Row row;
+  EXPECT_EQ(table_->first(row, err), Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kInternal);
+
+  engine::Engine* other = engine::startEngine(err);
+  ASSERT_NE(other, nullptr);
+  std::unique_ptr<engine::Connection> conn;
+  std::unique_ptr<engine::Table> t;
+  ASSERT_EQ(other->connect("TEST", nullptr, conn, err), Status::Ok);
+  ASSERT_EQ(conn->openTable("L", true, {}, t, err), Status::Ok);
+  EXPECT_EQ(t->lock(first_, err), Status::Ok) << describe(err);
+  t.reset();
+  conn.reset();
+  other->shutdown();
+  delete other;
+}
+
+}  // namespace
