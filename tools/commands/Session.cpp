@@ -1,6 +1,7 @@
 // Starting the linked-in engine and connecting to an alias.
 #include "commands/Session.h"
 
+#include <map>
 #include <stdexcept>
 
 #include "admin/Admin.h"
@@ -11,22 +12,29 @@ namespace admin::cli {
 
 Session::Session(const std::string& alias, bool createDatabase) {
   engine::Error err;
-  engine_ = engine::startEngine(err);
+  engine_.reset(engine::startEngine(err));
   if (!engine_) throw EngineFailure(err);
-  engine::Status status = createDatabase ? engine::connectCreating(*engine_, alias, nullptr, connection_, err)
-                                         : engine_->connect(alias, nullptr, connection_, err);
-  if (status != engine::Status::Ok) {
-    EngineFailure failure(err);
-    engine_->shutdown();
-    delete engine_;
-    throw failure;
+  auto connect = [&](const engine::Credentials* credentials) {
+    return createDatabase ? engine::connectCreating(*engine_, alias, credentials, connection_, err)
+                          : engine_->connect(alias, credentials, connection_, err);
+  };
+  engine::Status status = connect(nullptr);
+  // A server that wants a login: the user name of the alias, the password asked for.
+  if (status == engine::Status::Failed && err.code == engine::code::kLoginFailed) {
+    engine::Credentials credentials;
+    std::map<std::string, std::string> params;
+    engine::Error ignored;
+    if (engine_->aliasParams(alias, params, ignored) == engine::Status::Ok && params.count("USER NAME"))
+      credentials.userName = params["USER NAME"];
+    credentials.password = readSecret("Password for " + alias + ": ");
+    status = connect(&credentials);
   }
+  check(status, err);
 }
 
-Session::~Session() {
-  connection_.reset();
-  engine_->shutdown();
-  delete engine_;
+void Session::StopEngine::operator()(engine::Engine* engine) const {
+  engine->shutdown();
+  delete engine;
 }
 
 std::unique_ptr<engine::Table> Session::openTable(const std::string& name, bool readWrite) {

@@ -14,16 +14,17 @@ class Session {
   // Connects to `alias`; with createDatabase, a database file that does not
   // exist yet is created empty.
   Session(const std::string& alias, bool createDatabase);
-  ~Session();
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
 
   engine::Connection& connection() { return *connection_; }
   // Opens a table; when it is protected, asks for its password once.
   std::unique_ptr<engine::Table> openTable(const std::string& name, bool readWrite);
 
  private:
-  engine::Engine* engine_ = nullptr;
+  struct StopEngine {
+    void operator()(engine::Engine* engine) const;
+  };
+  // Declared first: the connection goes before the engine stops.
+  std::unique_ptr<engine::Engine, StopEngine> engine_;
   std::unique_ptr<engine::Connection> connection_;
 };
 
