@@ -1,0 +1,200 @@
+#include "LookupFixture.h"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "admin/Admin.h"
+#include "data/Session.h"
+#include "engine/admin.h"
+#include "ui/Guard.h"
+
+namespace {
+
+void Check(engine::Status status, const engine::Error& err) { admin::check(status, err); }
+
+engine::Value TextOrNull(const std::string& text) {
+  return text.empty() ? engine::Value() : engine::Value::text(text);
+}
+
+// Inserts rows by field name through the engine (its case-insensitive
+// indexes need the engine's own functions).
+class Inserter {
+ public:
+  Inserter(engine::Connection& connection, const std::string& table) {
+    engine::Error err;
+    Check(connection.openTable(table, true, {}, table_, err), err);
+  }
+  void Insert(const std::vector<std::pair<std::string, engine::Value>>& named) {
+    std::vector<engine::Value> values = table_->blankValues();
+    const auto& fields = table_->fields();
+    for (const auto& [name, value] : named)
+      for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name) values[i] = value;
+    engine::Row written;
+    engine::Error err;
+    Check(table_->insert(values, written, err), err);
+  }
+
+ private:
+  std::unique_ptr<engine::Table> table_;
+};
+
+}  // namespace
+
+EventData ThreePresenters() {
+  return {{{1, "Kovács Anna", "I"},
+           {2, "Nagy Béla", "H"},
+           {3, "Szabó Csaba", "I"},
+           {4, "Tóth Dóra", "I"},
+           {5, "Kiss Elemér", "H"}},
+          {{10, "Első", 3},
+           {20, "Második", std::nullopt},
+           {30, "Harmadik", 2},
+           {40, "Negyedik", 99},
+           {50, "Ötödik", 1},
+           {60, "Hatodik", 4}}};
+}
+
+void LookupFixture::MakeDatabase(const EventData& data) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "events-lookup-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
+  dbPath_ = dir_ + "/events.db";
+  const std::string config = dir_ + "/engine.ini";
+  setenv("EVENTS_ENGINE_CONFIG", config.c_str(), 1);
+  admin::writeAlias(config, "ABI", {{"DRIVER", "SQLITE"}, {"PATH", dbPath_}});
+
+  engine::Error err;
+  engine::Engine* engine = engine::startEngine(err);
+  if (!engine) throw admin::EngineFailure(err);
+  {
+    std::unique_ptr<engine::Connection> connection;
+    Check(engine::connectCreating(*engine, "ABI", nullptr, connection, err), err);
+    admin::applySchema(*connection, admin::parseSchema(admin::demoSchemaText()));
+    Check(connection->begin(err), err);
+    {
+      Inserter participants(*connection, "TRESZTVEVO");
+      for (const Participant& p : data.participants)
+        participants.Insert({{"RAZON", engine::Value::integer(p.razon)},
+                             {"NEV", TextOrNull(p.nev)},
+                             {"ELOADO", TextOrNull(p.eloado)}});
+      Inserter presentations(*connection, "TELOADAS");
+      for (const Presentation& p : data.presentations)
+        presentations.Insert({{"EAZON", engine::Value::integer(p.eazon)},
+                              {"CIM", TextOrNull(p.cim)},
+                              {"ELOADO", p.eloado ? engine::Value::integer(*p.eloado)
+                                                  : engine::Value()}});
+    }
+    Check(connection->commit(err), err);
+  }
+  engine->shutdown();
+  delete engine;
+}
+
+void LookupFixture::Open(const EventData& data, const std::string& description) {
+  MakeDatabase(data);
+  ui::SetFailureHandler([this](std::exception_ptr failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      failures.emplace_back(e.what());
+    }
+  });
+  form = description.empty() ? std::make_unique<ui::TForm1>()
+                             : std::make_unique<ui::TForm1>(description, nullptr);
+  Box().SetClock([this] { return now_; });
+}
+
+void LookupFixture::LockPresentation(int eazon) {
+  engine::Error err;
+  otherUser_ = engine::startEngine(err);
+  if (!otherUser_) throw admin::EngineFailure(err);
+  Check(otherUser_->connect("ABI", nullptr, otherConnection_, err), err);
+  Check(otherConnection_->openTable("TELOADAS", true, {}, otherTable_, err), err);
+  engine::Row row;
+  Check(otherTable_->setOrder(0, err), err);
+  Check(otherTable_->seekKey({engine::Value::integer(eazon)}, row, err), err);
+  Check(otherTable_->lock(row, err), err);
+}
+
+void LookupFixture::TearDown() {
+  otherTable_.reset();
+  otherConnection_.reset();
+  if (otherUser_) {
+    otherUser_->shutdown();
+    delete otherUser_;
+  }
+  form.reset();
+  data::Session::Instance().Shutdown();
+  ui::SetFailureHandler({});
+  if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  unsetenv("EVENTS_ENGINE_CONFIG");
+}
+
+ui::TDBLookupComboBox& LookupFixture::Box() const {
+  auto* box = dynamic_cast<ui::TDBLookupComboBox*>(form->FindComponent("DBLookupComboBox1"));
+  if (!box) throw std::runtime_error("DBLookupComboBox1 is not a lookup box");
+  return *box;
+}
+
+data::TTable& LookupFixture::Table(const std::string& name) const {
+  auto* table = dynamic_cast<data::TTable*>(&form->FindComponent(name)->Component());
+  if (!table) throw std::runtime_error(name + " is not a table cursor");
+  return *table;
+}
+
+void LookupFixture::ShowPresentation(int eazon) {
+  data::TTable& table = Table("Table2");
+  table.First();
+  while (table.FieldByName("EAZON").Value() != engine::Value::integer(eazon)) {
+    if (table.Eof()) throw std::runtime_error("no presentation " + std::to_string(eazon));
+    table.Next();
+  }
+}
+
+void LookupFixture::FocusBox() {
+  form->show();
+  form->activateWindow();
+  if (!QTest::qWaitForWindowActive(form.get())) throw std::runtime_error("window not active");
+  Box().setFocus(Qt::OtherFocusReason);
+  if (!Box().hasFocus()) throw std::runtime_error("box has no focus");
+}
+
+void LookupFixture::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(&Box(), key, modifiers);
+}
+
+void LookupFixture::Type(const std::string& text) {
+  for (const QChar c : QString::fromStdString(text))
+    QTest::sendKeyEvent(QTest::Click, &Box(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+std::string LookupFixture::Stored(const std::string& sql) const {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(dbPath_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    throw std::runtime_error("cannot open " + dbPath_);
+  }
+  sqlite3_stmt* statement = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    throw std::runtime_error(message);
+  }
+  if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+    out = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return out;
+}
+
+std::string LookupFixture::Eloado(int eazon) const {
+  return Stored("SELECT ELOADO FROM TELOADAS WHERE EAZON = " + std::to_string(eazon));
+}

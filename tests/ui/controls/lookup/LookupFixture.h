@@ -1,0 +1,73 @@
+// A temporary SQLite event database under the alias ABI, filled with the
+// rows a test asks for, and the real window TForm1 opened on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/Table.h"
+#include "ui/Unit1.h"
+#include "ui/controls/DBLookupComboBox.h"
+
+struct Participant {
+  int razon;
+  std::string nev;
+  std::string eloado;  // "I" presenter, "H" not
+};
+
+struct Presentation {
+  int eazon;
+  std::string cim;
+  std::optional<int> eloado;
+};
+
+struct EventData {
+  std::vector<Participant> participants;
+  std::vector<Presentation> presentations;
+};
+
+// Presenters 1, 3 and 4 (in RAZON order); 2 and 5 are not presenters.
+// Presentation 10 is given by 3, 20 has none, 30 names a non-presenter, 40
+// a participant that does not exist, 50 the first and 60 the last presenter.
+EventData ThreePresenters();
+
+class LookupFixture : public ::testing::Test {
+ protected:
+  void TearDown() override;
+
+  // Makes the database, then the window (from `description` when given).
+  void Open(const EventData& data, const std::string& description = {});
+  void MakeDatabase(const EventData& data);
+
+  ui::TDBLookupComboBox& Box() const;
+  data::TTable& Table(const std::string& name) const;
+  // Moves Table2 to the presentation with this EAZON.
+  void ShowPresentation(int eazon);
+  // Gives the box the focus in the active window.
+  void FocusBox();
+  void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void Type(const std::string& text);
+  // Time seen by the box's search texts.
+  void Wait(int ms) { now_ += ms; }
+
+  // Another user of the database locks the presentation with this EAZON.
+  void LockPresentation(int eazon);
+
+  // The first column of the first row, read past the program ("" for null).
+  std::string Stored(const std::string& sql) const;
+  std::string Eloado(int eazon) const;
+
+  std::vector<std::string> failures;  // messages that reached the error box
+  std::unique_ptr<ui::TForm1> form;
+
+ private:
+  std::string dir_, dbPath_;
+  engine::Engine* otherUser_ = nullptr;
+  std::unique_ptr<engine::Connection> otherConnection_;
+  std::unique_ptr<engine::Table> otherTable_;
+  std::int64_t now_ = 1'000'000;
+};

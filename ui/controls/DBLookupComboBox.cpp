@@ -1,0 +1,444 @@
+#include "DBLookupComboBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <exception>
+
+#include "LookupList.h"
+#include "data/DataSource.h"
+#include "data/Errors.h"
+#include "data/Table.h"
+#include "ui/Guard.h"
+
+namespace ui {
+
+namespace {
+
+// A typed character that takes part in the incremental search: one
+// printable character (the control characters below 32 are keys).
+bool IsSearchCharacter(const QString& text) {
+  const auto codes = text.toUcs4();
+  return codes.size() == 1 && codes[0] >= 32 && QChar::isPrint(codes[0]);
+}
+
+// Frame of the box on each side, and the gap between text line and frame.
+constexpr int kFrame = 2;
+
+}  // namespace
+
+// The data side: the field that holds the chosen key.
+class TDBLookupComboBox::DataLink : public data::TFieldDataLink {
+ public:
+  explicit DataLink(TDBLookupComboBox& box) : data::TFieldDataLink(&box), box_(box) {}
+
+  void ActiveChanged() override {
+    data::TFieldDataLink::ActiveChanged();
+    box_.DataValueChanged();
+  }
+  void RecordChanged(data::TField* field) override {
+    if (field == nullptr || field == Field()) box_.DataValueChanged();
+  }
+  bool FocusControl(data::TField* field) override {
+    if (field == nullptr || field != Field()) return false;
+    if (box_.isEnabled() && box_.isVisible()) box_.setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+
+ private:
+  TDBLookupComboBox& box_;
+};
+
+// The list side: only the opening of the list cursor concerns the box; its
+// moves are the box's own doing.
+class TDBLookupComboBox::ListLink : public data::TDataLink {
+ public:
+  explicit ListLink(TDBLookupComboBox& box) : box_(box) {}
+  void ActiveChanged() override { box_.ListActiveChanged(); }
+
+ private:
+  TDBLookupComboBox& box_;
+};
+
+TDBLookupComboBox::TDBLookupComboBox(QWidget* parent, const std::string& name)
+    : QWidget(parent),
+      data::TComponent(name),
+      dataLink_(std::make_unique<DataLink>(*this)),
+      listLink_(std::make_unique<ListLink>(*this)),
+      list_(new LookupList(this)) {
+  setObjectName(QString::fromStdString(name));
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  setBackgroundRole(QPalette::Base);
+  list_->closeRequested = [this](bool accept) { CloseUp(accept); };
+}
+
+TDBLookupComboBox::~TDBLookupComboBox() {
+  // Unhook from the data sources before the widget goes away.
+  dataLink_.reset();
+  listLink_.reset();
+}
+
+// ---- settings -------------------------------------------------------------
+
+void TDBLookupComboBox::SetDataSource(data::TDataSource* source) {
+  dataLink_->SetDataSource(source);
+}
+void TDBLookupComboBox::SetListSource(data::TDataSource* source) {
+  listLink_->SetDataSource(source);
+}
+data::TDataSource* TDBLookupComboBox::DataSource() const { return dataLink_->DataSource(); }
+data::TDataSource* TDBLookupComboBox::ListSource() const { return listLink_->DataSource(); }
+
+void TDBLookupComboBox::SetDataField(const std::string& name) { dataLink_->SetFieldName(name); }
+
+void TDBLookupComboBox::SetKeyField(const std::string& name) {
+  keyFieldName_ = name;
+  if (listLink_->Active()) ListActiveChanged();
+}
+
+void TDBLookupComboBox::SetListField(const std::string& name) {
+  listFieldName_ = name;
+  if (listLink_->Active()) ListActiveChanged();
+}
+
+bool TDBLookupComboBox::SetSetting(const std::string& name, const SettingValue& value) {
+  if (name == "DataField" || name == "KeyField" || name == "ListField") {
+    if (value.kind != SettingValue::Kind::String && value.kind != SettingValue::Kind::Identifier)
+      return false;
+    if (name == "DataField") SetDataField(value.text);
+    else if (name == "KeyField") SetKeyField(value.text);
+    else SetListField(value.text);
+    return true;
+  }
+  return SetControlSetting(*this, name, value);
+}
+
+bool TDBLookupComboBox::IsReference(const std::string& name) const {
+  return name == "DataSource" || name == "ListSource";
+}
+
+bool TDBLookupComboBox::SetReference(const std::string& name, data::TComponent* target) {
+  auto* source = dynamic_cast<data::TDataSource*>(target);
+  if (!source || !IsReference(name)) return false;
+  if (name == "DataSource") SetDataSource(source);
+  else SetListSource(source);
+  return true;
+}
+
+void TDBLookupComboBox::AfterScale() {
+  // One text line, the frame, and 4 pixels: 21 with the 11-pixel font.
+  resize(width(), fontMetrics().height() + 2 * kFrame + 4);
+}
+
+QSize TDBLookupComboBox::sizeHint() const {
+  return {145, fontMetrics().height() + 2 * kFrame + 4};
+}
+
+void TDBLookupComboBox::SetClock(LookupSearchText::Clock clock) {
+  search_.SetClock(clock);
+  list_->Search().SetClock(std::move(clock));
+}
+
+// ---- value and shown text -------------------------------------------------
+
+bool TDBLookupComboBox::ListActive() const {
+  return listLink_->Active() && keyField_ != nullptr && listField_ != nullptr;
+}
+
+data::TTable* TDBLookupComboBox::ListTable() const { return listLink_->DataSet(); }
+
+bool TDBLookupComboBox::CanModify() const { return ListActive() && dataLink_->CanModify(); }
+
+void TDBLookupComboBox::DataValueChanged() {
+  const data::TField* field = dataLink_->Active() ? dataLink_->Field() : nullptr;
+  engine::Value value = field ? field->Value() : engine::Value();
+  // An unchanged value is neither taken over nor looked up again, so the
+  // shown text stays as found at the last lookup.
+  if (value == value_) return;
+  value_ = std::move(value);
+  LookUp();
+  update();
+}
+
+void TDBLookupComboBox::ListActiveChanged() {
+  keyField_ = listField_ = nullptr;
+  if (listLink_->Active()) {
+    const data::TTable* table = ListTable();
+    const data::TField* key = table->FindField(keyFieldName_);
+    if (!key) data::raise(data::EDatabaseError(this, data::Format("Field '%s' not found", keyFieldName_.c_str())));
+    const data::TField* list = table->FindField(listFieldName_);
+    if (!list) data::raise(data::EDatabaseError(this, data::Format("Field '%s' not found", listFieldName_.c_str())));
+    keyField_ = key;
+    listField_ = list;
+  } else if (listOpen_) {
+    CloseUp(false);
+  }
+  LookUp();
+  update();
+}
+
+bool TDBLookupComboBox::LocateSilently(const engine::Value& key) {
+  // Failures of the list cursor's searches are never shown: not found.
+  try {
+    return !key.isNull() && ListTable()->LocateKey(key);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TDBLookupComboBox::LookUp() {
+  text_.clear();
+  alignment_ = data::TAlignment::Left;
+  if (!ListActive() || value_.isNull()) return;
+  if (!LocateSilently(value_)) return;
+  text_ = QString::fromStdString(listField_->DisplayText());
+  alignment_ = listField_->Alignment();
+}
+
+// ---- choosing -------------------------------------------------------------
+
+void TDBLookupComboBox::Choose(engine::Value key) {
+  // The edit request; the key is written only when the data cursor is then
+  // editing or inserting. The field's change notice updates value and text.
+  // The key is a copy: the edit request may move the list cursor.
+  if (dataLink_->Edit() && dataLink_->Field()) dataLink_->Field()->SetValue(key);
+  update();
+}
+
+void TDBLookupComboBox::StepClosed(int delta) {
+  if (!ListActive()) return;
+  data::TTable* table = ListTable();
+  if (LocateSilently(value_)) table->MoveBy(delta);
+  else table->First();
+  // No test of CanModify first: a refused edit request reaches the error box.
+  Choose(keyField_->Value());
+}
+
+void TDBLookupComboBox::Search(const QString& character) {
+  if (!listField_ || !listField_->IsStringKind() || !CanModify()) return;
+  LookupSearchText& search = listOpen_ ? list_->Search() : search_;
+  if (!search.BeginCharacter()) return;  // full: the character is dropped
+  bool found = false;
+  try {
+    found = ListTable()->LocatePrefix(*listField_, search.Extended(character).toStdString());
+  } catch (const std::exception&) {
+    search.Append(character);  // silently, as if found
+    return;
+  }
+  if (!found) return;  // dropped: the next letter extends the text before it
+  if (listOpen_) list_->HighlightCurrent();
+  else Choose(keyField_->Value());
+  search.Append(character);
+}
+
+// ---- the drop-down list ---------------------------------------------------
+
+void TDBLookupComboBox::DropDown() {
+  if (listOpen_ || !ListActive()) return;
+  list_->setFont(font());
+  list_->setPalette(palette());
+  list_->resize(width(), list_->height());
+  list_->Prepare({ListTable(), keyField_, listField_}, value_, !CanModify());
+  listOpen_ = true;
+  qApp->installEventFilter(this);
+  list_->PopUp(QRect(mapToGlobal(QPoint(0, 0)), size()));
+  update();
+}
+
+void TDBLookupComboBox::CloseUp(bool accept) {
+  if (!listOpen_) return;
+  listOpen_ = false;
+  qApp->removeEventFilter(this);
+  if (QWidget::mouseGrabber() == this) releaseMouse();
+  list_->Conceal();
+  pressed_ = listTookPress_ = buttonDown_ = false;
+  update();
+  search_.Clear();
+  if (accept && CanModify()) Choose(list_->Highlight());
+}
+
+bool TDBLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
+  // While the list is open, a left press anywhere else in the program (another
+  // control, the window's surface or its frame) closes it without acceptance.
+  const auto type = event->type();
+  if (listOpen_ && watched->isWidgetType() &&
+      (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    auto* target = static_cast<QWidget*>(watched);
+    if (target != this && target != list_ && !list_->isAncestorOf(target)) {
+      Guarded([&] { CloseUp(false); });
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- keyboard -------------------------------------------------------------
+
+bool TDBLookupComboBox::event(QEvent* event) {
+  // While the list is open, Enter and Escape belong to the box alone.
+  if (event->type() == QEvent::ShortcutOverride && listOpen_) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+void TDBLookupComboBox::keyPressEvent(QKeyEvent* event) {
+  Guarded([&] { HandleKey(event); });
+}
+
+bool TDBLookupComboBox::HandleListKey(int key, bool alt) {
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: CloseUp(true); return true;
+    case Qt::Key_Escape: CloseUp(false); return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (alt) CloseUp(true);
+      else list_->Step(key == Qt::Key_Down ? 1 : -1);
+      return true;
+    case Qt::Key_Left: list_->Step(-1); return true;
+    case Qt::Key_Right: list_->Step(1); return true;
+    case Qt::Key_PageUp: list_->PageStep(-1); return true;
+    case Qt::Key_PageDown: list_->PageStep(1); return true;
+    case Qt::Key_Home: list_->HighlightEnd(false); return true;
+    case Qt::Key_End: list_->HighlightEnd(true); return true;
+    case Qt::Key_Backspace: list_->Search().Clear(); return true;
+    default: return false;
+  }
+}
+
+void TDBLookupComboBox::HandleKey(QKeyEvent* event) {
+  const int key = event->key();
+  const bool alt = event->modifiers() & Qt::AltModifier;
+  if (listOpen_) {
+    if (HandleListKey(key, alt)) return;
+  } else {
+    switch (key) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        if (alt) DropDown();
+        else StepClosed(key == Qt::Key_Down ? 1 : -1);
+        return;
+      case Qt::Key_Backspace:
+      case Qt::Key_Escape: search_.Clear(); return;
+      default: break;
+    }
+  }
+  if (IsSearchCharacter(event->text())) Search(event->text());
+}
+
+// ---- mouse ----------------------------------------------------------------
+
+void TDBLookupComboBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  Guarded([&] {
+    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+    if (!hasFocus()) return;
+    if (listOpen_) {
+      CloseUp(false);
+      return;
+    }
+    DropDown();
+    if (!listOpen_) return;
+    pressed_ = true;
+    listTookPress_ = false;
+    buttonDown_ = ButtonRect().contains(event->position().toPoint());
+    update();
+  });
+}
+
+void TDBLookupComboBox::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_) return;
+  Guarded([&] {
+    const QPoint global = event->globalPosition().toPoint();
+    if (listOpen_ && (listTookPress_ || list_->ContainsGlobal(global))) {
+      listTookPress_ = true;  // the list takes the press over
+      list_->Track(global);
+    }
+    const bool down = !listTookPress_ && ButtonRect().contains(event->position().toPoint());
+    if (down != buttonDown_) {
+      buttonDown_ = down;
+      update();
+    }
+  });
+}
+
+void TDBLookupComboBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_) return;
+  Guarded([&] {
+    pressed_ = buttonDown_ = false;
+    update();
+    if (listOpen_ && listTookPress_) {
+      listTookPress_ = false;
+      list_->EndTracking(event->globalPosition().toPoint());
+    }
+  });
+}
+
+// ---- focus and drawing ----------------------------------------------------
+
+void TDBLookupComboBox::focusInEvent(QFocusEvent* event) {
+  search_.Clear();
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void TDBLookupComboBox::focusOutEvent(QFocusEvent* event) {
+  Guarded([&] { CloseUp(false); });
+  update();
+  QWidget::focusOutEvent(event);
+}
+
+QRect TDBLookupComboBox::ButtonRect() const {
+  const QRect inner = rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
+  const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return {inner.right() - extent + 1, inner.top(), extent, inner.height()};
+}
+
+void TDBLookupComboBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QStyleOptionFrame frame;
+  frame.initFrom(this);
+  frame.lineWidth = kFrame;
+  frame.state |= QStyle::State_Sunken;
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &painter, this);
+
+  const QRect button = ButtonRect();
+  const QRect inner = rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
+  const QRect textArea(inner.left(), inner.top(), button.left() - inner.left(), inner.height());
+  const bool selected = hasFocus() && !listOpen_;
+  if (selected) painter.fillRect(textArea, palette().color(QPalette::Highlight));
+  painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+  painter.drawText(textArea.adjusted(1, 0, -1, 0), AlignmentOf(alignment_) | Qt::AlignVCenter, text_);
+
+  QStyleOptionButton look;
+  look.initFrom(this);
+  look.rect = button;
+  if (!ListActive()) look.state &= ~QStyle::State_Enabled;
+  look.state |= buttonDown_ ? QStyle::State_Sunken : QStyle::State_Raised;
+  style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &look, &painter, this);
+  QStyleOption arrow = look;
+  arrow.rect = button.adjusted(3, 3, -3, -3);
+  if (buttonDown_) arrow.rect.translate(1, 1);
+  style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
+}
+
+namespace {
+const bool registered = (RegisterClass("TDBLookupComboBox",
+                                       [](QWidget* parent, const std::string& name) {
+                                         return std::unique_ptr<Described>(
+                                             new TDBLookupComboBox(parent, name));
+                                       }),
+                         true);
+}  // namespace
+
+}  // namespace ui

@@ -1,0 +1,114 @@
+// TDBLookupComboBox: the lookup box. It stores a key taken from one table
+// cursor (the list cursor) into a field of another (the data cursor) and
+// shows the user the list field of the list record with that key, with a
+// drop-down list to choose from and an incremental search by typing.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "DBLookupComboBoxSearch.h"
+#include "data/Component.h"
+#include "data/Fields.h"
+#include "engine/api.h"
+#include "ui/Registry.h"
+
+namespace data {
+class TDataSource;
+class TTable;
+}  // namespace data
+
+namespace ui {
+
+class LookupList;
+
+class TDBLookupComboBox : public QWidget, public data::TComponent, public Described {
+  Q_OBJECT
+
+ public:
+  TDBLookupComboBox(QWidget* parent, const std::string& name);
+  ~TDBLookupComboBox() override;
+
+  // Stored settings.
+  void SetDataSource(data::TDataSource* source);
+  void SetListSource(data::TDataSource* source);
+  void SetDataField(const std::string& name);
+  void SetKeyField(const std::string& name);
+  void SetListField(const std::string& name);
+  data::TDataSource* DataSource() const;
+  data::TDataSource* ListSource() const;
+
+  // Described.
+  data::TComponent& Component() override { return *this; }
+  QWidget* Widget() override { return this; }
+  bool SetSetting(const std::string& name, const SettingValue& value) override;
+  bool IsReference(const std::string& name) const override;
+  bool SetReference(const std::string& name, data::TComponent* target) override;
+  void AfterScale() override;
+  void Loaded() override {}
+
+  // State.
+  const engine::Value& KeyValue() const { return value_; }
+  QString Text() const { return text_; }
+  QString SearchText() const { return search_.Text(); }
+  // Open list cursor, and a data field that the data cursor lets us write.
+  bool CanModify() const;
+  bool ListVisible() const { return listOpen_; }
+  LookupList& List() const { return *list_; }
+
+  void DropDown();
+  void CloseUp(bool accept);
+  // Replaces the clock of both search texts (milliseconds).
+  void SetClock(LookupSearchText::Clock clock);
+
+  QSize sizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  class DataLink;
+  class ListLink;
+
+  bool ListActive() const;
+  data::TTable* ListTable() const;
+  void DataValueChanged();
+  void ListActiveChanged();
+  void LookUp();
+  bool LocateSilently(const engine::Value& key);
+  void Choose(engine::Value key);
+  void StepClosed(int delta);
+  void Search(const QString& character);
+  void HandleKey(QKeyEvent* event);
+  bool HandleListKey(int key, bool alt);
+  QRect ButtonRect() const;
+
+  std::unique_ptr<DataLink> dataLink_;
+  std::unique_ptr<ListLink> listLink_;
+  std::string keyFieldName_, listFieldName_;
+  const data::TField* keyField_ = nullptr;
+  const data::TField* listField_ = nullptr;
+
+  engine::Value value_;
+  QString text_;
+  data::TAlignment alignment_ = data::TAlignment::Left;
+  LookupSearchText search_;
+
+  LookupList* list_;
+  bool listOpen_ = false;
+  bool pressed_ = false;         // left button held since a press on the box
+  bool listTookPress_ = false;   // ... and dragged into the open list
+  bool buttonDown_ = false;      // drop button drawn pressed
+};
+
+}  // namespace ui

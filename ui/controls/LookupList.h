@@ -1,0 +1,128 @@
+// The drop-down list of a lookup box: a bordered pop-up window of its own
+// that never takes the focus (keys reach it through the box). It keeps no
+// copy of the list table: it reads from the list cursor only the rows it
+// shows and moves that cursor as the user steps or scrolls.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "DBLookupComboBoxSearch.h"
+#include "data/Fields.h"
+#include "engine/api.h"
+
+class QScrollBar;
+
+namespace data {
+class TTable;
+}  // namespace data
+
+namespace ui {
+
+// Which part of a window of records read around the list cursor's current
+// record the list shows, when that record should appear on `wantedRow` of
+// `rows` rows. `windowSize` records were read, the current one at
+// `currentIndex`; the window reaches one record beyond each edge of the
+// shown rows wherever such a record exists.
+struct ListPage {
+  int first = 0;       // index in the window of the top row shown
+  int count = 0;       // rows shown
+  int currentRow = 0;  // row of the current record
+  bool atStart = true;  // the top row is the first record
+  bool atEnd = true;    // the bottom row is the last record
+};
+ListPage FitPage(int windowSize, int currentIndex, int wantedRow, int rows);
+
+// A field's alignment as Qt draws it.
+Qt::Alignment AlignmentOf(data::TAlignment alignment);
+
+class LookupList : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxRows = 7;
+  static constexpr int kBorder = 1;
+
+  struct Source {
+    data::TTable* table = nullptr;
+    const data::TField* key = nullptr;
+    const data::TField* list = nullptr;
+  };
+
+  explicit LookupList(QWidget* owner);
+
+  // Sets the number of rows from the record count, looks the highlighted
+  // value up and reads the rows around it (or the first rows when it is
+  // null or not found). Takes font and width from the caller beforehand.
+  void Prepare(const Source& source, const engine::Value& highlight, bool readOnly);
+  // Shows the list below the box, or above it when it would leave the screen.
+  void PopUp(const QRect& boxOnScreen);
+  void Conceal();
+
+  int RowCount() const { return rowCount_; }
+  int FilledRows() const { return static_cast<int>(rows_.size()); }
+  int RowHeight() const;
+  QString RowText(int row) const;
+  const engine::Value& Highlight() const { return highlight_; }
+  int HighlightedRow() const;  // -1 when the highlighted record is not shown
+  bool ReadOnly() const { return readOnly_; }
+  QScrollBar* ScrollBar() const { return scrollBar_; }
+  LookupSearchText& Search() { return search_; }
+
+  // Keyboard: steps of the highlight (they empty the list's search text).
+  void Step(int delta);
+  void PageStep(int direction) { Step(direction * (rowCount_ - 1)); }
+  void HighlightEnd(bool last);
+  // After a search made a record of the list cursor current: highlight it.
+  void HighlightCurrent();
+  // Scrolling: moves the shown rows, not the highlight.
+  void Scroll(int rows);
+  void ScrollToEnd(bool last);
+
+  // The pointer while the left button is held, pressed in the list or
+  // dragged into it from the box; the release ends it and asks to close.
+  void Track(const QPoint& global);
+  void EndTracking(const QPoint& global);
+  bool Tracking() const { return tracking_; }
+  bool ContainsGlobal(const QPoint& global) const;
+
+  // Called when a release asks to close the list, with acceptance when the
+  // pointer was over the list.
+  std::function<void(bool accept)> closeRequested;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Reload();
+  engine::Value KeyOf(int row) const;
+  engine::Value CurrentKey() const;
+  bool Locate(const engine::Value& key);
+  int MiddleRow() const { return rowCount_ / 2; }
+  void HighlightRow(int row);
+  void AutoStep();
+  void ScrollAction(int action);
+  void SyncScrollBar();
+
+  Source source_;
+  std::vector<std::vector<engine::Value>> rows_;
+  int rowCount_ = kMaxRows;
+  int currentRow_ = 0;  // row of the list cursor's current record
+  bool atStart_ = true, atEnd_ = true;
+  engine::Value highlight_;
+  bool readOnly_ = false;
+  LookupSearchText search_;
+  QScrollBar* scrollBar_;
+  bool tracking_ = false;
+  int autoDirection_ = 0;
+  QTimer autoTimer_;
+};
+
+}  // namespace ui
