@@ -2,6 +2,7 @@
 // SQLite database: shown text, choosing by keys, typing and mouse, the
 // drop-down list, and the failures at start-up.
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -286,6 +287,41 @@ TEST_F(LookupFixture, MouseClickOpensAndAClickInTheListChooses) {
   EXPECT_EQ(Box().KeyValue(), Id(4));
 }
 
+TEST_F(LookupFixture, DraggingIntoTheListChoosesWhereTheButtonIsReleased) {
+  Open(ThreePresenters());
+  FocusBox();
+  const struct {
+    int row;
+    bool releasedOverList;
+    int chosen;
+  } cases[] = {{2, true, 4}, {0, false, 4}};  // released beside the list: no choice
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    QTest::mousePress(&Box(), Qt::LeftButton, {}, Box().rect().center());
+    ASSERT_TRUE(Box().ListVisible());
+    ui::LookupList& list = Box().List();
+    const QPoint row = Box().mapFromGlobal(list.mapToGlobal(
+        QPoint(10, ui::LookupList::kBorder + c.row * list.RowHeight() + list.RowHeight() / 2)));
+    QTest::mouseMove(&Box(), row);
+    EXPECT_EQ(list.HighlightedRow(), c.row);
+    const QPoint release = c.releasedOverList ? row : row + QPoint(list.width() + 20, 0);
+    QTest::mouseMove(&Box(), release);
+    QTest::mouseRelease(&Box(), Qt::LeftButton, {}, release);
+    EXPECT_FALSE(Box().ListVisible());
+    EXPECT_EQ(Box().KeyValue(), Id(c.chosen));
+  }
+}
+
+TEST_F(LookupFixture, TheListOpensAboveTheBoxAtTheBottomOfTheScreen) {
+  Open(ThreePresenters());
+  FocusBox();
+  const QRect screen = Box().screen()->geometry();
+  form->move(form->pos() + QPoint(0, screen.bottom() - 5 - Box().mapToGlobal(QPoint(0, Box().height())).y()));
+  PressKey(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(Box().ListVisible());
+  EXPECT_EQ(Box().List().geometry().bottom() + 1, Box().mapToGlobal(QPoint(0, 0)).y());
+}
+
 TEST_F(LookupFixture, AHundredThousandPresentersOpenAndSearch) {
   EventData data;
   char name[16];
@@ -303,6 +339,21 @@ TEST_F(LookupFixture, AHundredThousandPresentersOpenAndSearch) {
   EXPECT_EQ(list.HighlightedRow(), 3);
   EXPECT_EQ(list.RowText(0), "P049997");
   EXPECT_TRUE(list.ScrollBar()->isVisible());
+
+  // Scrolling moves the rows, not the highlight.
+  list.ScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(list.RowText(0), "P049998");
+  EXPECT_EQ(list.HighlightedRow(), 2);
+  list.ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(list.RowText(0), "P050005");
+  EXPECT_EQ(list.HighlightedRow(), -1);
+  list.ScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(list.RowText(6), "P100000");
+  EXPECT_EQ(list.Highlight(), Id(50000));
+  // The first step finds the highlighted record again, and goes no further.
+  PressKey(Qt::Key_Down);
+  EXPECT_EQ(list.HighlightedRow(), 3);
+  EXPECT_EQ(list.Highlight(), Id(50000));
 
   PressKey(Qt::Key_End);
   EXPECT_EQ(list.HighlightedRow(), 6);
