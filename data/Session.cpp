@@ -93,10 +93,12 @@ engine::Engine& Session::Engine() {
   if (library == nullptr) RaiseInitFailure(engine::code::kInitFailed);
   using StartFunction = engine::Engine* (*)(std::uint32_t, engine::Error*);
   auto start = reinterpret_cast<StartFunction>(dlsym(library, kEngineStartSymbol));
-  if (start == nullptr) RaiseInitFailure(engine::code::kInitFailed);
   engine::Error err;
-  engine::Engine* started = start(engine::kApiVersion, &err);
-  if (started == nullptr) RaiseInitFailure(err.code != 0 ? err.code : engine::code::kInitFailed);
+  engine::Engine* started = start != nullptr ? start(engine::kApiVersion, &err) : nullptr;
+  if (started == nullptr) {
+    dlclose(library);  // nothing of it is in use yet
+    RaiseInitFailure(err.code != 0 ? err.code : engine::code::kInitFailed);
+  }
 
   started->setActivityHook([this] {
     if (prompts_.engineActivity) prompts_.engineActivity();
@@ -149,8 +151,15 @@ void Session::RemoveOpenCursor(TTable* cursor) {
 
 void Session::Shutdown() {
   if (state_) {
-    // Closing removes the cursor from the list.
-    while (!state_->openCursors.empty()) state_->openCursors.back()->CloseWithoutNotices();
+    // Closing removes the cursor from the list; its controls hear of it.
+    while (!state_->openCursors.empty()) {
+      TTable* cursor = state_->openCursors.back();
+      try {
+        cursor->Close();
+      } catch (...) {
+        cursor->CloseWithoutNotices();
+      }
+    }
     state_->connections.clear();
     if (state_->engine != nullptr) {
       state_->engine->shutdown();

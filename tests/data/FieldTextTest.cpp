@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "data/Errors.h"
 #include "data/Fields.h"
 #include "data/FormatSettings.h"
@@ -183,6 +185,21 @@ TEST_F(FieldText, AcceptedKeysAndAlignment) {
   }
   EXPECT_TRUE(Field(FieldType::FixedChar, 1)->IsStringKind());
   EXPECT_FALSE(Field(FieldType::Memo)->IsStringKind());
+}
+
+TEST(FormatSettings, FromTheLocaleConventions) {
+  // The "C" locale: D_FMT "%m/%d/%y", T_FMT "%H:%M:%S", radix ".".
+  const char* saved = getenv("LC_ALL");
+  const std::string restore = saved ? saved : "";
+  setenv("LC_ALL", "C", 1);
+  const data::FormatSettings fs = data::FormatSettings::FromSystemLocale();
+  if (saved) setenv("LC_ALL", restore.c_str(), 1);
+  else unsetenv("LC_ALL");
+  EXPECT_EQ(fs.ShortDateFormat, "MM/dd/yy");
+  EXPECT_EQ(fs.DateSeparator, '/');
+  EXPECT_EQ(fs.LongTimeFormat, "hh:nn:ss");
+  EXPECT_EQ(fs.TimeSeparator, ':');
+  EXPECT_EQ(fs.DecimalSeparator, '.');
 }
 
 }  // namespace
