@@ -104,12 +104,6 @@ void LookupList::Prepare(const Source& source, const engine::Value& highlight, b
   autoTimer_.stop();
   search_.Clear();
   rowCount_ = kMaxRows;
-  try {
-    const auto count = source_.table->RecordCount();
-    if (count >= 1 && count < kMaxRows) rowCount_ = static_cast<int>(count);
-  } catch (const std::exception&) {
-    // A count that cannot be had leaves the full number of rows.
-  }
   if (Locate(highlight_)) {
     currentRow_ = MiddleRow();
   } else {
@@ -117,6 +111,13 @@ void LookupList::Prepare(const Source& source, const engine::Value& highlight, b
     currentRow_ = 0;
   }
   Reload();
+  // The list has as many rows as records when they are 1 to 6, else 7. The
+  // window just read holds every record exactly when there are fewer than 7,
+  // which tells the count without counting through the list table.
+  if (windowSize_ >= 1 && windowSize_ < kMaxRows) {
+    rowCount_ = windowSize_;
+    Reload();
+  }
   resize(width(), rowCount_ * RowHeight() + 2 * kBorder);
 }
 
@@ -140,6 +141,7 @@ void LookupList::Reload() {
   // whether the list can scroll further.
   int current = -1;
   auto window = source_.table->Window(currentRow_ + 1, rowCount_ + 2, current);
+  windowSize_ = static_cast<int>(window.size());
   const ListPage page = FitPage(static_cast<int>(window.size()), current, currentRow_, rowCount_);
   rows_.assign(std::make_move_iterator(window.begin() + page.first),
                std::make_move_iterator(window.begin() + page.first + page.count));

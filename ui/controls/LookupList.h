@@ -54,7 +54,7 @@ class LookupList : public QWidget {
 
   explicit LookupList(QWidget* owner);
 
-  // Sets the number of rows from the record count, looks the highlighted
+  // Sets the number of rows from the number of records, looks the highlighted
   // value up and reads the rows around it (or the first rows when it is
   // null or not found). Takes font and width from the caller beforehand.
   void Prepare(const Source& source, const engine::Value& highlight, bool readOnly);
@@ -115,6 +115,7 @@ class LookupList : public QWidget {
   std::vector<std::vector<engine::Value>> rows_;
   int rowCount_ = kMaxRows;
   int currentRow_ = 0;  // row of the list cursor's current record
+  int windowSize_ = 0;  // records read by the last Reload()
   bool atStart_ = true, atEnd_ = true;
   engine::Value highlight_;
   bool readOnly_ = false;
