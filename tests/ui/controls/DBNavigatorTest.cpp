@@ -1,0 +1,149 @@
+// The record navigator: the delete confirmation's answers, Delete while
+// inserting, the enabled buttons of an empty cursor, holding Next, and the
+// strip's layout.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "PaneFixture.h"
+
+namespace controls_test {
+namespace {
+
+using data::TDataSetState;
+using Nav = ui::TDBNavigator;
+
+class DBNavigatorTest : public PaneTest {
+ protected:
+  std::vector<bool> Enabled() const {
+    std::vector<bool> enabled;
+    for (int i = 0; i < Nav::kButtonCount; ++i) enabled.push_back(navigator->ButtonEnabled(i));
+    return enabled;
+  }
+};
+
+TEST_F(DBNavigatorTest, OnlyOkOrEnterDeletes) {
+  const struct {
+    const char* way;
+    std::function<void(QMessageBox&)> answer;
+    bool deletes;
+  } cases[] = {
+      {"Cancel", [](QMessageBox& b) { b.findChild<QPushButton*>("Cancel")->click(); }, false},
+      {"Esc", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, false},
+      {"close box", [](QMessageBox& b) { b.close(); }, false},
+      {"OK", [](QMessageBox& b) { b.findChild<QPushButton*>("OK")->click(); }, true},
+      {"Enter", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, true},
+  };
+  Store({{1, "A", "I"}, {2, "B", "H"}, {3, "C", "H"}});
+  Open();
+  int count = 3;
+  for (const auto& c : cases) {
+    const int current = CurrentRazon();
+    bool looksRight = false;
+    AnswerNextBox([&](QMessageBox& box) {
+      looksRight = box.windowTitle() == "Confirm" && box.text() == "Delete record?" &&
+                   box.icon() == QMessageBox::Question &&
+                   box.defaultButton() == box.findChild<QPushButton*>("OK");
+      c.answer(box);
+    });
+    ClickButton(Nav::nbDelete);
+    EXPECT_TRUE(looksRight) << c.way;
+    if (c.deletes) --count;
+    EXPECT_EQ(StoredCount(), count) << c.way;
+    EXPECT_EQ(Stored("RAZON", current).has_value(), !c.deletes) << c.way;
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DBNavigatorTest, DeleteWhileInsertingDropsTheNewRecord) {
+  Store({{1, "A", "I"}, {2, "B", "H"}});
+  Open();
+  ClickButton(Nav::nbNext);
+  ClickButton(Nav::nbInsert);
+  ASSERT_EQ(table.State(), TDataSetState::Insert);
+  EXPECT_TRUE(navigator->ButtonEnabled(Nav::nbDelete));
+  bool asked = false;
+  AnswerNextBox([&](QMessageBox& box) {
+    asked = true;
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  ClickButton(Nav::nbDelete);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(table.State(), TDataSetState::Browse);
+  EXPECT_EQ(CurrentRazon(), 2);
+  EXPECT_EQ(StoredCount(), 2);
+}
+
+TEST_F(DBNavigatorTest, EmptyTableEnablesInsertEditAndRefreshOnly) {
+  Store({});
+  Open();
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, false, true, false,
+                                          false, true}));
+  ClickButton(Nav::nbEdit);  // edit on an empty cursor inserts
+  EXPECT_EQ(table.State(), TDataSetState::Insert);
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, false, false, true,
+                                          true, true}));
+}
+
+TEST_F(DBNavigatorTest, ClosedCursorDisablesEveryButton) {
+  Store({{1, "A", "I"}});
+  EXPECT_EQ(Enabled(), std::vector<bool>(Nav::kButtonCount, false));
+  Open();
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true, true, true, true, true, false, false,
+                                          true}));
+}
+
+TEST_F(DBNavigatorTest, ReadOnlyCursorRefusesEveryChange) {
+  Store({{1, "A", "I"}, {2, "B", "H"}});
+  OpenReadOnlyCopy();
+  ASSERT_FALSE(table.CanModify());
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true, true, false, false, false, false,
+                                          false, false}));
+  edit2->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(edit2, Qt::Key_X);
+  QTest::keyClick(edit2, Qt::Key_Backspace);
+  EXPECT_EQ(edit2->text(), "A");
+  QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+  EXPECT_EQ(check->checkState(), Qt::Checked);
+  EXPECT_EQ(table.State(), TDataSetState::Browse);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DBNavigatorTest, HoldingNextRepeatsAndActsOnceMoreOnRelease) {
+  std::vector<Row> rows;
+  for (int i = 1; i <= 40; ++i) rows.push_back({i, "P", "H"});
+  Store(rows);
+  Open();
+  const QPoint next = navigator->ButtonRect(Nav::nbNext).center();
+  QTest::mousePress(navigator, Qt::LeftButton, {}, next);
+  QTRY_VERIFY_WITH_TIMEOUT(CurrentRazon() >= 4, 10000);
+  const int beforeRelease = CurrentRazon();
+  QTest::mouseRelease(navigator, Qt::LeftButton, {}, next);
+  EXPECT_EQ(CurrentRazon(), beforeRelease + 1);
+  QTest::qWait(300);  // no repetition after the release
+  EXPECT_EQ(CurrentRazon(), beforeRelease + 1);
+}
+
+TEST_F(DBNavigatorTest, ReleaseAwayFromThePressedButtonDoesNothing) {
+  Store({{1, "A", "I"}, {2, "B", "H"}});
+  Open();
+  QTest::mousePress(navigator, Qt::LeftButton, {}, navigator->ButtonRect(Nav::nbLast).center());
+  QTest::mouseRelease(navigator, Qt::LeftButton, {}, navigator->ButtonRect(Nav::nbInsert).center());
+  EXPECT_EQ(CurrentRazon(), 1);
+  EXPECT_EQ(table.State(), TDataSetState::Browse);
+  EXPECT_NE(QApplication::focusWidget(), navigator);
+}
+
+TEST_F(DBNavigatorTest, WidthIsWholeButtonsAndHasAMinimum) {
+  window->show();
+  navigator->resize(245, 25);
+  EXPECT_EQ(navigator->size(), QSize(240, 25));
+  EXPECT_EQ(navigator->ButtonRect(Nav::nbRefresh), QRect(216, 0, 24, 25));
+  navigator->resize(50, 5);
+  EXPECT_EQ(navigator->size(), QSize(200, 18));
+  EXPECT_EQ(Nav::Hint(Nav::nbPost), "Post edit");
+  EXPECT_TRUE(navigator->toolTip().isEmpty());
+}
+
+}  // namespace
+}  // namespace controls_test

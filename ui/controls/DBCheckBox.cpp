@@ -1,0 +1,181 @@
+#include "DBCheckBox.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include "ControlBinding.h"
+#include "data/Fields.h"
+#include "ui/Focus.h"
+#include "ui/Guard.h"
+
+namespace ui {
+
+namespace {
+
+const bool registered = (RegisterClass("TDBCheckBox",
+                                       [](QWidget* parent, const std::string& name) {
+                                         return std::make_unique<TDBCheckBox>(parent, name);
+                                       }),
+                         true);
+
+bool IsTrimmed(QChar c) { return c.unicode() <= 32; }
+
+bool Matches(const QString& text, const QStringList& values) {
+  for (const QString& value : values)
+    if (QString::compare(text, value, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+TDBCheckBox::TDBCheckBox(QWidget* parent, const std::string& name)
+    : QCheckBox(parent), component_(name) {
+  setObjectName(QString::fromStdString(name));
+  setTristate(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+QStringList TDBCheckBox::SplitValues(const QString& values) {
+  QStringList result;
+  for (const QString& part : values.split(QLatin1Char(';'))) {
+    qsizetype begin = 0, end = part.size();
+    while (begin < end && IsTrimmed(part[begin])) ++begin;
+    while (end > begin && IsTrimmed(part[end - 1])) --end;
+    result << part.mid(begin, end - begin);
+  }
+  return result;
+}
+
+Qt::CheckState TDBCheckBox::StateOfText(const QString& text, const QStringList& checked,
+                                        const QStringList& unchecked) {
+  if (Matches(text, checked)) return Qt::Checked;
+  if (Matches(text, unchecked)) return Qt::Unchecked;
+  return Qt::PartiallyChecked;
+}
+
+void TDBCheckBox::SetValueChecked(const QString& values) {
+  checkedValues_ = SplitValues(values);
+  LoadState();
+}
+
+void TDBCheckBox::SetValueUnchecked(const QString& values) {
+  uncheckedValues_ = SplitValues(values);
+  LoadState();
+}
+
+bool TDBCheckBox::SetSetting(const std::string& name, const SettingValue& value) {
+  if (SetControlSetting(*this, name, value)) return true;
+  std::string text;
+  if (name == "DataField" && ReadString(value, text)) {
+    link_.SetFieldName(text);
+  } else if (name == "Caption" && ReadString(value, text)) {
+    setText(QString::fromStdString(text));
+  } else if (name == "ValueChecked" && ReadString(value, text)) {
+    SetValueChecked(QString::fromStdString(text));
+  } else if (name == "ValueUnchecked" && ReadString(value, text)) {
+    SetValueUnchecked(QString::fromStdString(text));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TDBCheckBox::SetReference(const std::string& name, data::TComponent* target) {
+  return name == "DataSource" && BindDataSource(link_, target);
+}
+
+void TDBCheckBox::Link::ActiveChanged() {
+  TFieldDataLink::ActiveChanged();  // looks the field up; may refuse
+  box_.LoadState();
+}
+
+void TDBCheckBox::Link::RecordChanged(data::TField* field) {
+  if (!field || field == Field()) box_.LoadState();
+}
+
+bool TDBCheckBox::Link::FocusControl(data::TField* field) {
+  if (!field || field != Field() || !box_.isVisible() || !box_.isEnabled()) return false;
+  box_.setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+void TDBCheckBox::LoadState() {
+  const data::TField* field = link_.Field();
+  Qt::CheckState state = Qt::Unchecked;
+  if (field && field->IsNull()) {
+    state = Qt::PartiallyChecked;
+  } else if (field && field->DataType() == engine::FieldType::Logical) {
+    state = field->Value().asInteger() != 0 ? Qt::Checked : Qt::Unchecked;
+  } else if (field) {
+    state = StateOfText(QString::fromStdString(field->DisplayText()), checkedValues_,
+                        uncheckedValues_);
+  }
+  setCheckState(state);
+  link_.SetModified(false);
+}
+
+void TDBCheckBox::WriteState() {
+  data::TField* field = link_.Field();
+  if (!link_.Modified() || !field) return;
+  const Qt::CheckState state = checkState();
+  if (state == Qt::PartiallyChecked) {
+    field->Clear();
+  } else if (field->DataType() == engine::FieldType::Logical) {
+    field->SetValue(engine::Value::integer(state == Qt::Checked ? 1 : 0));
+  } else {
+    const QStringList& values = state == Qt::Checked ? checkedValues_ : uncheckedValues_;
+    field->SetText(values.value(0).toStdString());
+  }
+  link_.SetModified(false);
+}
+
+bool TDBCheckBox::RequestEdit() {
+  if (!link_.Field() || !link_.CanModify()) return false;
+  return link_.Edit();
+}
+
+// A click or Space: grey and unchecked become checked, checked unchecked;
+// nothing changes unless the cursor is editing after the edit request.
+void TDBCheckBox::nextCheckState() {
+  Guarded([&] {
+    if (!RequestEdit()) return;
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    link_.SetModified(true);
+  });
+}
+
+void TDBCheckBox::keyPressEvent(QKeyEvent* event) {
+  Guarded([&] {
+    switch (event->key()) {
+      case Qt::Key_Backspace:
+        RequestEdit();
+        return;
+      case Qt::Key_Escape:
+        LoadState();
+        return;
+      case Qt::Key_Up:
+      case Qt::Key_Left:
+        MoveFocusInTabOrder(this, false);
+        return;
+      case Qt::Key_Down:
+      case Qt::Key_Right:
+        MoveFocusInTabOrder(this, true);
+        return;
+      default:
+        QCheckBox::keyPressEvent(event);
+    }
+  });
+}
+
+void TDBCheckBox::focusInEvent(QFocusEvent* event) {
+  QCheckBox::focusInEvent(event);
+  entered_ = true;
+}
+
+void TDBCheckBox::focusOutEvent(QFocusEvent* event) {
+  QCheckBox::focusOutEvent(event);
+  if (!entered_ || !IsRealFocusChange(*event)) return;
+  if (WriteLeavingFocus(*this, [this] { WriteState(); }, [] {})) entered_ = false;
+}
+
+}  // namespace ui

@@ -1,0 +1,73 @@
+// TDBCheckBox: a three-state check box bound to one field. Checked and
+// unchecked stand for the values listed in ValueChecked and ValueUnchecked
+// (or true and false of a Boolean field); a null or unknown value shows grey.
+#pragma once
+
+#include <QCheckBox>
+#include <QStringList>
+#include <string>
+
+#include "data/Component.h"
+#include "data/DataSource.h"
+#include "ui/Registry.h"
+
+namespace ui {
+
+class TDBCheckBox : public QCheckBox, public Described {
+  Q_OBJECT
+
+ public:
+  TDBCheckBox(QWidget* parent, const std::string& name);
+
+  data::TComponent& Component() override { return component_; }
+  QWidget* Widget() override { return this; }
+  bool SetSetting(const std::string& name, const SettingValue& value) override;
+  bool IsReference(const std::string& name) const override { return name == "DataSource"; }
+  bool SetReference(const std::string& name, data::TComponent* target) override;
+
+  data::TFieldDataLink& DataLink() { return link_; }
+  void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
+  void SetDataField(const std::string& name) { link_.SetFieldName(name); }
+  // Lists of values separated by ";".
+  void SetValueChecked(const QString& values);
+  void SetValueUnchecked(const QString& values);
+  bool Modified() const { return link_.Modified(); }
+
+  // The state a field's text stands for under these lists.
+  static Qt::CheckState StateOfText(const QString& text, const QStringList& checked,
+                                    const QStringList& unchecked);
+  // Splits at ";" and trims spaces and control characters from each value.
+  static QStringList SplitValues(const QString& values);
+
+ protected:
+  void nextCheckState() override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  class Link : public data::TFieldDataLink {
+   public:
+    explicit Link(TDBCheckBox& box) : TFieldDataLink(&box.component_), box_(box) {}
+    void ActiveChanged() override;
+    void RecordChanged(data::TField* field) override;
+    void UpdateData() override { box_.WriteState(); }
+    bool FocusControl(data::TField* field) override;
+
+   private:
+    TDBCheckBox& box_;
+  };
+
+  void LoadState();
+  void WriteState();
+  // The edit request; true when the cursor is now in edit or insert state.
+  bool RequestEdit();
+
+  data::TComponent component_;
+  Link link_{*this};
+  QStringList checkedValues_{QStringLiteral("True")};
+  QStringList uncheckedValues_{QStringLiteral("False")};
+  bool entered_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,74 @@
+// TDBEdit: a single-line text box bound to one field of a data source's
+// cursor. It shows the field's text, lets the user change it while the cursor
+// is in edit or insert state, and writes it back when the focus leaves or the
+// cursor collects pending values before a post.
+#pragma once
+
+#include <QLineEdit>
+#include <string>
+
+#include "data/Component.h"
+#include "data/DataSource.h"
+#include "ui/Registry.h"
+
+namespace ui {
+
+class TDBEdit : public QLineEdit, public Described {
+  Q_OBJECT
+
+ public:
+  TDBEdit(QWidget* parent, const std::string& name);
+
+  data::TComponent& Component() override { return component_; }
+  QWidget* Widget() override { return this; }
+  bool SetSetting(const std::string& name, const SettingValue& value) override;
+  bool IsReference(const std::string& name) const override { return name == "DataSource"; }
+  bool SetReference(const std::string& name, data::TComponent* target) override;
+  void AfterScale() override;
+
+  data::TFieldDataLink& DataLink() { return link_; }
+  void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
+  void SetDataField(const std::string& name) { link_.SetFieldName(name); }
+  // The modified mark: the text was changed since it was loaded or written.
+  bool Modified() const { return link_.Modified(); }
+  // The height the font gives the box: one line plus eight border heights.
+  int FontHeight() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  class Link : public data::TFieldDataLink {
+   public:
+    explicit Link(TDBEdit& edit) : TFieldDataLink(&edit.component_), edit_(edit) {}
+    void ActiveChanged() override;
+    void RecordChanged(data::TField* field) override;
+    void StateChanged() override { edit_.UpdateReadOnly(); }
+    void UpdateData() override { edit_.WriteText(); }
+    bool FocusControl(data::TField* field) override;
+
+   private:
+    TDBEdit& edit_;
+  };
+
+  void LoadText();
+  void WriteText();
+  void UpdateReadOnly();
+  // The edit request before a change; true when the box may now change.
+  bool RequestEdit();
+  // A printable character the field refuses: beeps and reports true.
+  bool RefuseCharacters(const QString& text);
+  void HandleKey(QKeyEvent* event);
+
+  data::TComponent component_;
+  Link link_{*this};
+  bool entered_ = false;  // the box holds the focus within its window
+  bool limitTaken_ = false;
+  bool loading_ = false;
+};
+
+}  // namespace ui

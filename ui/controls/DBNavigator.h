@@ -1,0 +1,84 @@
+// TDBNavigator: a strip of ten self-drawn push buttons that call the cursor
+// operations of its data source's cursor. It is not a tab stop and a click
+// does not focus it; while it has the focus (reached by the arrow keys from a
+// neighbouring control) Left, Right and Space work its buttons.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "data/Component.h"
+#include "data/DataSource.h"
+#include "ui/Registry.h"
+
+namespace ui {
+
+class TDBNavigator : public QWidget, public Described {
+  Q_OBJECT
+
+ public:
+  enum Button { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+  static constexpr int kButtonCount = 10;
+  static constexpr int kMinButtonWidth = 20;
+  static constexpr int kMinHeight = 18;
+
+  TDBNavigator(QWidget* parent, const std::string& name);
+
+  data::TComponent& Component() override { return component_; }
+  QWidget* Widget() override { return this; }
+  bool SetSetting(const std::string& name, const SettingValue& value) override;
+  bool IsReference(const std::string& name) const override { return name == "DataSource"; }
+  bool SetReference(const std::string& name, data::TComponent* target) override;
+  void AfterScale() override { TrimSize(); }
+
+  void SetDataSource(data::TDataSource* source);
+  bool ButtonEnabled(int button) const { return enabled_[button]; }
+  QRect ButtonRect(int button) const;
+  int FocusedButton() const { return focused_; }
+  // The hint of each button; held for the window's hint setting, never shown.
+  static QString Hint(int button);
+  // Acts as a click of the button (the delete confirmation first); failures
+  // go to the error box. False when it failed.
+  bool Click(int button);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  class Link : public data::TDataLink {
+   public:
+    explicit Link(TDBNavigator& navigator) : navigator_(navigator) {}
+    void ActiveChanged() override { navigator_.UpdateButtons(); }
+    void RecordChanged(data::TField*) override { navigator_.UpdateButtons(); }
+    void StateChanged() override { navigator_.UpdateButtons(); }
+
+   private:
+    TDBNavigator& navigator_;
+  };
+
+  void UpdateButtons();
+  void Act(int button);
+  void TrimSize();
+  int ButtonAt(const QPoint& pos) const;
+  void RepeatTick();
+  void StopPress();
+
+  data::TComponent component_;
+  Link link_{*this};
+  std::array<bool, kButtonCount> enabled_{};
+  int focused_ = nbFirst;
+  int pressed_ = -1;   // button the left mouse button went down on
+  bool down_ = false;  // drawn pressed: held and the pointer over it
+  QTimer repeat_;
+};
+
+}  // namespace ui
