@@ -45,6 +45,8 @@ struct StateCase {
   std::string expected;  // state, flags and current RAZON (-1: none)
 };
 
+void PrintTo(const StateCase& c, std::ostream* os) { *os << "ops '" << c.ops << "' rows " << c.rows.size(); }
+
 class StatesAndFlags : public DatabaseTest, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(StatesAndFlags, AfterOperations) {
