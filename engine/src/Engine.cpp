@@ -8,6 +8,7 @@
 #include "Driver.h"
 #include "config/Config.h"
 #include "engine/admin.h"
+#include "pg/PgDriver.h"
 #include "sqlite/SqliteDriver.h"
 
 namespace engine {
@@ -22,6 +23,7 @@ struct DriverEntry {
 // Adding a driver is one line here.
 const DriverEntry kDrivers[] = {
     {"SQLITE", &sqlite::makeDriver},
+    {"POSTGRESQL", &pg::makeDriver},
 };
 
 class EngineImpl final : public Engine {

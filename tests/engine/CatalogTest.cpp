@@ -9,11 +9,17 @@ namespace {
 class Catalog : public DriverTest {};
 
 TEST_P(Catalog, DeclaredTypesMapToFieldTypesAndSizes) {
-  directExec(
-      "CREATE TABLE TYPES (FC CHAR(1) NOT NULL, VC VARCHAR(40), TX TEXT(12), SI SMALLINT, "
-      "I INTEGER, W WORD, F DOUBLE, D NUMERIC(8,2), DT DATE, TM TIME, TS TIMESTAMP, "
-      "B BOOLEAN DEFAULT 1, M MEMO, TXT TEXT DEFAULT 'it''s', BL BLOB, "
-      "G INTEGER GENERATED ALWAYS AS (I + 1))");
+  // The same columns in each database's own words; W is the unsigned 16-bit type.
+  directExec(postgres()
+                 ? "CREATE TABLE \"TYPES\" (\"FC\" CHAR(1) NOT NULL, \"VC\" VARCHAR(40), \"TX\" VARCHAR(12), "
+                   "\"SI\" SMALLINT, \"I\" INTEGER, \"W\" events_uint16, \"F\" DOUBLE PRECISION, "
+                   "\"D\" NUMERIC(8,2), \"DT\" DATE, \"TM\" TIME, \"TS\" TIMESTAMP, \"B\" BOOLEAN DEFAULT true, "
+                   "\"M\" TEXT, \"TXT\" TEXT DEFAULT 'it''s', \"BL\" BYTEA, "
+                   "\"G\" INTEGER GENERATED ALWAYS AS (\"I\" + 1) STORED)"
+                 : "CREATE TABLE TYPES (FC CHAR(1) NOT NULL, VC VARCHAR(40), TX TEXT(12), SI SMALLINT, "
+                   "I INTEGER, W WORD, F DOUBLE, D NUMERIC(8,2), DT DATE, TM TIME, TS TIMESTAMP, "
+                   "B BOOLEAN DEFAULT 1, M MEMO, TXT TEXT DEFAULT 'it''s', BL BLOB, "
+                   "G INTEGER GENERATED ALWAYS AS (I + 1))");
   auto t = open("types");
   ASSERT_TRUE(t);
   struct Expect {
@@ -83,7 +89,7 @@ TEST_P(Catalog, IndexesListPrimaryKeyFirstThenCreationOrderWithFlags) {
   index({"IX_EAZON", "THALLGAT", {"EAZON"}});
   index({"IX_NEV_CI", "THALLGAT", {"nev"}, false, false, true});
   index({"IX_DESC", "THALLGAT", {"EAZON", "RAZON"}, true, true});
-  directExec("CREATE INDEX IX_EXPR ON THALLGAT (RAZON + EAZON)");
+  directExec("CREATE INDEX \"IX_EXPR\" ON \"THALLGAT\" ((\"RAZON\" + \"EAZON\"))");
   auto t = open("THALLGAT");
   ASSERT_TRUE(t);
   const auto& ix = t->indexes();
@@ -97,7 +103,7 @@ TEST_P(Catalog, IndexesListPrimaryKeyFirstThenCreationOrderWithFlags) {
       {{"EAZON"}, false, false, false, false, false},
       {{"NEV"}, false, false, false, true, true},
       {{"EAZON", "RAZON"}, false, true, true, false, false},
-      {{"RAZON + EAZON"}, false, false, false, true, false}};
+      {{"(\"RAZON\" + \"EAZON\")"}, false, false, false, true, false}};
   const std::vector<std::string> names = {"PRIMARY", "IX_EAZON", "IX_NEV_CI", "IX_DESC", "IX_EXPR"};
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(names[i]);

@@ -1,10 +1,17 @@
 #include "EngineFixture.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace enginetest {
 
@@ -31,16 +38,88 @@ ConfigFile::ConfigFile(const TempDir& dir, const std::string& content) {
 
 ConfigFile::~ConfigFile() { unsetenv("EVENTS_ENGINE_CONFIG"); }
 
-std::vector<std::string> driversUnderTest() { return {"sqlite"}; }
+std::vector<std::string> driversUnderTest() { return {"sqlite", "postgresql"}; }
+
+namespace {
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// A libpq connection from keyword/value pairs.
+PGconn* pgConnect(const std::vector<std::pair<std::string, std::string>>& params) {
+  std::vector<const char*> keys, values;
+  for (const auto& [k, v] : params) {
+    keys.push_back(k.c_str());
+    values.push_back(v.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  return PQconnectdbParams(keys.data(), values.data(), 0);
+}
+
+bool pgExec(PGconn* conn, const std::string& sql, std::string& error) {
+  if (PQstatus(conn) != CONNECTION_OK) {
+    error = PQerrorMessage(conn);
+    return false;
+  }
+  PGresult* r = PQexec(conn, sql.c_str());
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+  if (!ok) error = PQresultErrorMessage(r);
+  PQclear(r);
+  return ok;
+}
+
+// A name no other test process uses at the same time.
+std::string uniqueName(const char* prefix) {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  return std::string(prefix) + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
+         std::to_string(rd() % 100000);
+}
+}  // namespace
+
+PgServer PgServer::fromEnvironment() {
+  return {env("EVENTS_TEST_PG_HOST"), env("EVENTS_TEST_PG_PORT"), env("EVENTS_TEST_PG_DBNAME"),
+          env("EVENTS_TEST_PG_USER"), env("EVENTS_TEST_PG_PASSWORD"), env("EVENTS_TEST_PG_ADMIN_SOCKET")};
+}
+
+bool PgServer::adminExec(const std::string& sql, std::string& error) const {
+  PGconn* conn = pgConnect({{"host", adminSocket}, {"port", port}, {"user", "postgres"}, {"dbname", "postgres"}});
+  const bool ok = pgExec(conn, sql, error);
+  PQfinish(conn);
+  return ok;
+}
 
 void DriverTest::SetUp() {
+  if (postgres() && !PgServer::fromEnvironment().available()) {
+    GTEST_SKIP() << "no PostgreSQL test server (EVENTS_TEST_PG_* not set)";
+  }
   dir_ = std::make_unique<TempDir>();
-  config_ = std::make_unique<ConfigFile>(*dir_, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n");
+  if (postgres()) {
+    setUpPostgres();
+    if (HasFatalFailure()) return;
+  } else {
+    config_ = std::make_unique<ConfigFile>(*dir_, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n");
+  }
   engine::Error err;
   engine_ = engine::startEngine(err);
   ASSERT_NE(engine_, nullptr) << describe(err);
-  ASSERT_EQ(engine::connectCreating(*engine_, "TEST", nullptr, conn_, err), engine::Status::Ok)
+  ASSERT_EQ(engine::connectCreating(*engine_, "TEST", credentials(), conn_, err), engine::Status::Ok)
       << describe(err);
+}
+
+// A fresh database per test, so tests running in parallel never meet.
+void DriverTest::setUpPostgres() {
+  const PgServer server = PgServer::fromEnvironment();
+  pgDatabase_ = uniqueName("events_t");
+  std::string error;
+  ASSERT_TRUE(server.adminExec("CREATE DATABASE " + pgDatabase_ + " OWNER \"" + server.user + "\"", error))
+      << error;
+  credentials_ = {server.user, server.password};
+  config_ = std::make_unique<ConfigFile>(
+      *dir_, "[Test]\nDRIVER = POSTGRESQL\nHOST = " + server.host + "\nPORT = " + server.port +
+                 "\nDBNAME = " + pgDatabase_ + "\nUSER NAME = " + server.user + "\n");
 }
 
 void DriverTest::TearDown() {
@@ -51,12 +130,37 @@ void DriverTest::TearDown() {
   }
   config_.reset();
   dir_.reset();
+  if (!pgDatabase_.empty()) {
+    const PgServer server = PgServer::fromEnvironment();
+    std::string error;
+    EXPECT_TRUE(server.adminExec("DROP DATABASE IF EXISTS " + pgDatabase_ + " WITH (FORCE)", error)) << error;
+    if (!pgReadOnlyRole_.empty()) {
+      EXPECT_TRUE(server.adminExec("DROP ROLE IF EXISTS " + pgReadOnlyRole_, error)) << error;
+    }
+  }
+}
+
+void DriverTest::makeReadOnly() {
+  if (!postgres()) {
+    ASSERT_EQ(chmod(databaseFile().c_str(), 0444), 0);
+    return;
+  }
+  const PgServer server = PgServer::fromEnvironment();
+  pgReadOnlyRole_ = uniqueName("events_ro");
+  const std::string password = uniqueName("pw");
+  std::string error;
+  ASSERT_TRUE(server.adminExec("CREATE ROLE " + pgReadOnlyRole_ + " LOGIN PASSWORD '" + password + "'", error))
+      << error;
+  PGconn* conn = pgConnect({{"host", server.adminSocket}, {"port", server.port}, {"user", "postgres"}, {"dbname", pgDatabase_}});
+  EXPECT_TRUE(pgExec(conn, "GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + pgReadOnlyRole_, error)) << error;
+  PQfinish(conn);
+  credentials_ = {pgReadOnlyRole_, password};
 }
 
 std::unique_ptr<engine::Connection> DriverTest::connectAgain() {
   std::unique_ptr<engine::Connection> c;
   engine::Error err;
-  EXPECT_EQ(engine_->connect("test", nullptr, c, err), engine::Status::Ok) << describe(err);
+  EXPECT_EQ(engine_->connect("test", credentials(), c, err), engine::Status::Ok) << describe(err);
   return c;
 }
 
@@ -92,8 +196,62 @@ struct Raw {
 };
 }  // namespace
 
+namespace {
+// The test database as another PostgreSQL client sees it.
+struct PgRaw {
+  PGconn* conn;
+  explicit PgRaw(const std::string& database) {
+    const PgServer s = PgServer::fromEnvironment();
+    conn = pgConnect({{"host", s.host}, {"port", s.port}, {"user", s.user}, {"password", s.password},
+                      {"dbname", database}});
+  }
+  ~PgRaw() { PQfinish(conn); }
+};
+
+// The row identity the PostgreSQL driver orders by last.
+std::string pgIdentity(PGconn* conn, const std::string& table) {
+  const char* values[] = {table.c_str()};
+  PGresult* r = PQexecParams(conn,
+      "SELECT coalesce((SELECT '\"_events_rowid\"' FROM pg_attribute WHERE attrelid = $1::regclass "
+      "AND attname = '_events_rowid'), (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY k.n) "
+      "FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n), pg_attribute a "
+      "WHERE i.indrelid = $1::regclass AND i.indisprimary AND a.attrelid = i.indrelid "
+      "AND a.attnum = k.att), 'ctid')",
+      1, nullptr, values, nullptr, nullptr, 0);
+  std::string out = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : "ctid";
+  PQclear(r);
+  return out;
+}
+
+// Plain names quoted, as the engine created them; NULL first, as the engine orders.
+std::string pgQuote(const std::string& term) {
+  static const std::regex plain(R"(^\s*(\w+)\s*$)");
+  std::smatch m;
+  return std::regex_match(term, m, plain) ? "\"" + m[1].str() + "\"" : term;
+}
+}  // namespace
+
 std::vector<std::string> DriverTest::directOrder(const std::string& table, const std::string& column,
                                                  const std::string& orderBy) {
+  if (postgres()) {
+    PgRaw raw(pgDatabase_);
+    const std::string quotedTable = pgQuote(table);
+    const std::string identity = pgIdentity(raw.conn, quotedTable);
+    std::string terms;
+    std::stringstream list(orderBy);
+    for (std::string term; std::getline(list, term, ',');) {
+      const std::string quoted = term.find("rowid") != std::string::npos ? identity : pgQuote(term);
+      terms += (terms.empty() ? "" : ", ") + quoted + " NULLS FIRST";
+    }
+    const std::string sql = "SELECT " + pgQuote(column) + " FROM " + quotedTable + " ORDER BY " + terms +
+                            ", " + identity;
+    PGresult* r = PQexec(raw.conn, sql.c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r) << sql;
+    std::vector<std::string> out;
+    for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetisnull(r, i, 0) ? "<null>" : PQgetvalue(r, i, 0));
+    PQclear(r);
+    return out;
+  }
   Raw raw(databaseFile());
   std::vector<std::string> out;
   sqlite3_stmt* s = nullptr;
@@ -108,6 +266,12 @@ std::vector<std::string> DriverTest::directOrder(const std::string& table, const
 }
 
 void DriverTest::directExec(const std::string& sql) {
+  if (postgres()) {
+    PgRaw raw(pgDatabase_);
+    std::string error;
+    EXPECT_TRUE(pgExec(raw.conn, sql, error)) << error;
+    return;
+  }
   Raw raw(databaseFile());
   char* msg = nullptr;
   sqlite3_busy_timeout(raw.db, 5000);

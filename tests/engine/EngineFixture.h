@@ -32,15 +32,34 @@ class ConfigFile {
   ~ConfigFile();
 };
 
+// "sqlite" and "postgresql"; the PostgreSQL cases skip themselves unless the
+// EVENTS_TEST_PG_* variables name a server (scripts/pg-test-server).
 std::vector<std::string> driversUnderTest();
 
+// The test server's settings; empty host when none is set up.
+struct PgServer {
+  std::string host, port, database, user, password, adminSocket;
+  static PgServer fromEnvironment();
+  bool available() const { return !host.empty() && !adminSocket.empty(); }
+  // Runs SQL as the server's superuser through its local socket.
+  bool adminExec(const std::string& sql, std::string& error) const;
+};
+
+// Fixtures deriving from it return from their SetUp when IsSkipped().
 class DriverTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override;
   void TearDown() override;
 
+  bool postgres() const { return GetParam() == "postgresql"; }
   engine::Connection& db() { return *conn_; }
-  std::string databaseFile() const { return dir_->path() + "/events.db"; }
+  // The database's file (SQLite) or name (PostgreSQL), as engine messages give it.
+  std::string databaseFile() const { return postgres() ? pgDatabase_ : dir_->path() + "/events.db"; }
+  // The login for the alias: null for SQLite.
+  const engine::Credentials* credentials() const { return postgres() ? &credentials_ : nullptr; }
+  // From now on connections may only read the database: the file made
+  // read-only, or a login that may only SELECT.
+  void makeReadOnly();
   // A second, independent connection to the same database.
   std::unique_ptr<engine::Connection> connectAgain();
   std::unique_ptr<engine::Table> open(const std::string& table, bool readWrite = true);
@@ -59,6 +78,11 @@ class DriverTest : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<ConfigFile> config_;
   engine::Engine* engine_ = nullptr;
   std::unique_ptr<engine::Connection> conn_;
+
+ private:
+  void setUpPostgres();
+  std::string pgDatabase_, pgReadOnlyRole_;
+  engine::Credentials credentials_;
 };
 
 engine::FieldDef field(const std::string& name, engine::FieldType type, int size = 0,

@@ -108,6 +108,7 @@ class DriverFilter : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
+    if (IsSkipped()) return;
     create({"T",
             {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 60),
              field("ELOADO", FieldType::FixedChar, 1)},

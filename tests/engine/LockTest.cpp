@@ -16,6 +16,7 @@ class Locks : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
+    if (IsSkipped()) return;
     create({"L", {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 20)}, {"ID"}});
     table_ = open("L");
     first_ = insert(*table_, {V::integer(1), V::text("a")});
@@ -33,7 +34,7 @@ class Locks : public DriverTest {
       engine::Engine* e = engine::startEngine(err);
       std::unique_ptr<engine::Connection> c;
       std::unique_ptr<engine::Table> t;
-      if (!e || e->connect("TEST", nullptr, c, err) != Status::Ok ||
+      if (!e || e->connect("TEST", credentials(), c, err) != Status::Ok ||
           c->openTable("L", true, {}, t, err) != Status::Ok || t->lock(first_, err) != Status::Ok)
         _exit(1);
       char ok = 1;
@@ -63,7 +64,10 @@ TEST_P(Locks, HeldByAnotherProcessUntilItDies) {
 
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  EXPECT_EQ(table_->lock(first_, err), Status::Ok) << describe(err);
+  // A database server frees the lock once it notices the client is gone.
+  Status st = Status::Failed;
+  for (int tries = 0; tries < 100 && (st = table_->lock(first_, err)) != Status::Ok; ++tries) usleep(50000);
+  EXPECT_EQ(st, Status::Ok) << describe(err);
 }
 
 TEST_P(Locks, ConnectionsConflictAndUnlockOrCloseFrees) {
@@ -101,7 +105,7 @@ TEST_P(Locks, ShutdownReleasesLocksAndLeavesObjectsHarmless) {
   ASSERT_NE(other, nullptr);
   std::unique_ptr<engine::Connection> conn;
   std::unique_ptr<engine::Table> t;
-  ASSERT_EQ(other->connect("TEST", nullptr, conn, err), Status::Ok);
+  ASSERT_EQ(other->connect("TEST", credentials(), conn, err), Status::Ok);
   ASSERT_EQ(conn->openTable("L", true, {}, t, err), Status::Ok);
   EXPECT_EQ(t->lock(first_, err), Status::Ok) << describe(err);
   t.reset();

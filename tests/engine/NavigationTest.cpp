@@ -14,6 +14,7 @@ class Navigation : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
+    if (IsSkipped()) return;
     create({"N",
             {field("ID", FieldType::Int32), field("K1", FieldType::Int32),
              field("K2", FieldType::VarChar, 5)},
@@ -98,7 +99,7 @@ TEST_P(Navigation, SeekKeyFindsTheFirstRowWithTheLeadingKey) {
   engine::Error err;
   ASSERT_EQ(table_->setOrder(1, err), engine::Status::Ok);
   const auto expected = directOrder("N", "ID", "K1, K2");
-  const auto keys = directOrder("N", "coalesce(K1, 'null') || '/' || coalesce(K2, 'null')", "K1, K2");
+  const auto keys = directOrder("N", "coalesce(CAST(\"K1\" AS TEXT), 'null') || '/' || coalesce(\"K2\", 'null')", "K1, K2");
   auto firstWith = [&](const std::string& prefix) {
     for (std::size_t i = 0; i < keys.size(); ++i)
       if (keys[i].starts_with(prefix)) return expected[i];

@@ -14,6 +14,7 @@ class Writes : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
+    if (IsSkipped()) return;
     create({"W",
             {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 40, true),
              field("N", FieldType::Int16)},
@@ -42,12 +43,12 @@ TEST_P(Writes, InsertAndUpdateReturnTheWrittenRow) {
 TEST_P(Writes, ChangedOrDeletedMeanwhileIsReported) {
   engine::Row written;
   engine::Error err;
-  directExec("UPDATE W SET N = 2 WHERE ID = 10");
+  directExec("UPDATE \"W\" SET \"N\" = 2 WHERE \"ID\" = 10");
   EXPECT_EQ(table_->update(row_, {V::integer(10), V::text("X"), V::integer(3)}, written, err), Status::Failed);
   EXPECT_EQ(err.code, engine::code::kRecordChanged) << describe(err);
   EXPECT_NE(describe(err).find("W"), std::string::npos);
 
-  directExec("DELETE FROM W WHERE ID = 10");
+  directExec("DELETE FROM \"W\" WHERE \"ID\" = 10");
   EXPECT_EQ(table_->update(row_, {V::integer(10), V::text("X"), V::integer(3)}, written, err), Status::NoRecord);
   EXPECT_EQ(err.code, engine::code::kNoRecord);
   EXPECT_EQ(table_->remove(row_, err), Status::NoRecord);
@@ -71,7 +72,7 @@ TEST_P(Writes, ConstraintFailuresHaveTheirOwnCodes) {
 TEST_P(Writes, ReadOnlyFileOpensForReadingOnly) {
   conn_.reset();
   table_.reset();
-  ASSERT_EQ(chmod(databaseFile().c_str(), 0444), 0);
+  makeReadOnly();
   auto conn = connectAgain();
   ASSERT_TRUE(conn);
   std::unique_ptr<engine::Table> t;

@@ -1,0 +1,60 @@
+// A table's fields, indexes, defaults and row identity as the PostgreSQL
+// catalog reports them, and the mapping between column types and field types
+// (engine/README.md, "PostgreSQL driver").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/api.h"
+#include "pg/PgCore.h"
+
+namespace engine::pg {
+
+// Names the engine gives its own objects in a PostgreSQL database.
+inline constexpr const char* kHiddenRowid = "_events_rowid";
+inline constexpr const char* kUInt16Domain = "events_uint16";
+inline constexpr const char* kPasswordTable = "_events_passwords";
+
+// How one index orders: per key part the field number, or -1 for an
+// expression; foldedField >= 0 when the index is on events_fold(field).
+struct IndexOrder {
+  std::vector<int> fields;
+  std::vector<bool> descending;
+  int foldedField = -1;
+};
+
+// How rows are told apart: the primary key columns, else the hidden identity
+// column that tables made by the engine carry, else the row's physical
+// address (tables made by other tools without a primary key).
+struct RowIdentity {
+  std::vector<std::string> exprs;  // SQL expressions, selected first
+  std::vector<int> fields;         // field number per expression, -1 when hidden
+};
+
+struct Catalog {
+  std::string name;  // as stored
+  std::uint32_t oid = 0;
+  std::vector<FieldDef> fields;
+  std::vector<Value> defaults;
+  std::vector<bool> foreignCollation;  // text compared under a collation other than "C"
+  std::vector<IndexDef> indexes;
+  std::vector<IndexOrder> orders;  // parallel to indexes
+  RowIdentity identity;
+};
+
+FieldDef fieldFromColumnType(const std::string& name, const std::string& type,
+                             const std::string& domain);
+// Column type for a new column of this field type (text types under "C").
+std::string columnTypeFor(const FieldDef& field);
+bool isInternalTable(const std::string& name);
+
+// The stored name and oid of a user table, matched without regard to case;
+// stored is empty when there is none.
+Status findTable(Core& core, const std::string& name, std::string& stored, std::uint32_t& oid,
+                 Error& err);
+Status readCatalog(Core& core, const std::string& table, std::uint32_t oid, Catalog& out,
+                   Error& err);
+
+}  // namespace engine::pg

@@ -1,0 +1,259 @@
+#include "pg/PgConnection.h"
+
+#include "config/Config.h"
+#include "passwords/PasswordHash.h"
+#include "pg/PgCatalog.h"
+#include "pg/PgTable.h"
+#include "sqlite/SqliteConnection.h"
+#include "text/Fold.h"
+
+namespace engine::pg {
+
+namespace {
+Status badName(Error& err, const std::string& what, const std::string& name) {
+  err.set(code::kBadArgument, "'" + name + "' is not a valid " + what +
+                                  " name (letters, digits and '_', not starting with a digit).");
+  return Status::Failed;
+}
+
+std::string fieldNamed(const std::vector<FieldDef>& fields, const std::string& name, const FieldDef** def = nullptr) {
+  for (const FieldDef& f : fields)
+    if (config::upperAscii(f.name) == config::upperAscii(name)) {
+      if (def) *def = &f;
+      return f.name;
+    }
+  return "";
+}
+}  // namespace
+
+void ensureHelpers(Core& core) {
+  Error err;
+  bool fold = true, domain = true;
+  if (core.query("SELECT to_regprocedure('events_fold(text)') IS NOT NULL, "
+                 "to_regtype('events_uint16') IS NOT NULL",
+                 {}, [&](const ResultRow& r) { fold = r.text(0) == "t", domain = r.text(1) == "t"; },
+                 err) != Status::Ok)
+    return;
+  // Case folding under ICU's root locale, as the client folds; without ICU
+  // in the server, the server's own lower-casing.
+  if (!fold && core.execute("CREATE FUNCTION events_fold(text) RETURNS text LANGUAGE sql IMMUTABLE "
+                            "STRICT PARALLEL SAFE AS $$SELECT lower($1 COLLATE \"und-x-icu\")$$",
+                            err) != Status::Ok)
+    core.execute("CREATE FUNCTION events_fold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+                 "PARALLEL SAFE AS $$SELECT lower($1)$$",
+                 err);
+  if (!domain)
+    core.execute("CREATE DOMAIN events_uint16 AS integer CHECK (VALUE BETWEEN 0 AND 65535)", err);
+}
+
+Status PgConnection::run(const std::string& sql, const std::vector<Value>& params,
+                         const std::string& what, Error& err) {
+  const Status st = params.empty() ? core_->execute(sql, err) : core_->query(sql, params, nullptr, err);
+  if (st == Status::Ok) return Status::Ok;
+  err.texts.front() = what;
+  return Status::Failed;
+}
+
+Status PgConnection::existingTable(const std::string& name, std::string& stored, std::uint32_t& oid,
+                                   Error& err) {
+  if (findTable(*core_, name, stored, oid, err) != Status::Ok) return Status::Failed;
+  if (!stored.empty()) return Status::Ok;
+  err.set(code::kTableNotFound, "Table '" + name + "' does not exist in database '" + database_ + "'.");
+  err.texts.push_back("Alias: " + core_->alias());
+  return Status::Failed;
+}
+
+Status PgConnection::passwordHashes(const std::string& table, std::vector<std::string>& out,
+                                    Error& err) {
+  out.clear();
+  bool present = false;
+  if (core_->query("SELECT to_regclass('_events_passwords') IS NOT NULL", {},
+                   [&](const ResultRow& r) { present = r.text(0) == "t"; }, err) != Status::Ok)
+    return Status::Failed;
+  if (!present) return Status::Ok;
+  return core_->query(std::string("SELECT hash FROM ") + kPasswordTable +
+                          " WHERE lower(table_name) = lower($1::text)",
+                      {Value::text(table)}, [&](const ResultRow& r) { out.push_back(r.text(0)); }, err);
+}
+
+Status PgConnection::openTable(const std::string& name, bool readWrite,
+                               const std::vector<std::string>& passwords, std::unique_ptr<Table>& out,
+                               Error& err) {
+  out.reset();
+  std::string stored;
+  std::uint32_t oid = 0;
+  if (!core_->usable(err) || existingTable(name, stored, oid, err) != Status::Ok) return Status::Failed;
+
+  std::vector<std::string> hashes;
+  if (passwordHashes(stored, hashes, err) != Status::Ok) return Status::Failed;
+  bool unlocked = hashes.empty();
+  for (const std::string& hash : hashes)
+    for (const std::string& offered : passwords)
+      unlocked = unlocked || passwords::verifyPassword(hash, offered);
+  if (!unlocked) {
+    err.set(code::kPasswordRequired, "Table '" + stored + "' is protected by a password.");
+    return Status::PasswordRequired;
+  }
+
+  bool canRead = false, canWrite = false;
+  if (core_->query("SELECT has_table_privilege($1::oid, 'SELECT'), "
+                   "has_table_privilege($1::oid, 'INSERT') AND has_table_privilege($1::oid, 'UPDATE') "
+                   "AND has_table_privilege($1::oid, 'DELETE') AND NOT pg_is_in_recovery() "
+                   "AND current_setting('default_transaction_read_only') = 'off'",
+                   {Value::integer(oid)},
+                   [&](const ResultRow& r) { canRead = r.text(0) == "t", canWrite = r.text(1) == "t"; },
+                   err) != Status::Ok)
+    return Status::Failed;
+  if (!canRead) {
+    err.set(code::kIo, "Table '" + stored + "' may not be read by this user.");
+    err.texts.push_back("Alias: " + core_->alias());
+    return Status::Failed;
+  }
+  if (readWrite && !canWrite) {
+    err.set(code::kReadOnly, "Table '" + stored + "' may only be read.");
+    err.texts.push_back("The database server lets this user only read it.");
+    return Status::ReadOnly;
+  }
+  Catalog catalog;
+  if (readCatalog(*core_, stored, oid, catalog, err) != Status::Ok) return Status::Failed;
+  out = std::make_unique<PgTable>(core_, std::move(catalog), readWrite);
+  return Status::Ok;
+}
+
+Status PgConnection::tableNames(std::vector<std::string>& out, Error& err) {
+  out.clear();
+  if (!core_->usable(err)) return Status::Failed;
+  return core_->query(
+      "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+      "WHERE c.relkind IN ('r', 'p') AND n.nspname = ANY (current_schemas(false)) "
+      "AND pg_table_is_visible(c.oid) ORDER BY c.oid",
+      {},
+      [&](const ResultRow& r) {
+        if (!isInternalTable(r.text(0))) out.push_back(r.text(0));
+      },
+      err);
+}
+
+Status PgConnection::createTable(const TableSpec& spec, Error& err) {
+  if (!core_->usable(err)) return Status::Failed;
+  if (!sqlite::isPlainIdentifier(spec.name) || isInternalTable(spec.name)) return badName(err, "table", spec.name);
+  if (spec.fields.empty()) {
+    err.set(code::kBadArgument, "Table '" + spec.name + "' needs at least one field.");
+    return Status::Failed;
+  }
+  std::string stored;
+  std::uint32_t oid = 0;
+  if (findTable(*core_, spec.name, stored, oid, err) != Status::Ok) return Status::Failed;
+  if (!stored.empty()) {
+    err.set(code::kBadArgument, "Table '" + stored + "' already exists.");
+    return Status::Failed;
+  }
+  ensureHelpers(*core_);
+  const auto& d = core_->dialect();
+  std::string ddl = "CREATE TABLE " + d.quoteIdentifier(spec.name) + " (";
+  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    const FieldDef& f = spec.fields[i];
+    if (!sqlite::isPlainIdentifier(f.name) || config::upperAscii(f.name) == config::upperAscii(kHiddenRowid))
+      return badName(err, "field", f.name);
+    ddl += (i ? ", " : "") + d.quoteIdentifier(f.name) + " " + columnTypeFor(f);
+    if (f.required) ddl += " NOT NULL";
+  }
+  if (spec.primaryKey.empty()) {
+    // Rows need an identity of their own; the engine hides this column.
+    ddl += ", " + d.quoteIdentifier(kHiddenRowid) + " bigint GENERATED ALWAYS AS IDENTITY";
+  } else {
+    ddl += ", PRIMARY KEY (";
+    for (std::size_t i = 0; i < spec.primaryKey.size(); ++i) {
+      const std::string column = fieldNamed(spec.fields, spec.primaryKey[i]);
+      if (column.empty()) {
+        err.set(code::kBadArgument, "Field '" + spec.primaryKey[i] + "' not found");
+        return Status::Failed;
+      }
+      ddl += (i ? ", " : "") + d.quoteIdentifier(column);
+    }
+    ddl += ")";
+  }
+  ddl += ")";
+  return run(ddl, {}, "Table '" + spec.name + "' could not be created.", err);
+}
+
+Status PgConnection::createIndex(const IndexSpec& spec, Error& err) {
+  if (!core_->usable(err)) return Status::Failed;
+  if (!sqlite::isPlainIdentifier(spec.name)) return badName(err, "index", spec.name);
+  std::string table;
+  std::uint32_t oid = 0;
+  if (existingTable(spec.table, table, oid, err) != Status::Ok) return Status::Failed;
+  if (spec.fields.empty() || (spec.caseInsensitive && spec.fields.size() != 1)) {
+    err.set(code::kBadArgument, spec.caseInsensitive
+                                    ? "A case-insensitive index is built on exactly one field."
+                                    : "An index needs at least one field.");
+    return Status::Failed;
+  }
+  Catalog catalog;
+  if (readCatalog(*core_, table, oid, catalog, err) != Status::Ok) return Status::Failed;
+  if (spec.caseInsensitive) ensureHelpers(*core_);
+  const auto& d = core_->dialect();
+  std::string ddl = std::string("CREATE ") + (spec.unique ? "UNIQUE " : "") + "INDEX " +
+                    d.quoteIdentifier(spec.name) + " ON " + d.quoteIdentifier(table) + " (";
+  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    const FieldDef* def = nullptr;
+    const std::string column = fieldNamed(catalog.fields, spec.fields[i], &def);
+    if (column.empty()) {
+      err.set(code::kBadArgument, "Field '" + spec.fields[i] + "' not found");
+      return Status::Failed;
+    }
+    std::string part = d.quoteIdentifier(column);
+    if (spec.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
+    // NULL is the smallest value, as the cursors order; a NOT NULL column
+    // keeps the default so its index matches an ORDER BY without NULLS.
+    if (spec.descending) part += def->required ? " DESC" : " DESC NULLS LAST";
+    else if (!def->required) part += " NULLS FIRST";
+    ddl += (i ? ", " : "") + part;
+  }
+  ddl += ")";
+  return run(ddl, {}, "Index '" + spec.name + "' could not be created on table '" + table + "'.", err);
+}
+
+Status PgConnection::dropTable(const std::string& name, Error& err) {
+  if (!core_->usable(err)) return Status::Failed;
+  std::string table;
+  std::uint32_t oid = 0;
+  if (existingTable(name, table, oid, err) != Status::Ok) return Status::Failed;
+  if (run("DROP TABLE " + core_->dialect().quoteIdentifier(table), {},
+          "Table '" + table + "' could not be dropped.", err) != Status::Ok)
+    return Status::Failed;
+  std::vector<std::string> hashes;
+  if (passwordHashes(table, hashes, err) != Status::Ok) return Status::Failed;
+  if (hashes.empty()) return Status::Ok;
+  return run(std::string("DELETE FROM ") + kPasswordTable + " WHERE lower(table_name) = lower($1::text)",
+             {Value::text(table)}, "The password of table '" + table + "' could not be removed.", err);
+}
+
+Status PgConnection::setTablePassword(const std::string& table, const std::string& password,
+                                      Error& err) {
+  if (!core_->usable(err)) return Status::Failed;
+  std::string stored;
+  std::uint32_t oid = 0;
+  if (existingTable(table, stored, oid, err) != Status::Ok) return Status::Failed;
+  std::string hash;
+  if (!password.empty() && !passwords::hashPassword(password, hash)) {
+    err.set(code::kInternal, "The password could not be hashed.");
+    return Status::Failed;
+  }
+  const std::string what = "The password of table '" + stored + "' could not be stored.";
+  if (run(std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
+              " (table_name text NOT NULL, hash text NOT NULL)",
+          {}, what, err) != Status::Ok ||
+      run(std::string("DELETE FROM ") + kPasswordTable + " WHERE lower(table_name) = lower($1::text)",
+          {Value::text(stored)}, what, err) != Status::Ok)
+    return Status::Failed;
+  if (password.empty()) return Status::Ok;
+  return run(std::string("INSERT INTO ") + kPasswordTable + " (table_name, hash) VALUES ($1, $2)",
+             {Value::text(stored), Value::text(hash)}, what, err);
+}
+
+Status PgConnection::begin(Error& err) { return run("BEGIN", {}, "A transaction could not be started.", err); }
+Status PgConnection::commit(Error& err) { return run("COMMIT", {}, "The transaction could not be committed.", err); }
+Status PgConnection::rollback(Error& err) { return run("ROLLBACK", {}, "The transaction could not be rolled back.", err); }
+
+}  // namespace engine::pg

@@ -1,0 +1,41 @@
+// A connection to one PostgreSQL database: table opening and administration.
+#pragma once
+
+#include <memory>
+
+#include "engine/api.h"
+#include "pg/PgCore.h"
+
+namespace engine::pg {
+
+class PgConnection final : public Connection {
+ public:
+  PgConnection(std::shared_ptr<Core> core, std::string database)
+      : core_(std::move(core)), database_(std::move(database)) {}
+
+  Status openTable(const std::string& name, bool readWrite, const std::vector<std::string>& passwords,
+                   std::unique_ptr<Table>& out, Error& err) override;
+  Status tableNames(std::vector<std::string>& out, Error& err) override;
+  Status createTable(const TableSpec& spec, Error& err) override;
+  Status createIndex(const IndexSpec& spec, Error& err) override;
+  Status dropTable(const std::string& name, Error& err) override;
+  Status setTablePassword(const std::string& table, const std::string& password,
+                          Error& err) override;
+  Status begin(Error& err) override;
+  Status commit(Error& err) override;
+  Status rollback(Error& err) override;
+
+ private:
+  Status existingTable(const std::string& name, std::string& stored, std::uint32_t& oid, Error& err);
+  Status passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err);
+  Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
+             Error& err);
+  std::shared_ptr<Core> core_;
+  std::string database_;
+};
+
+// Creates the engine's helper objects (events_fold, the unsigned 16-bit
+// domain) where they are missing and the user may create them.
+void ensureHelpers(Core& core);
+
+}  // namespace engine::pg

@@ -1,0 +1,222 @@
+#include "pg/PgCore.h"
+
+#include <poll.h>
+
+#include <charconv>
+#include <cstdlib>
+
+namespace engine::pg {
+
+namespace {
+// Distinct query shapes are few (orders x filters x null patterns); the cap
+// only guards against a caller that keeps changing filters.
+constexpr std::size_t kMaxPreparedStatements = 256;
+// While waiting for the server the activity hook is called at this interval.
+constexpr int kActivityTickMs = 25;
+
+class Result {
+ public:
+  explicit Result(PGresult* r) : r_(r) {}
+  ~Result() { PQclear(r_); }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  PGresult* get() const { return r_; }
+
+ private:
+  PGresult* r_;
+};
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// bytea in the server's hex output form "\x0a1b...".
+Blob decodeBytea(const std::string& text) {
+  Blob b;
+  if (text.size() < 2 || text[0] != '\\' || text[1] != 'x') return b;
+  for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
+    const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+    if (hi < 0 || lo < 0) break;
+    b.bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+  }
+  return b;
+}
+}  // namespace
+
+Value ResultRow::value(int column, FieldType type) const {
+  if (isNull(column)) return Value();
+  const std::string t = text(column);
+  switch (type) {
+    case FieldType::Int16:
+    case FieldType::Int32:
+    case FieldType::UInt16: {
+      std::int64_t v = 0;
+      std::from_chars(t.data(), t.data() + t.size(), v);
+      return Value::integer(v);
+    }
+    case FieldType::Logical:
+      return Value::integer(!t.empty() && (t[0] == 't' || t[0] == '1') ? 1 : 0);
+    case FieldType::Float:
+    case FieldType::Decimal: {
+      // Locale-independent: the program may have set a locale with ','.
+      double v = 0;
+      std::from_chars(t.data(), t.data() + t.size(), v);
+      return Value::real(v);
+    }
+    case FieldType::Binary:
+      return Value::blob(decodeBytea(t));
+    case FieldType::FixedChar: {
+      // char(n) pads with blanks on storage; the value is the text without them.
+      const auto end = t.find_last_not_of(' ');
+      return Value::text(end == std::string::npos ? std::string() : t.substr(0, end + 1));
+    }
+    default:
+      return Value::text(t);
+  }
+}
+
+std::string paramText(const Value& v) {
+  if (v.isInteger()) return std::to_string(v.asInteger());
+  if (v.isReal()) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v.asReal());
+    return std::string(buf, r.ptr);
+  }
+  if (v.isText()) return v.asText();
+  static const char* hex = "0123456789abcdef";
+  std::string out = "\\x";
+  for (std::uint8_t byte : v.asBlob().bytes) {
+    out += hex[byte >> 4];
+    out += hex[byte & 15];
+  }
+  return out;
+}
+
+Core::Core(PGconn* conn, std::string alias, std::function<void()> activity)
+    : conn_(conn), alias_(std::move(alias)), activity_(std::move(activity)) {}
+
+Core::~Core() { close(); }
+
+void Core::close() {
+  if (!conn_) return;
+  // The server frees session locks when the session ends, but only once it
+  // has noticed; freeing them first makes them available at once.
+  if (PQstatus(conn_) == CONNECTION_OK) {
+    activity();
+    PQclear(PQexec(conn_, "SELECT pg_advisory_unlock_all()"));
+  }
+  PQfinish(conn_);
+  conn_ = nullptr;
+  statements_.clear();
+}
+
+bool Core::usable(Error& err) const {
+  if (conn_) return true;
+  err.set(code::kInternal, "The database connection is closed.");
+  return false;
+}
+
+std::string Core::lastField(int field) const {
+  auto it = lastFields_.find(field);
+  return it == lastFields_.end() ? std::string() : it->second;
+}
+
+bool Core::failed(PGresult* res, Error& err, const char* what) {
+  const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+  if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+    lastState_.clear();
+    return false;
+  }
+  lastFields_.clear();
+  for (int f : {PG_DIAG_SQLSTATE, PG_DIAG_MESSAGE_PRIMARY, PG_DIAG_MESSAGE_DETAIL, PG_DIAG_COLUMN_NAME,
+                PG_DIAG_CONSTRAINT_NAME}) {
+    const char* v = res ? PQresultErrorField(res, f) : nullptr;
+    if (v) lastFields_[f] = v;
+  }
+  lastState_ = lastField(PG_DIAG_SQLSTATE);
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    err.set(code::kIo, "The connection to the database server was lost.");
+    lastState_ = "08006";
+  } else {
+    err.set(code::kIo, what);
+  }
+  std::string primary = lastField(PG_DIAG_MESSAGE_PRIMARY);
+  if (primary.empty()) {
+    primary = PQerrorMessage(conn_);
+    while (!primary.empty() && (primary.back() == '\n' || primary.back() == ' ')) primary.pop_back();
+  }
+  if (!primary.empty()) err.texts.push_back("Server: " + primary);
+  err.texts.push_back("Alias: " + alias_);
+  return true;
+}
+
+PGresult* Core::roundTrip(const std::function<int()>& send) {
+  activity();
+  if (!send()) return nullptr;
+  // Wait in short ticks so the hook keeps reporting activity while the
+  // server works.
+  while (PQconsumeInput(conn_) && PQisBusy(conn_)) {
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    poll(&p, 1, kActivityTickMs);
+    activity();
+  }
+  PGresult* kept = nullptr;
+  while (PGresult* r = PQgetResult(conn_)) {
+    const bool error = PQresultStatus(r) == PGRES_FATAL_ERROR;
+    if (kept && (PQresultStatus(kept) == PGRES_FATAL_ERROR || !error)) {
+      PQclear(r);
+      continue;
+    }
+    PQclear(kept);
+    kept = r;
+  }
+  activity();
+  return kept;
+}
+
+const std::string* Core::prepared(const std::string& sql, Error& err) {
+  if (auto it = statements_.find(sql); it != statements_.end()) return &it->second;
+  if (statements_.size() >= kMaxPreparedStatements) {
+    Result r(roundTrip([&] { return PQsendQuery(conn_, "DEALLOCATE ALL"); }));
+    if (failed(r.get(), err, "The database server could not prepare a query.")) return nullptr;
+    statements_.clear();
+  }
+  std::string name = "events_" + std::to_string(++nextStatement_);
+  Result r(roundTrip([&] { return PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr); }));
+  if (failed(r.get(), err, "The database server could not prepare a query.")) return nullptr;
+  return &statements_.emplace(sql, std::move(name)).first->second;
+}
+
+Status Core::query(const std::string& sql, const std::vector<Value>& params,
+                   const std::function<void(const ResultRow&)>& row, Error& err, long* affected) {
+  if (!usable(err)) return Status::Failed;
+  const std::string* name = prepared(sql, err);
+  if (!name) return Status::Failed;
+  std::vector<std::string> texts;
+  std::vector<const char*> values;
+  texts.reserve(params.size());
+  for (const Value& v : params) {
+    texts.push_back(v.isNull() ? std::string() : paramText(v));
+    values.push_back(v.isNull() ? nullptr : texts.back().c_str());
+  }
+  Result r(roundTrip([&] {
+    return PQsendQueryPrepared(conn_, name->c_str(), static_cast<int>(values.size()), values.data(),
+                               nullptr, nullptr, 0);
+  }));
+  if (failed(r.get(), err, "The database server refused the request.")) return Status::Failed;
+  if (row)
+    for (int i = 0, n = PQntuples(r.get()); i < n; ++i) row(ResultRow(r.get(), i));
+  if (affected) *affected = std::strtol(PQcmdTuples(r.get()), nullptr, 10);
+  return Status::Ok;
+}
+
+Status Core::execute(const std::string& sql, Error& err) {
+  if (!usable(err)) return Status::Failed;
+  Result r(roundTrip([&] { return PQsendQuery(conn_, sql.c_str()); }));
+  return failed(r.get(), err, "The database server refused the request.") ? Status::Failed : Status::Ok;
+}
+
+}  // namespace engine::pg

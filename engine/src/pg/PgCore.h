@@ -1,0 +1,102 @@
+// One PostgreSQL connection (libpq) with its prepared-statement cache, shared
+// by a connection object and the tables opened through it. Every round trip
+// to the server goes through here, so the activity hook sees each one.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/api.h"
+#include "filter/SqlDialect.h"
+
+namespace engine::pg {
+
+// Placeholders $n, IS NOT DISTINCT FROM, NULL as the smallest value.
+class PgDialect final : public sql::SqlDialect {
+ public:
+  std::string placeholder(int number) const override { return "$" + std::to_string(number); }
+  std::string nullSafeEqual(const std::string& lhs, const std::string& rhs) const override {
+    return lhs + " IS NOT DISTINCT FROM " + rhs;
+  }
+  std::string orderTerm(const std::string& expr, bool descending) const override {
+    return descending ? expr + " DESC NULLS LAST" : expr + " NULLS FIRST";
+  }
+};
+
+// One result row, columns as text (null pointer for SQL NULL).
+class ResultRow {
+ public:
+  ResultRow(PGresult* res, int row) : res_(res), row_(row) {}
+  bool isNull(int column) const { return PQgetisnull(res_, row_, column) != 0; }
+  std::string text(int column) const {
+    return std::string(PQgetvalue(res_, row_, column),
+                       static_cast<std::size_t>(PQgetlength(res_, row_, column)));
+  }
+  // The column read as the value of a field of this type (see api.h).
+  Value value(int column, FieldType type) const;
+
+ private:
+  PGresult* res_;
+  int row_;
+};
+
+class Core {
+ public:
+  Core(PGconn* conn, std::string alias, std::function<void()> activity);
+  ~Core();
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  const std::string& alias() const { return alias_; }
+  const sql::SqlDialect& dialect() const { return dialect_; }
+  bool closed() const { return conn_ == nullptr; }
+  // Releases this session's record locks and ends the session.
+  void close();
+
+  // Runs a statement prepared once per text; `row` is called per result row.
+  // `affected` receives the rows an INSERT/UPDATE/DELETE touched.
+  Status query(const std::string& sql, const std::vector<Value>& params,
+               const std::function<void(const ResultRow&)>& row, Error& err,
+               long* affected = nullptr);
+  Status query(const sql::SqlBuilder& q, const std::function<void(const ResultRow&)>& row,
+               Error& err) {
+    return query(q.sql(), q.params(), row, err);
+  }
+  // A statement without parameters, not prepared (DDL, transaction control).
+  Status execute(const std::string& sql, Error& err);
+
+  // The SQLSTATE of the last failed statement ("" when none).
+  const std::string& lastState() const { return lastState_; }
+  // A field of the last server error (PG_DIAG_...), "" when absent.
+  std::string lastField(int field) const;
+
+  // Fails with kInternal when the engine was shut down.
+  bool usable(Error& err) const;
+
+ private:
+  const std::string* prepared(const std::string& sql, Error& err);
+  // Sends a request and waits for its result (null when it could not be sent).
+  PGresult* roundTrip(const std::function<int()>& send);
+  bool failed(PGresult* res, Error& err, const char* what);
+  void activity() const {
+    if (activity_) activity_();
+  }
+
+  PGconn* conn_;
+  std::string alias_;
+  std::function<void()> activity_;
+  PgDialect dialect_;
+  std::map<std::string, std::string> statements_;  // SQL text -> statement name
+  int nextStatement_ = 0;
+  std::string lastState_;
+  std::map<int, std::string> lastFields_;
+};
+
+// A value as libpq's text format expects it.
+std::string paramText(const Value& v);
+
+}  // namespace engine::pg

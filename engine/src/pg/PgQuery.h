@@ -1,0 +1,59 @@
+// Keyset queries for PostgreSQL: one statement per step, search or window.
+//
+// The order is a list of parts, the row identity last, so every row has a
+// distinct position; NULL sorts as the smallest value (NULLS FIRST ascending).
+// A step from a position is a UNION ALL of index range scans, nearest first;
+// runs of key parts that move the same way collapse into one row comparison,
+// so a step forward over non-null keys is a single
+//   WHERE ROW(k1, k2, id) > ROW($1, $2, $3) ORDER BY k1, k2, id LIMIT n
+// that a btree index on (k1, k2) serves directly. Equality on earlier parts
+// is written as "= $n" or "IS NULL" so the index serves it too. The branches
+// are concatenated in order (the server runs a UNION ALL's branches one after
+// the other; parallel plans are switched off for the session).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filter/SqlDialect.h"
+
+namespace engine::pg {
+
+struct QueryPart {
+  std::string expr;  // SQL expression (quoted column, or a function of one)
+  bool descending = false;
+  bool notNull = false;  // the column cannot hold NULL (no NULLS FIRST/LAST needed)
+  // Function applied to a bound position value before it is compared
+  // (events_fold for a folded part, so the server folds both sides alike).
+  std::string wrap;
+  std::string param(const std::string& placeholder) const {
+    return wrap.empty() ? placeholder : wrap + "(" + placeholder + ")";
+  }
+};
+
+struct QueryShape {
+  const sql::SqlDialect* dialect = nullptr;
+  std::string selectList;
+  std::string source;             // quoted table name
+  std::vector<QueryPart> parts;   // row identity last
+  // Emits an extra condition (the active filter), or is empty.
+  std::function<void(sql::SqlBuilder&)> filter;
+};
+
+// The first `limit` rows from one end of the order.
+sql::SqlBuilder endQuery(const QueryShape& shape, bool fromStart, int limit);
+
+// Up to `limit` rows after (forward) or before `position` (one value per
+// part), nearest first. Empty SQL when no row can follow.
+sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& position, bool forward,
+                          int limit);
+
+// Rows whose leading parts equal `key`, in order.
+sql::SqlBuilder keyQuery(const QueryShape& shape, const std::vector<Value>& key, int limit);
+
+// Rows meeting `condition` (emitted by the caller), in the given order.
+sql::SqlBuilder conditionQuery(const QueryShape& shape, const std::vector<QueryPart>& order,
+                               const std::function<void(sql::SqlBuilder&)>& condition, int limit);
+
+}  // namespace engine::pg

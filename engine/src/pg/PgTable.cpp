@@ -1,0 +1,412 @@
+#include "pg/PgTable.h"
+
+#include <regex>
+
+#include "filter/FilterParser.h"
+#include "filter/FilterSql.h"
+#include "text/Fold.h"
+
+namespace engine::pg {
+
+namespace {
+Status noRecord(Error& err, const std::string& text) {
+  err.set(code::kNoRecord, text);
+  return Status::NoRecord;
+}
+
+// The server's detail "Key (a, b)=(1, 2) already exists." -> "a, b".
+std::string keyColumns(const std::string& detail) {
+  static const std::regex key(R"re(^Key \((.*)\)=\()re");
+  std::smatch m;
+  if (!std::regex_search(detail, m, key)) return "";
+  return std::regex_replace(m[1].str(), std::regex("\""), "");
+}
+}  // namespace
+
+PgTable::PgTable(std::shared_ptr<Core> core, Catalog catalog, bool writable)
+    : core_(std::move(core)), cat_(std::move(catalog)), writable_(writable) {
+  const auto& d = core_->dialect();
+  quotedName_ = d.quoteIdentifier(cat_.name);
+  std::string select;
+  for (const std::string& e : cat_.identity.exprs) select += (select.empty() ? "" : ", ") + e;
+  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
+    const std::string quoted = d.quoteIdentifier(cat_.fields[i].name);
+    select += ", " + quoted;
+    // Text keys compare by code point, as in the SQLite driver.
+    columns_.push_back(cat_.foreignCollation[i] ? quoted + " COLLATE \"C\"" : quoted);
+  }
+  returning_ = select;
+  shape_.dialect = &d;
+  shape_.selectList = select;
+  shape_.source = quotedName_;
+  Error ignored;
+  setOrder(-1, ignored);
+}
+
+PgTable::~PgTable() {
+  Error ignored;
+  if (!core_->closed())
+    for (std::int32_t key : locks_)
+      core_->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
+                   {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)}, nullptr,
+                   ignored);
+}
+
+QueryPart PgTable::queryPart(const Part& p) const {
+  if (p.field < 0)
+    return QueryPart{cat_.identity.exprs[static_cast<std::size_t>(p.idSlot)], p.descending, true, ""};
+  const auto f = static_cast<std::size_t>(p.field);
+  if (!p.folded) return QueryPart{columns_[f], p.descending, cat_.fields[f].required, ""};
+  const std::string fold = core_->dialect().foldFunction();
+  std::string expr = fold + "(" + core_->dialect().quoteIdentifier(cat_.fields[f].name) + ")";
+  if (cat_.foreignCollation[f]) expr += " COLLATE \"C\"";
+  return QueryPart{expr, p.descending, cat_.fields[f].required, fold};
+}
+
+void PgTable::rebuildShape() {
+  shape_.parts.clear();
+  for (const Part& p : parts_) shape_.parts.push_back(queryPart(p));
+  shape_.filter = nullptr;
+  if (filter_ && filterActive_)
+    shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(*filter_, columns_, b); };
+}
+
+Status PgTable::setOrder(int index, Error& err) {
+  if (index < -1 || index >= static_cast<int>(cat_.indexes.size())) {
+    err.set(code::kBadArgument, "Table '" + cat_.name + "' has no index number " +
+                                    std::to_string(index) + ".");
+    return Status::Failed;
+  }
+  std::vector<Part> parts;
+  if (index >= 0) {
+    const IndexOrder& order = cat_.orders[static_cast<std::size_t>(index)];
+    for (std::size_t i = 0; i < order.fields.size(); ++i) {
+      const bool folded = order.fields[i] < 0;
+      if (folded && order.foldedField < 0) {
+        err.set(code::kBadArgument, "Index '" + cat_.indexes[static_cast<std::size_t>(index)].name +
+                                        "' is built on an expression and cannot order a cursor.");
+        return Status::Failed;
+      }
+      parts.push_back(Part{folded ? order.foldedField : order.fields[i], -1, folded, order.descending[i]});
+    }
+  }
+  // The row identity breaks ties; key columns already in the order are not repeated.
+  for (std::size_t k = 0; k < cat_.identity.exprs.size(); ++k) {
+    const int f = cat_.identity.fields[k];
+    bool present = false;
+    for (const Part& p : parts) present = present || (f >= 0 && p.field == f && !p.folded);
+    if (!present) parts.push_back(f >= 0 ? Part{f, -1, false, false} : Part{-1, static_cast<int>(k), false, false});
+  }
+  parts_ = std::move(parts);
+  rebuildShape();
+  return Status::Ok;
+}
+
+Status PgTable::setFilter(const std::string& expression, bool caseInsensitive, Error& err) {
+  std::unique_ptr<filter::FilterNode> parsed;
+  if (filter::parseFilter(expression, cat_.fields, caseInsensitive, parsed, err) != Status::Ok)
+    return Status::Failed;
+  filter_ = std::move(parsed);
+  rebuildShape();
+  return Status::Ok;
+}
+
+void PgTable::setFilterActive(bool active) {
+  filterActive_ = active;
+  rebuildShape();
+}
+
+Status PgTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
+  const int ids = static_cast<int>(cat_.identity.exprs.size());
+  return core_->query(
+      q,
+      [&](const ResultRow& r) {
+        Row row;
+        for (int k = 0; k < ids; ++k) {
+          const int f = cat_.identity.fields[static_cast<std::size_t>(k)];
+          if (f >= 0)
+            row.id.push_back(r.value(k, cat_.fields[static_cast<std::size_t>(f)].type));
+          else if (cat_.identity.exprs[0] == "ctid")
+            row.id.push_back(Value::text(r.text(k)));
+          else
+            row.id.push_back(r.value(k, FieldType::Int32));
+        }
+        row.values.reserve(cat_.fields.size());
+        for (std::size_t i = 0; i < cat_.fields.size(); ++i)
+          row.values.push_back(r.value(ids + static_cast<int>(i), cat_.fields[i].type));
+        out.push_back(std::move(row));
+      },
+      err);
+}
+
+Status PgTable::oneRow(const sql::SqlBuilder& q, Row& out, Error& err) {
+  std::vector<Row> found;
+  if (rows(q, found, err) != Status::Ok) return Status::Failed;
+  if (found.empty()) return Status::NoRecord;
+  out = std::move(found.front());
+  return Status::Ok;
+}
+
+bool PgTable::checkRow(const Row& row, Error& err) const {
+  if (row.id.size() == cat_.identity.exprs.size() && row.values.size() == cat_.fields.size())
+    return true;
+  err.set(code::kBadArgument, "The record given does not belong to table '" + cat_.name + "'.");
+  return false;
+}
+
+Status PgTable::first(Row& out, Error& err) { return oneRow(endQuery(shape_, true, 1), out, err); }
+Status PgTable::last(Row& out, Error& err) { return oneRow(endQuery(shape_, false, 1), out, err); }
+
+Status PgTable::stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err) {
+  if (!checkRow(from, err)) return Status::Failed;
+  std::vector<Value> position;
+  for (const Part& p : parts_)
+    position.push_back(p.field < 0 ? from.id[static_cast<std::size_t>(p.idSlot)]
+                                   : from.values[static_cast<std::size_t>(p.field)]);
+  sql::SqlBuilder q = stepQuery(shape_, position, forward, limit);
+  if (q.sql().empty()) return Status::Ok;
+  return rows(q, out, err);
+}
+
+Status PgTable::next(const Row& from, Row& out, Error& err) {
+  std::vector<Row> found;
+  if (stepRows(from, true, 1, found, err) != Status::Ok) return Status::Failed;
+  if (found.empty()) return Status::NoRecord;
+  out = std::move(found.front());
+  return Status::Ok;
+}
+
+Status PgTable::prior(const Row& from, Row& out, Error& err) {
+  std::vector<Row> found;
+  if (stepRows(from, false, 1, found, err) != Status::Ok) return Status::Failed;
+  if (found.empty()) return Status::NoRecord;
+  out = std::move(found.front());
+  return Status::Ok;
+}
+
+Status PgTable::scan(const Row& from, bool forward, int count, std::vector<Row>& out, Error& err) {
+  out.clear();
+  if (count <= 0) return Status::Ok;
+  return stepRows(from, forward, count, out, err);
+}
+
+Status PgTable::seekKey(const std::vector<Value>& key, Row& out, Error& err) {
+  if (key.size() >= parts_.size()) {
+    err.set(code::kBadArgument, "The search key has more values than the order of table '" +
+                                    cat_.name + "' has fields.");
+    return Status::Failed;
+  }
+  return oneRow(keyQuery(shape_, key, 1), out, err);
+}
+
+Status PgTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
+  if (field < 0 || field >= static_cast<int>(cat_.fields.size())) {
+    err.set(code::kBadArgument, "Table '" + cat_.name + "' has no field number " + std::to_string(field) + ".");
+    return Status::Failed;
+  }
+  const QueryPart folded = queryPart(Part{field, -1, true, false});
+  const std::string& fieldName = cat_.fields[static_cast<std::size_t>(field)].name;
+  bool indexed = false;
+  for (const IndexDef& ix : cat_.indexes) indexed = indexed || (ix.caseInsensitive && ix.fields[0] == fieldName);
+  // The server folds the prefix as it folds the column, so both always agree.
+  if (indexed) {
+    // A range on the folded index: [prefix, prefix followed by the highest code point).
+    auto condition = [&](sql::SqlBuilder& b) {
+      const std::string p = folded.param(b.bind(Value::text(prefix)));
+      b << folded.expr << " >= " << p << " AND " << folded.expr << " < " << p
+        << " || chr(1114111)";
+    };
+    std::vector<QueryPart> order = {folded};
+    for (std::size_t k = 0; k < cat_.identity.exprs.size(); ++k)
+      order.push_back(queryPart(Part{cat_.identity.fields[k], static_cast<int>(k), false, false}));
+    return oneRow(conditionQuery(shape_, order, condition, 1), out, err);
+  }
+  auto condition = [&](sql::SqlBuilder& b) {
+    b << "starts_with(" << folded.expr << ", " << folded.param(b.bind(Value::text(prefix))) << ")";
+  };
+  return oneRow(conditionQuery(shape_, shape_.parts, condition, 1), out, err);
+}
+
+void PgTable::identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id) const {
+  for (std::size_t k = 0; k < id.size(); ++k) {
+    if (k) b << " AND ";
+    b << cat_.identity.exprs[k] << " = ";
+    b.param(id[k]);
+  }
+}
+
+Status PgTable::readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) {
+  QueryShape shape = shape_;
+  if (!filtered) shape.filter = nullptr;
+  return oneRow(conditionQuery(shape, {}, [&](sql::SqlBuilder& b) { identityCondition(b, id); }, 1),
+                out, err);
+}
+
+Status PgTable::reread(const Row& of, Row& out, Error& err) {
+  if (!checkRow(of, err)) return Status::Failed;
+  Status st = readById(of.id, true, out, err);
+  if (st == Status::NoRecord) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
+  return st;
+}
+
+Status PgTable::count(std::int64_t& out, Error& err) {
+  sql::SqlBuilder q(core_->dialect());
+  q << "SELECT count(*) FROM " << quotedName_;
+  if (shape_.filter) {
+    q << " WHERE ";
+    shape_.filter(q);
+  }
+  out = 0;
+  return core_->query(q, [&](const ResultRow& r) { out = std::stoll(r.text(0)); }, err);
+}
+
+bool PgTable::checkWritable(Error& err) const {
+  if (writable_) return true;
+  err.set(code::kReadOnly, "Table '" + cat_.name + "' is open for reading only.");
+  return false;
+}
+
+bool PgTable::checkValues(const std::vector<Value>& values, Error& err) const {
+  if (values.size() == cat_.fields.size()) return true;
+  err.set(code::kBadArgument, "The record has " + std::to_string(values.size()) +
+                                  " values; table '" + cat_.name + "' has " +
+                                  std::to_string(cat_.fields.size()) + " fields.");
+  return false;
+}
+
+void PgTable::writeFailure(Error& err) const {
+  const std::string state = core_->lastState();
+  const std::string server = core_->lastField(PG_DIAG_MESSAGE_PRIMARY);
+  if (state == "23505") {
+    err.set(code::kKeyViolation, "Key violation.");
+    err.texts.push_back("Table '" + cat_.name + "' already holds a record with this key (" +
+                        keyColumns(core_->lastField(PG_DIAG_MESSAGE_DETAIL)) + ").");
+  } else if (state == "23502") {
+    err.set(code::kRequiredMissing, "Field '" + core_->lastField(PG_DIAG_COLUMN_NAME) + "' must have a value.");
+    err.texts.push_back("Table: " + cat_.name);
+  } else if (state.starts_with("23")) {
+    err.set(code::kConstraint, "The database refused the change to table '" + cat_.name + "'.");
+    err.texts.push_back(server);
+  } else if (state.starts_with("22")) {
+    err.set(code::kConstraint, "A value does not fit its field in table '" + cat_.name + "'.");
+    err.texts.push_back(server);
+  } else if (state == "42501") {
+    err.set(code::kReadOnly, "Table '" + cat_.name + "' may not be changed by this user.");
+    err.texts.push_back(server);
+  } else if (state == "40001" || state == "40P01" || state == "55P03") {
+    err.set(code::kIo, "The database is busy; another user is writing to it.");
+    err.texts.push_back("Table: " + cat_.name);
+  }
+  // Otherwise keep the kIo error with the server's text.
+}
+
+Status PgTable::insert(const std::vector<Value>& values, Row& written, Error& err) {
+  if (!checkWritable(err) || !checkValues(values, err)) return Status::Failed;
+  const auto& d = core_->dialect();
+  sql::SqlBuilder q(d);
+  std::string names, marks;
+  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
+    if (cat_.fields[i].readOnly) continue;
+    names += (names.empty() ? "" : ", ") + d.quoteIdentifier(cat_.fields[i].name);
+    marks += (marks.empty() ? "" : ", ") + q.bind(values[i]);
+  }
+  q << "INSERT INTO " << quotedName_;
+  if (names.empty())
+    q << " DEFAULT VALUES";
+  else
+    q << " (" << names << ") VALUES (" << marks << ")";
+  q << " RETURNING " << returning_;
+  if (oneRow(q, written, err) == Status::Failed) {
+    writeFailure(err);
+    return Status::Failed;
+  }
+  return Status::Ok;
+}
+
+Status PgTable::update(const Row& original, const std::vector<Value>& values, Row& written,
+                       Error& err) {
+  if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err))
+    return Status::Failed;
+  const auto& d = core_->dialect();
+  // Only a row still holding every value it was read with is changed.
+  sql::SqlBuilder q(d);
+  std::string sets;
+  for (std::size_t i = 0; i < cat_.fields.size(); ++i)
+    if (!cat_.fields[i].readOnly)
+      sets += (sets.empty() ? "" : ", ") + d.quoteIdentifier(cat_.fields[i].name) + " = " + q.bind(values[i]);
+  if (sets.empty()) return readById(original.id, false, written, err) == Status::Ok ? Status::Ok : Status::Failed;
+  q << "UPDATE " << quotedName_ << " SET " << sets << " WHERE ";
+  identityCondition(q, original.id);
+  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
+    q << " AND " << d.quoteIdentifier(cat_.fields[i].name) << " IS NOT DISTINCT FROM ";
+    q.param(original.values[i]);
+  }
+  q << " RETURNING " << returning_;
+  Status st = oneRow(q, written, err);
+  if (st == Status::Failed) {
+    writeFailure(err);
+    return st;
+  }
+  if (st == Status::Ok) return st;
+  Row current;
+  st = readById(original.id, false, current, err);
+  if (st == Status::Failed) return st;
+  if (st == Status::NoRecord)
+    return noRecord(err, "Record was deleted by another user (table '" + cat_.name + "').");
+  err.set(code::kRecordChanged, "Record was changed by another user.");
+  err.texts.push_back("Table: " + cat_.name);
+  return Status::Failed;
+}
+
+Status PgTable::remove(const Row& original, Error& err) {
+  if (!checkWritable(err) || !checkRow(original, err)) return Status::Failed;
+  sql::SqlBuilder q(core_->dialect());
+  q << "DELETE FROM " << quotedName_ << " WHERE ";
+  identityCondition(q, original.id);
+  long changed = 0;
+  if (core_->query(q.sql(), q.params(), nullptr, err, &changed) != Status::Ok) {
+    writeFailure(err);
+    return Status::Failed;
+  }
+  if (changed == 0) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
+  return Status::Ok;
+}
+
+// 32-bit FNV-1a of the identity's text form: the same key in every client.
+std::int32_t PgTable::lockKey(const Row& row) const {
+  std::uint32_t h = 2166136261u;
+  for (const Value& v : row.id) {
+    const std::string t = v.isNull() ? std::string("\x01null") : paramText(v);
+    for (unsigned char c : t + '\0') h = (h ^ c) * 16777619u;
+  }
+  return static_cast<std::int32_t>(h);
+}
+
+Status PgTable::lock(const Row& row, Error& err) {
+  if (!checkRow(row, err) || !core_->usable(err)) return Status::Failed;
+  const std::int32_t key = lockKey(row);
+  if (locks_.count(key)) return Status::Ok;
+  bool taken = false;
+  if (core_->query("SELECT pg_try_advisory_lock($1::int4, $2::int4)",
+                   {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)},
+                   [&](const ResultRow& r) { taken = r.text(0) == "t"; }, err) != Status::Ok)
+    return Status::Failed;
+  if (!taken) {
+    err.set(code::kRecordLocked, "Record locked by another user.");
+    err.texts.push_back("Table: " + cat_.name);
+    return Status::Failed;
+  }
+  locks_.insert(key);
+  return Status::Ok;
+}
+
+Status PgTable::unlock(const Row& row, Error& err) {
+  if (!checkRow(row, err) || !core_->usable(err)) return Status::Failed;
+  const std::int32_t key = lockKey(row);
+  if (!locks_.erase(key)) return Status::Ok;
+  return core_->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
+                      {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)},
+                      nullptr, err);
+}
+
+}  // namespace engine::pg
