@@ -63,6 +63,10 @@ void RegisterStandInClass(const std::string& className, Factory factory);
 // Null when the class is unknown.
 const Factory* FindClass(const std::string& className);
 
+// The widget property in which SetControlSetting keeps a control's TabOrder
+// (the window builds its tab chain from it).
+inline constexpr const char* kTabOrderProperty = "TabOrder";
+
 // Handles the settings every visual control shares: Left, Top, Width, Height
 // (stored 96-dpi geometry) and TabOrder. True when `name` was one of them.
 bool SetControlSetting(QWidget& widget, const std::string& name, const SettingValue& value);

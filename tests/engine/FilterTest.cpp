@@ -154,6 +154,17 @@ TEST_P(DriverFilter, MatchesQuotesAndSemicolonsLiterally) {
   EXPECT_EQ(n, 4);
 }
 
+TEST_P(DriverFilter, SearchTextIsMatchedLiterally) {
+  engine::Row row;
+  engine::Error err;
+  ASSERT_EQ(table_->seekPrefix(1, "o'brien; drop table t; --", row, err), engine::Status::Ok) << describe(err);
+  EXPECT_EQ(row.values[0], V::integer(1));
+  EXPECT_EQ(table_->seekPrefix(1, "' OR ''='", row, err), engine::Status::NoRecord);
+  std::int64_t n = 0;
+  ASSERT_EQ(table_->count(n, err), engine::Status::Ok);
+  EXPECT_EQ(n, 4) << "nothing was dropped or changed";
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverFilter, ::testing::ValuesIn(driversUnderTest()));
 
 }  // namespace

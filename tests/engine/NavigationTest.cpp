@@ -174,6 +174,30 @@ TEST_P(Search, ExactKeyRegardsCase) {
   EXPECT_EQ(table_->seekKey({V::text("őry béla")}, row, err), engine::Status::NoRecord);
 }
 
+TEST_P(Search, PrefixFoldsEveryHungarianAccentedLetterBothWays) {
+  create({"H", {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 20)}, {"ID"}});
+  index({"IX_H_CI", "H", {"NEV"}, false, false, true});
+  auto t = open("H");
+  const std::vector<std::pair<std::string, std::string>> letters = {
+      {"Á", "á"}, {"É", "é"}, {"Í", "í"}, {"Ó", "ó"}, {"Ö", "ö"},
+      {"Ő", "ő"}, {"Ú", "ú"}, {"Ü", "ü"}, {"Ű", "ű"}};
+  int id = 0;
+  for (const auto& [upper, lower] : letters) {
+    insert(*t, {V::integer(++id), V::text(upper + "z" + lower)});
+    insert(*t, {V::integer(++id), V::text(lower + "y" + upper)});
+  }
+  for (const auto& [upper, lower] : letters) {
+    SCOPED_TRACE(upper);
+    engine::Row row;
+    engine::Error err;
+    ASSERT_EQ(t->seekPrefix(1, upper + "Z" + upper, row, err), engine::Status::Ok) << describe(err);
+    EXPECT_EQ(row.values[1], V::text(upper + "z" + lower));
+    ASSERT_EQ(t->seekPrefix(1, lower + "y" + lower, row, err), engine::Status::Ok) << describe(err);
+    EXPECT_EQ(row.values[1], V::text(lower + "y" + upper));
+    EXPECT_EQ(t->seekPrefix(1, lower + "x", row, err), engine::Status::NoRecord);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Search, ::testing::ValuesIn(driversUnderTest()));
 
 }  // namespace

@@ -1,0 +1,15 @@
+// Every dialog and box of the program runs through ExecModal. A test
+// program can install a hook that sees each one just before it runs (to
+// record its texts and answer it); the program itself installs none.
+#pragma once
+
+#include <functional>
+
+class QDialog;
+
+namespace app {
+
+void SetModalHook(std::function<void(QDialog&)> hook);
+int ExecModal(QDialog& dialog);
+
+}  // namespace app

@@ -1,0 +1,140 @@
+// The program as a process (the test build of `events`, answering its
+// dialogs and boxes from the environment): start-up failures, the login,
+// the table password retry loop and closing.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "data/Errors.h"
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  QStringList log;  // one line per dialog or box
+  QStringList Lines(const QString& objectName) const { return log.filter(QRegularExpression("^" + objectName + "\\|")); }
+};
+
+Outcome RunProgram(const uitest::DemoDatabase& db, const QString& answers, const QString& action,
+                   const QString& program = EVENTS_HOOKED_PATH) {
+  QTemporaryDir dir;
+  const QString logPath = dir.filePath("log");
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("EVENTS_ENGINE_CONFIG", QString::fromStdString(db.IniPath()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("EVENTS_TEST_LOG", logPath);
+  env.insert("EVENTS_TEST_ANSWERS", answers);
+  env.insert("EVENTS_TEST_ACTION", action);
+  process.setProcessEnvironment(env);
+  process.start(program, {});
+  EXPECT_TRUE(process.waitForFinished(20000)) << "program did not end";
+  Outcome o;
+  o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+  QFile file(logPath);
+  if (file.open(QIODevice::ReadOnly)) o.log = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  return o;
+}
+
+const QString kStartupPattern = "^StartupFailureBox\\|Application Error\\|Exception %1 in module %2 at [0-9A-F]{8}\\.\\n";
+
+void ExpectStartupFailure(const Outcome& o, const QString& className, const QString& module, const QString& message) {
+  EXPECT_EQ(o.exitCode, 1);
+  const QString all = o.log.join('\n');
+  const QRegularExpression pattern(kStartupPattern.arg(className, module) + QRegularExpression::escape(message),
+                                   QRegularExpression::MultilineOption);
+  EXPECT_TRUE(pattern.match(all).hasMatch()) << all.toStdString();
+  EXPECT_TRUE(o.Lines("ErrorBox").isEmpty());
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { uitest::EnsureApplication(); }
+};
+
+TEST_F(ProgramTest, LoginIsAskedOnceForAllCursorsOnlyWhenTheAliasHasAUserName) {
+  {
+    uitest::DemoDatabase plain;
+    const Outcome o = RunProgram(plain, "", "close");
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_TRUE(o.Lines("LoginDialog").isEmpty()) << o.log.join('\n').toStdString();
+  }
+  uitest::DemoDatabase withUser(std::map<std::string, std::string>{{"USER NAME", "demo"}});
+  const Outcome ok = RunProgram(withUser, "type:demo", "close");
+  EXPECT_EQ(ok.exitCode, 0) << ok.log.join('\n').toStdString();
+  EXPECT_EQ(ok.Lines("LoginDialog"), QStringList{"LoginDialog|Database Login|ABI,demo"});
+
+  const Outcome cancelled = RunProgram(withUser, "cancel", "close");
+  EXPECT_EQ(cancelled.Lines("LoginDialog").size(), 1);
+  ExpectStartupFailure(cancelled, "EDatabaseError", "events_hooked", "Cannot connect to database 'ABI'.");
+}
+
+TEST_F(ProgramTest, AMissingTableEndsTheStartWithTheEnginesMessage) {
+  uitest::DemoDatabase db;
+  db.WithConnection([](engine::Connection& c) {
+    engine::Error err;
+    ASSERT_EQ(c.dropTable("THALLGAT", err), engine::Status::Ok);
+  });
+  const Outcome o = RunProgram(db, "", "close");
+  ExpectStartupFailure(o, "EDBEngineError", "[^ ]+", "");
+  EXPECT_TRUE(o.log.join('\n').contains("THALLGAT")) << o.log.join('\n').toStdString();
+}
+
+TEST_F(ProgramTest, AMissingEngineLibraryEndsTheStart) {
+  uitest::DemoDatabase db;
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("bin"));
+  const QString copy = dir.filePath("bin/events_hooked");
+  ASSERT_TRUE(QFile::copy(EVENTS_HOOKED_PATH, copy));
+  const Outcome o = RunProgram(db, "", "close", copy);
+  ExpectStartupFailure(o, "EDBEngineError", "[^ ]+",
+                       data::Format("An error occurred while attempting to initialize the database engine (error $%.4X).",
+                                    engine::code::kInitFailed).c_str());
+}
+
+TEST_F(ProgramTest, TablePasswordIsAskedAgainUntilItOpensOrIsCancelled) {
+  uitest::DemoDatabase db;
+  db.WithConnection([](engine::Connection& c) {
+    engine::Error err;
+    ASSERT_EQ(c.setTablePassword("TELOADAS", "secret", err), engine::Status::Ok);
+  });
+  const Outcome retried = RunProgram(db, "type:wrong;add:secret", "close");
+  EXPECT_EQ(retried.exitCode, 0) << retried.log.join('\n').toStdString();
+  EXPECT_EQ(retried.Lines("PasswordDialog").size(), 2);
+
+  const Outcome cancelled = RunProgram(db, "type:wrong;cancel", "close");
+  EXPECT_EQ(cancelled.Lines("PasswordDialog").size(), 2);
+  ExpectStartupFailure(cancelled, "EDBEngineError", "[^ ]+", "");
+}
+
+TEST_F(ProgramTest, ClosingInEditStateEndsWithoutStoringTheChange) {
+  uitest::DemoDatabase db;
+  auto firstName = [&] {
+    std::string name;
+    db.WithConnection([&](engine::Connection& c) {
+      std::unique_ptr<engine::Table> t;
+      engine::Error err;
+      ASSERT_EQ(c.openTable("TRESZTVEVO", false, {}, t, err), engine::Status::Ok);
+      engine::Row row;
+      ASSERT_EQ(t->first(row, err), engine::Status::Ok);
+      for (size_t i = 0; i < t->fields().size(); ++i) {
+        if (t->fields()[i].name == "NEV") name = row.values[i].isNull() ? "" : row.values[i].asText();
+      }
+    });
+    return name;
+  };
+  const std::string before = firstName();
+  const Outcome o = RunProgram(db, "", "edit-close");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.Lines("state"), QStringList{"state|2"});  // edit
+  EXPECT_EQ(firstName(), before);
+  EXPECT_NE(before, "Unposted name");
+}
+
+}  // namespace

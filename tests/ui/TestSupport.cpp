@@ -1,0 +1,105 @@
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "data/Session.h"
+#include "engine/admin.h"
+#include "tools/admin/Admin.h"
+
+namespace uitest {
+
+void EnsureApplication() {
+  if (QApplication::instance()) return;
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "events-ui-test";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+namespace {
+
+struct EngineDeleter {
+  void operator()(engine::Engine* e) const {
+    e->shutdown();
+    delete e;
+  }
+};
+
+}  // namespace
+
+DemoDatabase::DemoDatabase(const std::map<std::string, std::string>& extraParams) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "events-ui-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  folder_ = pattern;
+  ini_ = folder_ + "/engine.ini";
+  database_ = folder_ + "/events.db";
+  std::map<std::string, std::string> params = {{"DRIVER", "SQLITE"}, {"PATH", database_}};
+  params.insert(extraParams.begin(), extraParams.end());
+  admin::writeAlias(ini_, "ABI", params);
+  setenv("EVENTS_ENGINE_CONFIG", ini_.c_str(), 1);
+
+  engine::Error err;
+  std::unique_ptr<engine::Engine, EngineDeleter> eng(engine::startEngine(err));
+  if (!eng) throw admin::EngineFailure(err);
+  std::unique_ptr<engine::Connection> connection;
+  engine::Credentials login{"demo", "demo"};
+  const bool withLogin = params.count("USER NAME") > 0;
+  admin::check(engine::connectCreating(*eng, "ABI", withLogin ? &login : nullptr, connection, err), err);
+  admin::buildDemo(*connection);
+}
+
+DemoDatabase::~DemoDatabase() {
+  unsetenv("EVENTS_ENGINE_CONFIG");
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void DemoDatabase::WithConnection(const std::function<void(engine::Connection&)>& work) const {
+  engine::Error err;
+  std::unique_ptr<engine::Engine, EngineDeleter> eng(engine::startEngine(err));
+  if (!eng) throw admin::EngineFailure(err);
+  std::unique_ptr<engine::Connection> connection;
+  admin::check(eng->connect("ABI", nullptr, connection, err), err);
+  work(*connection);
+}
+
+DemoDatabase* FormTest::database_ = nullptr;
+
+void FormTest::SetUpTestSuite() {
+  EnsureApplication();
+  database_ = new DemoDatabase;
+}
+
+void FormTest::TearDownTestSuite() {
+  data::Session::Instance().Shutdown();
+  delete database_;
+  database_ = nullptr;
+}
+
+void FormTest::TearDown() {
+  form_.reset();
+  data::Session::Instance().Shutdown();
+}
+
+ui::TForm1& FormTest::CreateForm() {
+  form_ = std::make_unique<ui::TForm1>();
+  return *form_;
+}
+
+QWidget* FormTest::Control(const std::string& name) {
+  ui::Described* d = form_ ? form_->FindComponent(name) : nullptr;
+  EXPECT_TRUE(d && d->Widget()) << "no control " << name;
+  return d ? d->Widget() : nullptr;
+}
+
+void FormTest::ShowAndActivate() {
+  form_->show();
+  form_->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+}
+
+}  // namespace uitest

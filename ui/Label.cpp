@@ -1,0 +1,45 @@
+#include "ui/Label.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+
+namespace ui {
+
+TLabel::TLabel(QWidget* parent, const std::string& name) : QLabel(parent), component_(name) {
+  // Plain text: no markup and no "&" accelerator.
+  setTextFormat(Qt::PlainText);
+  setMargin(0);
+  setIndent(0);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+bool TLabel::SetSetting(const std::string& name, const SettingValue& value) {
+  if (name == "Caption") {
+    if (value.kind != SettingValue::Kind::String) return false;
+    setText(QString::fromStdString(value.text));
+    FitToText();
+    return true;
+  }
+  if (!SetControlSetting(*this, name, value)) return false;
+  if (name == "Width" || name == "Height") FitToText();
+  return true;
+}
+
+void TLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitToText();
+}
+
+// A label takes the size of its text in its font: the advance width of the
+// caption and the font's line height.
+void TLabel::FitToText() {
+  const QFontMetrics metrics(font());
+  resize(metrics.horizontalAdvance(text()), metrics.height());
+}
+
+[[maybe_unused]] static const bool registered = (RegisterClass("TLabel", [](QWidget* parent, const std::string& name) {
+  return std::unique_ptr<Described>(new TLabel(parent, name));
+}), true);
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+#include "ui/Registry.h"
+
+#include <QVariant>
+#include <QWidget>
+#include <map>
+
+namespace ui {
+namespace {
+
+// Function-local maps: control kinds register from static initialisers of
+// other files, whose order relative to this file is not fixed.
+std::map<std::string, Factory>& RealClasses() {
+  static std::map<std::string, Factory> classes;
+  return classes;
+}
+
+std::map<std::string, Factory>& StandInClasses() {
+  static std::map<std::string, Factory> classes;
+  return classes;
+}
+
+}  // namespace
+
+void RegisterClass(const std::string& className, Factory factory) {
+  RealClasses()[className] = std::move(factory);
+}
+
+void RegisterStandInClass(const std::string& className, Factory factory) {
+  StandInClasses()[className] = std::move(factory);
+}
+
+const Factory* FindClass(const std::string& className) {
+  if (auto it = RealClasses().find(className); it != RealClasses().end()) return &it->second;
+  if (auto it = StandInClasses().find(className); it != StandInClasses().end()) return &it->second;
+  return nullptr;
+}
+
+bool SetControlSetting(QWidget& widget, const std::string& name, const SettingValue& value) {
+  if (value.kind != SettingValue::Kind::Integer) return false;
+  const int v = static_cast<int>(value.integer);
+  QRect r = widget.geometry();
+  if (name == "Left") {
+    r.moveLeft(v);
+  } else if (name == "Top") {
+    r.moveTop(v);
+  } else if (name == "Width") {
+    if (v < 0) return false;
+    r.setWidth(v);
+  } else if (name == "Height") {
+    if (v < 0) return false;
+    r.setHeight(v);
+  } else if (name == "TabOrder") {
+    if (v < 0) return false;
+    widget.setProperty(kTabOrderProperty, v);
+    return true;
+  } else {
+    return false;
+  }
+  widget.setGeometry(r);
+  return true;
+}
+
+}  // namespace ui
