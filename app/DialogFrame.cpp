@@ -1,9 +1,11 @@
 #include "app/DialogFrame.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
 
 namespace app {
@@ -33,6 +35,20 @@ QLineEdit* FixedDialog::NewSecretEdit(QWidget* parent) {
   edit->setStyle(starEcho_);
   edit->setEchoMode(QLineEdit::Password);
   return edit;
+}
+
+QHBoxLayout* FixedDialog::NewOkCancelRow(QPushButton*& ok, QPushButton*& cancel) {
+  ok = new QPushButton(QStringLiteral("&OK"), this);
+  ok->setObjectName("OK");
+  ok->setDefault(true);
+  cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel->setObjectName("Cancel");
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
 }
 
 void FixedDialog::showEvent(QShowEvent* event) {

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QStyle;
 
 namespace app {
@@ -17,6 +19,8 @@ class FixedDialog : public QDialog {
   // An edit whose characters show as "*", whatever the style's own choice.
   QLineEdit* NewSecretEdit(QWidget* parent);
   void showEvent(QShowEvent* event) override;
+  // The row of "&OK" (the default button) and "Cancel", at the right.
+  QHBoxLayout* NewOkCancelRow(QPushButton*& ok, QPushButton*& cancel);
 
  private:
   QStyle* starEcho_;

@@ -26,13 +26,7 @@ TPasswordDialog::TPasswordDialog(std::vector<std::string>& passwords)
   inGroup->addWidget(remove_, 1, 1);
   inGroup->addWidget(removeAll_, 1, 2);
 
-  ok_ = new QPushButton(QStringLiteral("&OK"), this);
-  ok_->setDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
+  QHBoxLayout* buttons = NewOkCancelRow(ok_, cancel_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addLayout(buttons);
@@ -52,7 +46,6 @@ TPasswordDialog::TPasswordDialog(std::vector<std::string>& passwords)
     if (!edit_->text().isEmpty()) AddPassword();
     accept();
   });
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
   edit_->setFocus();
   UpdateButtons();

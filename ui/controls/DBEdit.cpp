@@ -112,6 +112,8 @@ void TDBEdit::LoadText() {
   // Setting the same text again would lose the caret and the selection.
   if (text != this->text()) setText(text);
   loading_ = false;
+  // Without the focus the box shows the start of its text, not its end.
+  if (!entered_) setCursorPosition(0);
   setAlignment(alignment);
   link_.SetModified(false);
   UpdateReadOnly();

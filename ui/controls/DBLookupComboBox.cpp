@@ -8,6 +8,7 @@
 #include <QStyleOption>
 
 #include <exception>
+#include <cstdio>
 
 #include "LookupList.h"
 #include "data/DataSource.h"
@@ -339,9 +340,11 @@ void TDBLookupComboBox::HandleKey(QKeyEvent* event) {
 // ---- mouse ----------------------------------------------------------------
 
 void TDBLookupComboBox::mousePressEvent(QMouseEvent* event) {
+  fprintf(stderr, "press %d focus=%d\n", int(event->button()), int(hasFocus()));
   if (event->button() != Qt::LeftButton) return;
   Guarded([&] {
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+    fprintf(stderr, "after setFocus focus=%d active=%d\n", int(hasFocus()), int(isActiveWindow()));
     if (!hasFocus()) return;
     if (listOpen_) {
       CloseUp(false);
@@ -393,6 +396,7 @@ void TDBLookupComboBox::focusInEvent(QFocusEvent* event) {
 }
 
 void TDBLookupComboBox::focusOutEvent(QFocusEvent* event) {
+  fprintf(stderr, "focusOut reason %d\n", int(event->reason()));
   Guarded([&] { CloseUp(false); });
   update();
   QWidget::focusOutEvent(event);
