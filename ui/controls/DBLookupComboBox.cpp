@@ -8,7 +8,6 @@
 #include <QStyleOption>
 
 #include <exception>
-#include <cstdio>
 
 #include "LookupList.h"
 #include "data/DataSource.h"
@@ -340,12 +339,13 @@ void TDBLookupComboBox::HandleKey(QKeyEvent* event) {
 // ---- mouse ----------------------------------------------------------------
 
 void TDBLookupComboBox::mousePressEvent(QMouseEvent* event) {
-  fprintf(stderr, "press %d focus=%d\n", int(event->button()), int(hasFocus()));
   if (event->button() != Qt::LeftButton) return;
   Guarded([&] {
-    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-    fprintf(stderr, "after setFocus focus=%d active=%d\n", int(hasFocus()), int(isActiveWindow()));
-    if (!hasFocus()) return;
+    // The box must be its window's focus control; another control may keep
+    // the focus (a failed write on leaving it). The window itself need not
+    // be active yet: no window manager may be there to activate it.
+    if (window()->focusWidget() != this) setFocus(Qt::MouseFocusReason);
+    if (window()->focusWidget() != this) return;
     if (listOpen_) {
       CloseUp(false);
       return;
@@ -396,7 +396,6 @@ void TDBLookupComboBox::focusInEvent(QFocusEvent* event) {
 }
 
 void TDBLookupComboBox::focusOutEvent(QFocusEvent* event) {
-  fprintf(stderr, "focusOut reason %d\n", int(event->reason()));
   Guarded([&] { CloseUp(false); });
   update();
   QWidget::focusOutEvent(event);
