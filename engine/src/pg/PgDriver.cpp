@@ -106,9 +106,10 @@ class PgDriver final : public Driver {
     cp.add("fallback_application_name", "events");
     cp.add("client_encoding", "UTF8");
     // Text forms the engine reads (ISO dates, exact floats); no parallel
-    // plans, so a UNION ALL returns its branches in order.
+    // plans, so a UNION ALL returns its branches in order; prepared keyset
+    // statements planned once, not at every step.
     cp.add("options", "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1 "
-                      "-c max_parallel_workers_per_gather=0");
+                      "-c max_parallel_workers_per_gather=0 -c plan_cache_mode=force_generic_plan");
 
     int timeout = kDefaultTimeoutSeconds;
     try {

@@ -51,7 +51,7 @@ void equalPrefix(sql::SqlBuilder& b, const QueryShape& shape, const std::vector<
 
 sql::SqlBuilder endQuery(const QueryShape& shape, bool fromStart, int limit) {
   sql::SqlBuilder out(*shape.dialect);
-  const std::string lim = out.bind(Value::integer(limit));
+  const std::string lim = std::to_string(limit);
   select(out, shape, nullptr, shape.parts, fromStart, lim);
   return out;
 }
@@ -59,7 +59,7 @@ sql::SqlBuilder endQuery(const QueryShape& shape, bool fromStart, int limit) {
 sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& position, bool forward,
                           int limit) {
   sql::SqlBuilder out(*shape.dialect);
-  const std::string lim = out.bind(Value::integer(limit));
+  const std::string lim = std::to_string(limit);
   int branches = 0;
   auto branch = [&](std::size_t prefix, const Condition& tail) {
     out << (branches++ ? " UNION ALL (" : "(");
@@ -111,7 +111,7 @@ sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& pos
 
 sql::SqlBuilder keyQuery(const QueryShape& shape, const std::vector<Value>& key, int limit) {
   sql::SqlBuilder out(*shape.dialect);
-  const std::string lim = out.bind(Value::integer(limit));
+  const std::string lim = std::to_string(limit);
   Condition condition;
   if (!key.empty()) condition = [&](sql::SqlBuilder& b) { equalPrefix(b, shape, key, key.size()); };
   select(out, shape, condition, shape.parts, true, lim);
@@ -121,7 +121,7 @@ sql::SqlBuilder keyQuery(const QueryShape& shape, const std::vector<Value>& key,
 sql::SqlBuilder conditionQuery(const QueryShape& shape, const std::vector<QueryPart>& order,
                                const Condition& condition, int limit) {
   sql::SqlBuilder out(*shape.dialect);
-  const std::string lim = out.bind(Value::integer(limit));
+  const std::string lim = std::to_string(limit);
   select(out, shape, condition, order, true, lim);
   return out;
 }

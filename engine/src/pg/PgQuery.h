@@ -9,7 +9,9 @@
 // that a btree index on (k1, k2) serves directly. Equality on earlier parts
 // is written as "= $n" or "IS NULL" so the index serves it too. The branches
 // are concatenated in order (the server runs a UNION ALL's branches one after
-// the other; parallel plans are switched off for the session).
+// the other; parallel plans are switched off for the session). The LIMIT is
+// written into the text, so each statement is planned once for its row count
+// and the session reuses that plan (plan_cache_mode = force_generic_plan).
 #pragma once
 
 #include <functional>
