@@ -306,6 +306,7 @@ void LookupList::resizeEvent(QResizeEvent*) {
 
 void LookupList::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  search_.Clear();
   Guarded([&] { Track(event->globalPosition().toPoint()); });
 }
 

@@ -312,6 +312,24 @@ TEST_F(LookupFixture, DraggingIntoTheListChoosesWhereTheButtonIsReleased) {
   }
 }
 
+TEST_F(LookupFixture, HoldingThePointerBelowTheListStepsOnToTheLastPresenter) {
+  Open(ThreePresenters());
+  ShowPresentation(50);
+  FocusBox();
+  QTest::mousePress(&Box(), Qt::LeftButton, {}, Box().rect().center());
+  ui::LookupList& list = Box().List();
+  const QPoint first = Box().mapFromGlobal(list.mapToGlobal(QPoint(10, list.RowHeight() / 2)));
+  QTest::mouseMove(&Box(), first);
+  ASSERT_EQ(list.Highlight(), Id(1));
+  const QPoint below = first + QPoint(0, list.height() + 40);
+  QTest::mouseMove(&Box(), below);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list.Highlight() == Id(4); }, 5000));
+  QTest::mouseRelease(&Box(), Qt::LeftButton, {}, below);  // outside: no choice
+  EXPECT_FALSE(Box().ListVisible());
+  EXPECT_EQ(Box().KeyValue(), Id(1));
+  EXPECT_EQ(Table("Table2").State(), TDataSetState::Browse);
+}
+
 TEST_F(LookupFixture, TheListOpensAboveTheBoxAtTheBottomOfTheScreen) {
   Open(ThreePresenters());
   FocusBox();
