@@ -29,6 +29,16 @@ bool IsSearchCharacter(const QString& text) {
 // Frame of the box on each side, and the gap between text line and frame.
 constexpr int kFrame = 2;
 
+// A field of the list cursor, or the failure naming the box and the field.
+const data::TField* RequireField(const data::TTable& table, const std::string& name,
+                                 const data::TComponent& box) {
+  const data::TField* field = table.FindField(name);
+  if (!field) {
+    data::raise(data::EDatabaseError(&box, data::Format("Field '%s' not found", name.c_str())));
+  }
+  return field;
+}
+
 }  // namespace
 
 // The data side: the field that holds the chosen key.
@@ -168,11 +178,8 @@ void TDBLookupComboBox::DataValueChanged() {
 void TDBLookupComboBox::ListActiveChanged() {
   keyField_ = listField_ = nullptr;
   if (listLink_->Active()) {
-    const data::TTable* table = ListTable();
-    const data::TField* key = table->FindField(keyFieldName_);
-    if (!key) data::raise(data::EDatabaseError(this, data::Format("Field '%s' not found", keyFieldName_.c_str())));
-    const data::TField* list = table->FindField(listFieldName_);
-    if (!list) data::raise(data::EDatabaseError(this, data::Format("Field '%s' not found", listFieldName_.c_str())));
+    const data::TField* key = RequireField(*ListTable(), keyFieldName_, *this);
+    const data::TField* list = RequireField(*ListTable(), listFieldName_, *this);
     keyField_ = key;
     listField_ = list;
   } else if (listOpen_) {
@@ -421,7 +428,8 @@ void TDBLookupComboBox::paintEvent(QPaintEvent*) {
   const bool selected = hasFocus() && !listOpen_;
   if (selected) painter.fillRect(textArea, palette().color(QPalette::Highlight));
   painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-  painter.drawText(textArea.adjusted(1, 0, -1, 0), AlignmentOf(alignment_) | Qt::AlignVCenter, text_);
+  painter.drawText(textArea.adjusted(1, 0, -1, 0), AlignmentOf(alignment_) | Qt::AlignVCenter,
+                   text_);
 
   QStyleOptionButton look;
   look.initFrom(this);

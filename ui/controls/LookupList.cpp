@@ -125,7 +125,9 @@ void LookupList::PopUp(const QRect& boxOnScreen) {
   const QScreen* screen = QGuiApplication::screenAt(boxOnScreen.center());
   if (!screen) screen = QGuiApplication::primaryScreen();
   int top = boxOnScreen.bottom() + 1;
-  if (screen && top + height() > screen->geometry().bottom() + 1) top = boxOnScreen.top() - height();
+  if (screen && top + height() > screen->geometry().bottom() + 1) {
+    top = boxOnScreen.top() - height();
+  }
   move(boxOnScreen.left(), top);
   show();  // a tool-tip window shows above the others
 }

@@ -334,7 +334,8 @@ TEST_F(LookupFixture, TheListOpensAboveTheBoxAtTheBottomOfTheScreen) {
   Open(ThreePresenters());
   FocusBox();
   const QRect screen = Box().screen()->geometry();
-  form->move(form->pos() + QPoint(0, screen.bottom() - 5 - Box().mapToGlobal(QPoint(0, Box().height())).y()));
+  const int boxBottom = Box().mapToGlobal(QPoint(0, Box().height())).y();
+  form->move(form->pos() + QPoint(0, screen.bottom() - 5 - boxBottom));
   PressKey(Qt::Key_Down, Qt::AltModifier);
   ASSERT_TRUE(Box().ListVisible());
   EXPECT_EQ(Box().List().geometry().bottom() + 1, Box().mapToGlobal(QPoint(0, 0)).y());
