@@ -1,0 +1,207 @@
+#include "Report.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "Paths.h"
+
+namespace scale {
+namespace {
+
+using Figures = std::map<std::string, double>;
+
+struct Operation {
+  const char* key;
+  const char* label;
+  bool perStep;  // held to the step targets (raw x10, own small size x1.5)
+};
+
+constexpr Operation kOperations[] = {
+    {"open.cold", "Open the six cursors, first time (engine start)", false},
+    {"open", "Open the six cursors", false},
+    {"t1.first", "Table1 First", true},
+    {"t1.last", "Table1 Last", true},
+    {"t1.next", "Table1 Next", true},
+    {"t1.prior", "Table1 Prior", true},
+    {"th.first", "TableHallgat First", true},
+    {"th.last", "TableHallgat Last", true},
+    {"th.next", "TableHallgat Next", true},
+    {"th.prior", "TableHallgat Prior", true},
+    {"relation.next", "Presentation Next with the presenter's name", true},
+    {"lookup.exact", "Lookup exact search (Table3)", true},
+    {"lookup.list", "Lookup list in the middle (LocateKey + Window 3,7)", true},
+    {"prefix.ci", "Incremental search, case-insensitive index", false},
+    {"prefix.noci", "Incremental search, no index on NEV", false},
+    {"edit_post", "Edit + Post", false},
+    {"insert_post", "Insert + Post", false},
+    {"delete", "Delete", false},
+};
+
+// Runs this program with `args`; its "key value" lines.
+Figures RunChild(const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Figures figures;
+  std::istringstream lines(text);
+  std::string key;
+  double value = 0;
+  while (lines >> key >> value) figures[key] = value;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::cerr << "scale_bench: probe " << args[2] << " failed\n";
+  return figures;
+}
+
+struct SizeFigures {
+  Figures ours, raw, qt;
+};
+
+SizeFigures Measure(const std::string& dir, std::int64_t size) {
+  const std::string n = std::to_string(size);
+  const std::string db = std::filesystem::absolute(dir + "/scale-" + n + ".db").string();
+  if (!std::filesystem::exists(db)) throw std::runtime_error("missing " + db + " (run bench_generate)");
+  const std::string ini = std::filesystem::absolute(dir + "/scale-" + n + ".ini").string();
+  std::ofstream(ini) << "[ABI]\nDRIVER=SQLITE\nPATH=" << db << "\n[NOCI]\nDRIVER=SQLITE\nPATH="
+                     << WithoutNameIndexPath(db) << "\n";
+  setenv("EVENTS_ENGINE_CONFIG", ini.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::cerr << "scale_bench: " << n << " participants\n";
+  SizeFigures f;
+  f.ours = RunChild({"scale_bench", "probe", "ours", "--db", db, "--n", n});
+  for (const auto& [key, value] : RunChild({"scale_bench", "probe", "ours-noci", "--db", db, "--n", n, "--alias", "NOCI"}))
+    f.ours[key] = value;
+  f.raw = RunChild({"scale_bench", "probe", "raw", "--db", db, "--n", n});
+  f.qt = RunChild({"scale_bench", "probe", "qt", "--db", db, "--n", n});
+  return f;
+}
+
+std::string Micro(const Figures& f, const std::string& key) {
+  auto it = f.find(key);
+  if (it == f.end()) return "–";
+  char text[32];
+  const double v = it->second;
+  std::snprintf(text, sizeof text, v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v);
+  return text;
+}
+
+// ours / reference: "3.2×" when ours is slower, "1/250" when faster.
+std::string Ratio(const Figures& ours, const Figures& ref, const std::string& key) {
+  auto a = ours.find(key), b = ref.find(key);
+  if (a == ours.end() || b == ref.end() || a->second <= 0 || b->second <= 0) return "–";
+  const double r = a->second / b->second;
+  char text[32];
+  if (r >= 1) std::snprintf(text, sizeof text, "%.1f×", r);
+  else std::snprintf(text, sizeof text, "1/%.*f", r > 0.1 ? 1 : 0, 1 / r);
+  return text;
+}
+
+std::string Mark(bool met) { return met ? "yes" : "**no**"; }
+
+std::string Count(std::int64_t n) {
+  std::string s = std::to_string(n);
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ",");
+  return s;
+}
+
+void WriteSize(std::ostream& out, std::int64_t size, const SizeFigures& f) {
+  out << "### SQLite, " << Count(size) << " participants, " << Count(std::max<std::int64_t>(1, size / 5))
+      << " presentations, " << Count(size * 5) << " attendance rows\n\n"
+      << "| Operation | ours µs | raw engine µs | Qt peer µs | ours ÷ raw | ours ÷ Qt |\n"
+      << "|---|---:|---:|---:|---:|---:|\n";
+  for (const Operation& op : kOperations)
+    out << "| " << op.label << " | " << Micro(f.ours, op.key) << " | " << Micro(f.raw, op.key) << " | "
+        << Micro(f.qt, op.key) << " | " << Ratio(f.ours, f.raw, op.key) << " | " << Ratio(f.ours, f.qt, op.key)
+        << " |\n";
+  out << "| Peak memory (kB) | " << Micro(f.ours, "peak_kb") << " | " << Micro(f.raw, "peak_kb") << " | "
+      << Micro(f.qt, "peak_kb") << " | " << Ratio(f.ours, f.raw, "peak_kb") << " | "
+      << Ratio(f.ours, f.qt, "peak_kb") << " |\n\n";
+}
+
+double Get(const Figures& f, const std::string& key) {
+  auto it = f.find(key);
+  return it == f.end() ? NAN : it->second;
+}
+
+void WriteTargets(std::ostream& out, const ReportArgs& args, const SizeFigures& small, const SizeFigures& big) {
+  out << "### Targets at " << Count(args.sizes.back()) << " participants\n\n"
+      << "| Operation | µs | ÷ own at " << Count(args.sizes.front()) << " (≤ 1.5) | ÷ raw engine (≤ 10) | met |\n"
+      << "|---|---:|---:|---:|---|\n";
+  for (const Operation& op : kOperations) {
+    if (!op.perStep) continue;
+    const double own = Get(big.ours, op.key) / Get(small.ours, op.key);
+    const double raw = Get(big.ours, op.key) / Get(big.raw, op.key);
+    const bool rawKnown = !std::isnan(raw);
+    char line[256];
+    std::snprintf(line, sizeof line, "| %s | %s | %.2f | %s | %s |\n", op.label, Micro(big.ours, op.key).c_str(),
+                  own, rawKnown ? Ratio(big.ours, big.raw, op.key).c_str() : "–",
+                  Mark(own <= 1.5 && (!rawKnown || raw <= 10)).c_str());
+    out << line;
+  }
+  const double lastSpeedUp = Get(big.qt, "t1.last") / Get(big.ours, "t1.last");
+  const double memoryGrowth = Get(big.ours, "peak_kb") - Get(small.ours, "peak_kb");
+  char line[256];
+  std::snprintf(line, sizeof line, "| Table1 Last, Qt peer ÷ ours (≥ 1000) | | | %.0f× | %s |\n", lastSpeedUp,
+                Mark(lastSpeedUp >= 1000).c_str());
+  out << line;
+  std::snprintf(line, sizeof line, "| Peak memory above the %s run (≤ 2048 kB) | %.0f kB | | | %s |\n",
+                Count(args.sizes.front()).c_str(), memoryGrowth, Mark(memoryGrowth <= 2048).c_str());
+  out << line << "\n";
+}
+
+void WriteStartup(std::ostream& out, const ReportArgs& args) {
+  if (args.startup.empty()) return;
+  out << "### Program start-up (process start to window shown, under Xvfb)\n\n| Database | ms | ÷ first |\n|---|---:|---:|\n";
+  const double base = args.startup.front().second;
+  for (const auto& [label, ms] : args.startup) {
+    char line[256];
+    std::snprintf(line, sizeof line, "| %s | %.0f | %.2f |\n", label.c_str(), ms, ms / base);
+    out << line;
+  }
+  const double ratio = args.startup.back().second / base;
+  out << "\nTarget: the largest database starts within 1.1× of the first: " << Mark(ratio <= 1.1) << "\n\n";
+}
+
+}  // namespace
+
+int WriteReport(const ReportArgs& args, std::ostream& out) {
+  std::vector<SizeFigures> all;
+  for (std::int64_t size : args.sizes) all.push_back(Measure(args.dataDir, size));
+  out << "Times are per call in microseconds (best batch mean; writes: median of single calls, each "
+         "committed). \"1/250\" means ours takes 1/250 of the reference's time. The raw engine is the "
+         "prepared SQLite keyset query through the C API; the Qt peer is QSqlRelationalTableModel with "
+         "QDataWidgetMapper (its Last fetches every row first). Each column comes from its own process.\n\n";
+  for (std::size_t i = 0; i < all.size(); ++i) WriteSize(out, args.sizes[i], all[i]);
+  if (all.size() > 1) WriteTargets(out, args, all.front(), all.back());
+  WriteStartup(out, args);
+  return 0;
+}
+
+}  // namespace scale

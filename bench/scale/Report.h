@@ -1,0 +1,22 @@
+// Runs the probes for each database size in child processes and writes the
+// Markdown tables: each figure of ours beside both references, then the
+// targets at the largest size.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace scale {
+
+struct ReportArgs {
+  std::string dataDir;              // holds scale-N.db made by bench_generate
+  std::vector<std::int64_t> sizes;  // participants, smallest first
+  std::vector<std::pair<std::string, double>> startup;  // label, milliseconds
+};
+
+int WriteReport(const ReportArgs& args, std::ostream& out);
+
+}  // namespace scale
