@@ -1,0 +1,268 @@
+// The whole window on a fresh demo database, used as a user would: mouse
+// clicks on the navigators and boxes, typed keys, and the delete question
+// answered. What was stored is read from the database file itself.
+//
+// Demo rows used here: participant 1 "Őry Gábor" presents presentation 1
+// and attends 5, 10 and 15; the first attendance row is (1, 5). Participant
+// 9 "Molnár Péter" attends nothing; participant 6 "Horváth Ildikó" attends
+// presentation 1 "A magyar népzene öröksége".
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "StoredRows.h"
+#include "TestSupport.h"
+#include "data/Table.h"
+#include "ui/Guard.h"
+#include "ui/controls/DBEdit.h"
+#include "ui/controls/DBLookupComboBox.h"
+#include "ui/controls/DBNavigator.h"
+#include "ui/controls/LookupList.h"
+
+namespace {
+
+using data::TDataSetState;
+using Nav = ui::TDBNavigator;
+using Pair = std::pair<long long, long long>;
+
+const QString kFirstName = QString::fromUtf8("Őry Gábor");
+const QString kFirstRowTitle = QString::fromUtf8("Kerékpárral a Balaton körül");
+
+class UserStory : public uitest::FormTest {
+ protected:
+  void SetUp() override {
+    database_ = std::make_unique<uitest::DemoDatabase>();  // every story starts from the demo data
+    stored_ = std::make_unique<e2e::StoredRows>(database_->DatabasePath());
+    ui::SetFailureHandler([this](std::exception_ptr failure) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& e) {
+        errors_.emplace_back(e.what());
+      }
+    });
+  }
+  void TearDown() override {
+    FormTest::TearDown();
+    ui::SetFailureHandler({});
+    database_.reset();
+  }
+
+  void OpenWindow() {
+    CreateForm();
+    ShowAndActivate();
+  }
+
+  template <typename T>
+  T& Get(const std::string& name) {
+    auto* control = dynamic_cast<T*>(Control(name));
+    if (!control) throw std::runtime_error(name + " has another kind");
+    return *control;
+  }
+  data::TTable& Table(const std::string& name) {
+    return dynamic_cast<data::TTable&>(Form().FindComponent(name)->Component());
+  }
+  ui::TDBLookupComboBox& Participant() { return Get<ui::TDBLookupComboBox>("DBLookupComboBox3"); }
+  ui::TDBLookupComboBox& Presentation() { return Get<ui::TDBLookupComboBox>("DBLookupComboBox2"); }
+
+  void Press(const std::string& navigator, int button) {
+    Nav& nav = Get<Nav>(navigator);
+    QTest::mouseClick(&nav, Qt::LeftButton, {}, nav.ButtonRect(button).center());
+  }
+  // Types text into the focused control, one character at a time.
+  static void Type(QWidget& target, const QString& text) {
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, &target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+  // Clicks into the box and types the beginning of a name with the list closed.
+  void ChooseByTyping(ui::TDBLookupComboBox& box, const QString& prefix) {
+    box.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(box.hasFocus());
+    Type(box, prefix);
+  }
+  // Opens the list with a click on the box and clicks the row with this text.
+  void ChooseFromList(ui::TDBLookupComboBox& box, const QString& text) {
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
+    ASSERT_TRUE(box.ListVisible());
+    ui::LookupList& list = box.List();
+    for (int row = 0; row < list.FilledRows(); ++row) {
+      if (list.RowText(row) != text) continue;
+      const QPoint at(10, ui::LookupList::kBorder + row * list.RowHeight() + list.RowHeight() / 2);
+      QTest::mouseClick(&list, Qt::LeftButton, {}, at);
+      EXPECT_FALSE(box.ListVisible());
+      return;
+    }
+    FAIL() << "no row " << text.toStdString() << " in the open list";
+  }
+  // Answers the next modal box (the delete question) with the named button.
+  static void AnswerNextBox(const QString& button) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      box->findChild<QPushButton*>(button)->click();
+    });
+    poll->start();
+  }
+
+  std::unique_ptr<uitest::DemoDatabase> database_;
+  std::unique_ptr<e2e::StoredRows> stored_;
+  std::vector<std::string> errors_;  // messages that reached the error box
+};
+
+TEST_F(UserStory, TypicalEditStoresTheNameOnNextWhileTheLookupBoxesKeepTheOldName) {
+  OpenWindow();
+  auto& name = Get<ui::TDBEdit>("DBEdit2");
+  ASSERT_EQ(name.text(), kFirstName);
+  ASSERT_EQ(Participant().Text(), kFirstName);
+  ASSERT_EQ(Get<ui::TDBLookupComboBox>("DBLookupComboBox1").Text(), kFirstName);
+
+  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+  QTest::keyClick(&name, Qt::Key_End);
+  QTest::keyClick(&name, Qt::Key_X);
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  EXPECT_TRUE(Get<Nav>("DBNavigator1").ButtonEnabled(Nav::nbPost));
+  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString());  // nothing stored while typing
+
+  Press("DBNavigator1", Nav::nbNext);
+  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString() + "x");
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit1").text(), "2");
+  EXPECT_EQ(name.text(), QString::fromUtf8("Szőke Éva"));
+  EXPECT_EQ(Participant().Text(), kFirstName);
+  EXPECT_EQ(Get<ui::TDBLookupComboBox>("DBLookupComboBox1").Text(), kFirstName);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(UserStory, MakingAnAttendanceRowByChoosingANameAndATitle) {
+  OpenWindow();
+  const long long before = stored_->Count("THALLGAT");
+  Press("DBNavigator3", Nav::nbInsert);
+  ASSERT_EQ(Table("TableHallgat").State(), TDataSetState::Insert);
+  EXPECT_EQ(Participant().Text(), "");
+  EXPECT_EQ(Presentation().Text(), "");
+
+  ChooseByTyping(Participant(), "Mol");
+  EXPECT_EQ(Participant().Text(), QString::fromUtf8("Molnár Péter"));
+  ChooseFromList(Presentation(), QString::fromUtf8("Régi magyar ételek"));
+  EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Régi magyar ételek"));
+  EXPECT_EQ(stored_->Count("THALLGAT"), before);  // not stored before the post
+
+  Press("DBNavigator3", Nav::nbPost);
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
+  EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Browse);
+  EXPECT_TRUE(stored_->HasAttendance(9, 6));
+  EXPECT_EQ(stored_->Count("THALLGAT"), before + 1);
+}
+
+TEST_F(UserStory, ChangingTheParticipantOfARowReplacesItsPair) {
+  OpenWindow();
+  ASSERT_EQ(Presentation().Text(), kFirstRowTitle);
+  const long long before = stored_->Count("THALLGAT");
+
+  ChooseFromList(Participant(), QString::fromUtf8("Kovács Ákos"));
+  EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Edit);
+  Press("DBNavigator3", Nav::nbPost);
+
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
+  EXPECT_FALSE(stored_->HasAttendance(1, 5));
+  EXPECT_TRUE(stored_->HasAttendance(3, 5));
+  EXPECT_EQ(stored_->Count("THALLGAT"), before);
+  EXPECT_EQ(Participant().Text(), QString::fromUtf8("Kovács Ákos"));
+  EXPECT_EQ(Presentation().Text(), kFirstRowTitle);
+}
+
+TEST_F(UserStory, DeletingARowAsksFirstAndLeavesParticipantAndPresentation) {
+  OpenWindow();
+  const long long rows = stored_->Count("THALLGAT");
+  AnswerNextBox("Cancel");
+  Press("DBNavigator3", Nav::nbDelete);
+  EXPECT_TRUE(stored_->HasAttendance(1, 5));
+
+  AnswerNextBox("OK");
+  Press("DBNavigator3", Nav::nbDelete);
+  EXPECT_FALSE(stored_->HasAttendance(1, 5));
+  EXPECT_EQ(stored_->Count("THALLGAT"), rows - 1);
+  EXPECT_TRUE(stored_->Name(1).has_value());
+  EXPECT_EQ(stored_->Count("TELOADAS"), 15);
+  EXPECT_EQ(Participant().Text(), kFirstName);  // the next row, (1, 10)
+  EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Szőlő és bor a Tokaji-hegyalján"));
+  EXPECT_TRUE(errors_.empty());
+}
+
+// A refused row keeps its chosen values in insert state; a missing half
+// sends the focus to the box bound to it.
+TEST_F(UserStory, RefusedRowsKeepTheirValues) {
+  const struct {
+    const char* story;
+    QString participant, presentation;  // typed beginnings; empty: not chosen
+    std::string message;                // empty: the engine's own refusal
+    std::string focused;
+  } cases[] = {
+      {"repeated pair", "Hor", "A m", "", ""},
+      {"no presentation", "Mol", "", "Field 'EAZON' must have a value", "DBLookupComboBox2"},
+      {"no participant", "", "Cs", "Field 'RAZON' must have a value", "DBLookupComboBox3"},
+  };
+  OpenWindow();
+  const auto before = stored_->Attendance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.story);
+    errors_.clear();
+    Press("DBNavigator3", Nav::nbInsert);
+    if (!c.participant.isEmpty()) ChooseByTyping(Participant(), c.participant);
+    if (!c.presentation.isEmpty()) ChooseByTyping(Presentation(), c.presentation);
+    const QString shownParticipant = Participant().Text(), shownPresentation = Presentation().Text();
+    EXPECT_EQ(shownParticipant.isEmpty(), c.participant.isEmpty());
+    EXPECT_EQ(shownPresentation.isEmpty(), c.presentation.isEmpty());
+
+    Press("DBNavigator3", Nav::nbPost);
+    ASSERT_EQ(errors_.size(), 1u);
+    if (c.message.empty()) {
+      EXPECT_EQ(errors_[0].find("must have a value"), std::string::npos) << errors_[0];
+    } else {
+      EXPECT_EQ(errors_[0], c.message);
+      EXPECT_EQ(QApplication::focusWidget(), Control(c.focused));
+    }
+    EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Insert);
+    EXPECT_EQ(Participant().Text(), shownParticipant);
+    EXPECT_EQ(Presentation().Text(), shownPresentation);
+    EXPECT_EQ(stored_->Attendance(), before);
+    Press("DBNavigator3", Nav::nbCancel);
+    EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Browse);
+  }
+}
+
+TEST_F(UserStory, ChoosingInAnEmptyAttendanceTableStartsANewRow) {
+  stored_->Execute("DELETE FROM THALLGAT");
+  OpenWindow();
+  EXPECT_EQ(Participant().Text(), "");
+  ChooseFromList(Participant(), kFirstName);
+  EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Insert);
+  ChooseByTyping(Presentation(), "Fo");
+  Press("DBNavigator3", Nav::nbPost);
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
+  EXPECT_EQ(stored_->Attendance(), (std::vector<Pair>{{1, 15}}));
+}
+
+TEST_F(UserStory, ADeletedParticipantLeavesAnEmptyBoxInItsAttendanceRows) {
+  OpenWindow();
+  AnswerNextBox("OK");
+  Press("DBNavigator1", Nav::nbDelete);  // participant 1, the first in the pane
+  ASSERT_FALSE(stored_->Name(1).has_value());
+  EXPECT_TRUE(stored_->HasAttendance(1, 5));
+
+  // Next and back again make the attendance pane look participant 1 up anew.
+  Press("DBNavigator3", Nav::nbLast);
+  Press("DBNavigator3", Nav::nbFirst);
+  EXPECT_EQ(Participant().Text(), "");
+  EXPECT_EQ(Presentation().Text(), kFirstRowTitle);
+  EXPECT_TRUE(stored_->HasAttendance(1, 5));
+  EXPECT_TRUE(errors_.empty());
+}
+
+}  // namespace
