@@ -160,10 +160,19 @@ TEST_F(UserStory, MakingAnAttendanceRowByChoosingANameAndATitle) {
   EXPECT_EQ(stored_->Count("THALLGAT"), before + 1);
 }
 
-TEST_F(UserStory, ChangingTheParticipantOfARowReplacesItsPair) {
+TEST_F(UserStory, ChangingARowIsUndoneByCancelAndStoredByPost) {
   OpenWindow();
   ASSERT_EQ(Presentation().Text(), kFirstRowTitle);
   const long long before = stored_->Count("THALLGAT");
+
+  // Down in the closed box changes the row at once; Cancel brings it back.
+  Presentation().setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&Presentation(), Qt::Key_Down);
+  EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Edit);
+  EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Régi magyar ételek"));
+  Press("DBNavigator3", Nav::nbCancel);
+  EXPECT_EQ(Presentation().Text(), kFirstRowTitle);
+  EXPECT_EQ(Participant().Text(), kFirstName);
 
   ChooseFromList(Participant(), QString::fromUtf8("Kovács Ákos"));
   EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Edit);
@@ -201,10 +210,10 @@ TEST_F(UserStory, RefusedRowsKeepTheirValues) {
   const struct {
     const char* story;
     QString participant, presentation;  // typed beginnings; empty: not chosen
-    std::string message;                // empty: the engine's own refusal
-    std::string focused;
+    std::string message;
+    std::string focused;  // empty: the focus stays where it was
   } cases[] = {
-      {"repeated pair", "Hor", "A m", "", ""},
+      {"repeated pair", "Hor", "A m", "Key violation.\nTable 'THALLGAT' already holds a record with this key (RAZON, EAZON).", ""},
       {"no presentation", "Mol", "", "Field 'EAZON' must have a value", "DBLookupComboBox2"},
       {"no participant", "", "Cs", "Field 'RAZON' must have a value", "DBLookupComboBox3"},
   };
@@ -222,10 +231,8 @@ TEST_F(UserStory, RefusedRowsKeepTheirValues) {
 
     Press("DBNavigator3", Nav::nbPost);
     ASSERT_EQ(errors_.size(), 1u);
-    if (c.message.empty()) {
-      EXPECT_EQ(errors_[0].find("must have a value"), std::string::npos) << errors_[0];
-    } else {
-      EXPECT_EQ(errors_[0], c.message);
+    EXPECT_EQ(errors_[0], c.message);
+    if (!c.focused.empty()) {
       EXPECT_EQ(QApplication::focusWidget(), Control(c.focused));
     }
     EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Insert);
