@@ -18,7 +18,11 @@ namespace engine::pg {
 // Placeholders $n, IS NOT DISTINCT FROM, NULL as the smallest value.
 class PgDialect final : public sql::SqlDialect {
  public:
-  std::string placeholder(int number) const override { return "$" + std::to_string(number); }
+  std::string placeholder(int number) const override {
+    std::string text = "$";  // appended, not "$" + ..., which trips a GCC 12 -Wrestrict false alarm
+    text += std::to_string(number);
+    return text;
+  }
   std::string nullSafeEqual(const std::string& lhs, const std::string& rhs) const override {
     return lhs + " IS NOT DISTINCT FROM " + rhs;
   }
