@@ -2,18 +2,12 @@
 
 #include <regex>
 
-#include "filter/FilterParser.h"
 #include "filter/FilterSql.h"
 #include "text/Fold.h"
 
 namespace engine::pg {
 
 namespace {
-Status noRecord(Error& err, const std::string& text) {
-  err.set(code::kNoRecord, text);
-  return Status::NoRecord;
-}
-
 // The server's detail "Key (a, b)=(1, 2) already exists." -> "a, b".
 std::string keyColumns(const std::string& detail) {
   static const std::regex key(R"re(^Key \((.*)\)=\()re");
@@ -23,10 +17,12 @@ std::string keyColumns(const std::string& detail) {
 }
 }  // namespace
 
+using common::CursorPart;
+using common::noRecord;
+
 PgTable::PgTable(std::shared_ptr<Core> core, Catalog catalog, bool writable)
-    : core_(std::move(core)), cat_(std::move(catalog)), writable_(writable) {
+    : TableBase(std::move(core), std::move(catalog), writable) {
   const auto& d = core_->dialect();
-  quotedName_ = d.quoteIdentifier(cat_.name);
   std::string select;
   for (const std::string& e : cat_.identity.exprs) select += (select.empty() ? "" : ", ") + e;
   for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
@@ -52,7 +48,7 @@ PgTable::~PgTable() {
                    ignored);
 }
 
-QueryPart PgTable::queryPart(const Part& p) const {
+QueryPart PgTable::queryPart(const CursorPart& p) const {
   if (p.field < 0)
     return QueryPart{cat_.identity.exprs[static_cast<std::size_t>(p.idSlot)], p.descending, true, ""};
   const auto f = static_cast<std::size_t>(p.field);
@@ -65,55 +61,21 @@ QueryPart PgTable::queryPart(const Part& p) const {
 
 void PgTable::rebuildShape() {
   shape_.parts.clear();
-  for (const Part& p : parts_) shape_.parts.push_back(queryPart(p));
+  for (const CursorPart& p : parts_) shape_.parts.push_back(queryPart(p));
   shape_.filter = nullptr;
-  if (filter_ && filterActive_)
-    shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(*filter_, columns_, b); };
+  if (filtering())
+    shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(activeFilter(), columns_, b); };
 }
 
-Status PgTable::setOrder(int index, Error& err) {
-  if (index < -1 || index >= static_cast<int>(cat_.indexes.size())) {
-    err.set(code::kBadArgument, "Table '" + cat_.name + "' has no index number " +
-                                    std::to_string(index) + ".");
-    return Status::Failed;
-  }
-  std::vector<Part> parts;
-  if (index >= 0) {
-    const IndexOrder& order = cat_.orders[static_cast<std::size_t>(index)];
-    for (std::size_t i = 0; i < order.fields.size(); ++i) {
-      const bool folded = order.fields[i] < 0;
-      if (folded && order.foldedField < 0) {
-        err.set(code::kBadArgument, "Index '" + cat_.indexes[static_cast<std::size_t>(index)].name +
-                                        "' is built on an expression and cannot order a cursor.");
-        return Status::Failed;
-      }
-      parts.push_back(Part{folded ? order.foldedField : order.fields[i], -1, folded, order.descending[i]});
-    }
-  }
+void PgTable::addIdentityParts(std::vector<CursorPart>& parts) const {
   // The row identity breaks ties; key columns already in the order are not repeated.
   for (std::size_t k = 0; k < cat_.identity.exprs.size(); ++k) {
     const int f = cat_.identity.fields[k];
     bool present = false;
-    for (const Part& p : parts) present = present || (f >= 0 && p.field == f && !p.folded);
-    if (!present) parts.push_back(f >= 0 ? Part{f, -1, false, false} : Part{-1, static_cast<int>(k), false, false});
+    for (const CursorPart& p : parts) present = present || (f >= 0 && p.field == f && !p.folded);
+    if (!present)
+      parts.push_back(f >= 0 ? CursorPart{f, -1, false, false} : CursorPart{-1, static_cast<int>(k), false, false});
   }
-  parts_ = std::move(parts);
-  rebuildShape();
-  return Status::Ok;
-}
-
-Status PgTable::setFilter(const std::string& expression, bool caseInsensitive, Error& err) {
-  std::unique_ptr<filter::FilterNode> parsed;
-  if (filter::parseFilter(expression, cat_.fields, caseInsensitive, parsed, err) != Status::Ok)
-    return Status::Failed;
-  filter_ = std::move(parsed);
-  rebuildShape();
-  return Status::Ok;
-}
-
-void PgTable::setFilterActive(bool active) {
-  filterActive_ = active;
-  rebuildShape();
 }
 
 Status PgTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
@@ -139,19 +101,8 @@ Status PgTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err
       err);
 }
 
-Status PgTable::oneRow(const sql::SqlBuilder& q, Row& out, Error& err) {
-  std::vector<Row> found;
-  if (rows(q, found, err) != Status::Ok) return Status::Failed;
-  if (found.empty()) return Status::NoRecord;
-  out = std::move(found.front());
-  return Status::Ok;
-}
-
-bool PgTable::checkRow(const Row& row, Error& err) const {
-  if (row.id.size() == cat_.identity.exprs.size() && row.values.size() == cat_.fields.size())
-    return true;
-  err.set(code::kBadArgument, "The record given does not belong to table '" + cat_.name + "'.");
-  return false;
+bool PgTable::identityFits(const std::vector<Value>& id) const {
+  return id.size() == cat_.identity.exprs.size();
 }
 
 Status PgTable::first(Row& out, Error& err) { return oneRow(endQuery(shape_, true, 1), out, err); }
@@ -160,7 +111,7 @@ Status PgTable::last(Row& out, Error& err) { return oneRow(endQuery(shape_, fals
 Status PgTable::stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err) {
   if (!checkRow(from, err)) return Status::Failed;
   std::vector<Value> position;
-  for (const Part& p : parts_)
+  for (const CursorPart& p : parts_)
     position.push_back(p.field < 0 ? from.id[static_cast<std::size_t>(p.idSlot)]
                                    : from.values[static_cast<std::size_t>(p.field)]);
   sql::SqlBuilder q = stepQuery(shape_, position, forward, limit);
@@ -168,46 +119,15 @@ Status PgTable::stepRows(const Row& from, bool forward, int limit, std::vector<R
   return rows(q, out, err);
 }
 
-Status PgTable::next(const Row& from, Row& out, Error& err) {
-  std::vector<Row> found;
-  if (stepRows(from, true, 1, found, err) != Status::Ok) return Status::Failed;
-  if (found.empty()) return Status::NoRecord;
-  out = std::move(found.front());
-  return Status::Ok;
-}
-
-Status PgTable::prior(const Row& from, Row& out, Error& err) {
-  std::vector<Row> found;
-  if (stepRows(from, false, 1, found, err) != Status::Ok) return Status::Failed;
-  if (found.empty()) return Status::NoRecord;
-  out = std::move(found.front());
-  return Status::Ok;
-}
-
-Status PgTable::scan(const Row& from, bool forward, int count, std::vector<Row>& out, Error& err) {
-  out.clear();
-  if (count <= 0) return Status::Ok;
-  return stepRows(from, forward, count, out, err);
-}
-
 Status PgTable::seekKey(const std::vector<Value>& key, Row& out, Error& err) {
-  if (key.size() >= parts_.size()) {
-    err.set(code::kBadArgument, "The search key has more values than the order of table '" +
-                                    cat_.name + "' has fields.");
-    return Status::Failed;
-  }
+  if (!checkKey(key, err)) return Status::Failed;
   return oneRow(keyQuery(shape_, key, 1), out, err);
 }
 
 Status PgTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
-  if (field < 0 || field >= static_cast<int>(cat_.fields.size())) {
-    err.set(code::kBadArgument, "Table '" + cat_.name + "' has no field number " + std::to_string(field) + ".");
-    return Status::Failed;
-  }
-  const QueryPart folded = queryPart(Part{field, -1, true, false});
-  const std::string& fieldName = cat_.fields[static_cast<std::size_t>(field)].name;
-  bool indexed = false;
-  for (const IndexDef& ix : cat_.indexes) indexed = indexed || (ix.caseInsensitive && ix.fields[0] == fieldName);
+  if (!checkField(field, err)) return Status::Failed;
+  const QueryPart folded = queryPart(CursorPart{field, -1, true, false});
+  const bool indexed = foldedIndexOn(field);
   // The server folds the prefix as it folds the column, so both always agree.
   if (indexed) {
     // A range on the folded index: [prefix, prefix followed by the highest code point).
@@ -218,7 +138,7 @@ Status PgTable::seekPrefix(int field, const std::string& prefix, Row& out, Error
     };
     std::vector<QueryPart> order = {folded};
     for (std::size_t k = 0; k < cat_.identity.exprs.size(); ++k)
-      order.push_back(queryPart(Part{cat_.identity.fields[k], static_cast<int>(k), false, false}));
+      order.push_back(queryPart(CursorPart{cat_.identity.fields[k], static_cast<int>(k), false, false}));
     return oneRow(conditionQuery(shape_, order, condition, 1), out, err);
   }
   auto condition = [&](sql::SqlBuilder& b) {
@@ -242,36 +162,9 @@ Status PgTable::readById(const std::vector<Value>& id, bool filtered, Row& out, 
                 out, err);
 }
 
-Status PgTable::reread(const Row& of, Row& out, Error& err) {
-  if (!checkRow(of, err)) return Status::Failed;
-  Status st = readById(of.id, true, out, err);
-  if (st == Status::NoRecord) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
-  return st;
-}
-
 Status PgTable::count(std::int64_t& out, Error& err) {
-  sql::SqlBuilder q(core_->dialect());
-  q << "SELECT count(*) FROM " << quotedName_;
-  if (shape_.filter) {
-    q << " WHERE ";
-    shape_.filter(q);
-  }
   out = 0;
-  return core_->query(q, [&](const ResultRow& r) { out = std::stoll(r.text(0)); }, err);
-}
-
-bool PgTable::checkWritable(Error& err) const {
-  if (writable_) return true;
-  err.set(code::kReadOnly, "Table '" + cat_.name + "' is open for reading only.");
-  return false;
-}
-
-bool PgTable::checkValues(const std::vector<Value>& values, Error& err) const {
-  if (values.size() == cat_.fields.size()) return true;
-  err.set(code::kBadArgument, "The record has " + std::to_string(values.size()) +
-                                  " values; table '" + cat_.name + "' has " +
-                                  std::to_string(cat_.fields.size()) + " fields.");
-  return false;
+  return core_->query(countQuery(shape_.filter), [&](const ResultRow& r) { out = std::stoll(r.text(0)); }, err);
 }
 
 void PgTable::writeFailure(Error& err) const {
@@ -383,7 +276,7 @@ std::int32_t PgTable::lockKey(const Row& row) const {
 }
 
 Status PgTable::lock(const Row& row, Error& err) {
-  if (!checkRow(row, err) || !core_->usable(err)) return Status::Failed;
+  if (!checkLockable(row, err)) return Status::Failed;
   const std::int32_t key = lockKey(row);
   if (locks_.count(key)) return Status::Ok;
   bool taken = false;
@@ -401,7 +294,7 @@ Status PgTable::lock(const Row& row, Error& err) {
 }
 
 Status PgTable::unlock(const Row& row, Error& err) {
-  if (!checkRow(row, err) || !core_->usable(err)) return Status::Failed;
+  if (!checkLockable(row, err)) return Status::Failed;
   const std::int32_t key = lockKey(row);
   if (!locks_.erase(key)) return Status::Ok;
   return core_->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",

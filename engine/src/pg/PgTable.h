@@ -5,39 +5,24 @@
 #include <memory>
 #include <set>
 
-#include "engine/api.h"
-#include "filter/FilterAst.h"
+#include "common/TableBase.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgCore.h"
 #include "pg/PgQuery.h"
 
 namespace engine::pg {
 
-class PgTable final : public Table {
+class PgTable final : public common::TableBase<Core, Catalog> {
  public:
   PgTable(std::shared_ptr<Core> core, Catalog catalog, bool writable);
   ~PgTable() override;
 
-  const std::string& name() const override { return cat_.name; }
-  const std::vector<FieldDef>& fields() const override { return cat_.fields; }
-  const std::vector<IndexDef>& indexes() const override { return cat_.indexes; }
-  bool writable() const override { return writable_; }
-
-  Status setOrder(int index, Error& err) override;
-  Status setFilter(const std::string& expression, bool caseInsensitive, Error& err) override;
-  void setFilterActive(bool active) override;
-
   Status first(Row& out, Error& err) override;
   Status last(Row& out, Error& err) override;
-  Status next(const Row& from, Row& out, Error& err) override;
-  Status prior(const Row& from, Row& out, Error& err) override;
-  Status scan(const Row& from, bool forward, int count, std::vector<Row>& out, Error& err) override;
   Status seekKey(const std::vector<Value>& key, Row& out, Error& err) override;
   Status seekPrefix(int field, const std::string& prefix, Row& out, Error& err) override;
-  Status reread(const Row& of, Row& out, Error& err) override;
   Status count(std::int64_t& out, Error& err) override;
 
-  std::vector<Value> blankValues() override { return cat_.defaults; }
   Status insert(const std::vector<Value>& values, Row& written, Error& err) override;
   Status update(const Row& original, const std::vector<Value>& values, Row& written,
                 Error& err) override;
@@ -46,35 +31,21 @@ class PgTable final : public Table {
   Status unlock(const Row& row, Error& err) override;
 
  private:
-  // One part of the order: a field (maybe folded) or a row identity column.
-  struct Part {
-    int field = -1;   // -1: identity column `idSlot`
-    int idSlot = -1;
-    bool folded = false;
-    bool descending = false;
-  };
-  void rebuildShape();
-  QueryPart queryPart(const Part& p) const;
-  Status rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err);
-  Status oneRow(const sql::SqlBuilder& q, Row& out, Error& err);
-  Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err);
-  Status readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err);
+  // The row identity columns not already in the order break ties.
+  void addIdentityParts(std::vector<common::CursorPart>& parts) const override;
+  void rebuildShape() override;
+  QueryPart queryPart(const common::CursorPart& p) const;
+  Status rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) override;
+  Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out,
+                  Error& err) override;
+  Status readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) override;
+  bool identityFits(const std::vector<Value>& id) const override;
   void identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id) const;
-  bool checkRow(const Row& row, Error& err) const;
-  bool checkWritable(Error& err) const;
-  bool checkValues(const std::vector<Value>& values, Error& err) const;
   void writeFailure(Error& err) const;
   std::int32_t lockKey(const Row& row) const;
 
-  std::shared_ptr<Core> core_;
-  Catalog cat_;
-  bool writable_;
-  std::string quotedName_;
   std::string returning_;
   std::vector<std::string> columns_;  // per field; COLLATE "C" where the column has another
-  std::vector<Part> parts_;
-  std::unique_ptr<filter::FilterNode> filter_;
-  bool filterActive_ = false;
   QueryShape shape_;
   std::set<std::int32_t> locks_;
 };

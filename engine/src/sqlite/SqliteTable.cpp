@@ -1,6 +1,5 @@
 #include "sqlite/SqliteTable.h"
 
-#include "filter/FilterParser.h"
 #include "filter/FilterSql.h"
 #include "text/Fold.h"
 
@@ -8,11 +7,6 @@ namespace engine::sqlite {
 
 namespace {
 constexpr const char* kRowid = "rowid";
-
-Status noRecord(Error& err, const std::string& text) {
-  err.set(code::kNoRecord, text);
-  return Status::NoRecord;
-}
 
 // "UNIQUE constraint failed: T.A, T.B" -> "A, B" (column names only).
 std::string failedColumns(const std::string& message) {
@@ -32,10 +26,11 @@ std::string failedColumns(const std::string& message) {
 }
 }  // namespace
 
+using common::noRecord;
+
 SqliteTable::SqliteTable(std::shared_ptr<Core> core, Catalog catalog, bool writable)
-    : core_(std::move(core)), cat_(std::move(catalog)), writable_(writable) {
+    : TableBase(std::move(core), std::move(catalog), writable) {
   const auto& d = core_->dialect();
-  quotedName_ = d.quoteIdentifier(cat_.name);
   std::string select = kRowid;
   for (const FieldDef& f : cat_.fields) {
     columns_.push_back(d.quoteIdentifier(f.name));
@@ -44,7 +39,7 @@ SqliteTable::SqliteTable(std::shared_ptr<Core> core, Catalog catalog, bool writa
   shape_.dialect = &d;
   shape_.selectList = select;
   shape_.source = quotedName_;
-  parts_ = {Part{}};
+  parts_ = {common::CursorPart{}};
   rebuildShape();
 }
 
@@ -59,53 +54,18 @@ std::string SqliteTable::column(int field) const {
 
 void SqliteTable::rebuildShape() {
   shape_.parts.clear();
-  for (const Part& p : parts_) {
+  for (const common::CursorPart& p : parts_) {
     std::string expr = column(p.field);
     if (p.folded) expr = core_->dialect().foldFunction() + "(" + expr + ")";
     shape_.parts.push_back({expr, p.descending});
   }
   shape_.filter = nullptr;
-  if (filter_ && filterActive_)
-    shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(*filter_, columns_, b); };
+  if (filtering())
+    shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(activeFilter(), columns_, b); };
 }
 
-Status SqliteTable::setOrder(int index, Error& err) {
-  if (index < -1 || index >= static_cast<int>(cat_.indexes.size())) {
-    err.set(code::kBadArgument, "Table '" + cat_.name + "' has no index number " +
-                                    std::to_string(index) + ".");
-    return Status::Failed;
-  }
-  std::vector<Part> parts;
-  if (index >= 0) {
-    const IndexOrder& order = cat_.orders[static_cast<std::size_t>(index)];
-    for (std::size_t i = 0; i < order.fields.size(); ++i) {
-      if (order.fields[i] < 0 && order.foldedField < 0) {
-        err.set(code::kBadArgument, "Index '" + cat_.indexes[static_cast<std::size_t>(index)].name +
-                                        "' is built on an expression and cannot order a cursor.");
-        return Status::Failed;
-      }
-      const bool folded = order.fields[i] < 0;
-      parts.push_back(Part{folded ? order.foldedField : order.fields[i], folded, order.descending[i]});
-    }
-  }
-  parts.push_back(Part{});  // the rowid breaks ties
-  parts_ = std::move(parts);
-  rebuildShape();
-  return Status::Ok;
-}
-
-Status SqliteTable::setFilter(const std::string& expression, bool caseInsensitive, Error& err) {
-  std::unique_ptr<filter::FilterNode> parsed;
-  if (filter::parseFilter(expression, cat_.fields, caseInsensitive, parsed, err) != Status::Ok)
-    return Status::Failed;
-  filter_ = std::move(parsed);
-  rebuildShape();
-  return Status::Ok;
-}
-
-void SqliteTable::setFilterActive(bool active) {
-  filterActive_ = active;
-  rebuildShape();
+void SqliteTable::addIdentityParts(std::vector<common::CursorPart>& parts) const {
+  parts.push_back(common::CursorPart{});  // the rowid breaks ties
 }
 
 Status SqliteTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
@@ -123,19 +83,8 @@ Status SqliteTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error&
       err);
 }
 
-Status SqliteTable::oneRow(const sql::SqlBuilder& q, Row& out, Error& err) {
-  std::vector<Row> found;
-  if (rows(q, found, err) != Status::Ok) return Status::Failed;
-  if (found.empty()) return Status::NoRecord;
-  out = std::move(found.front());
-  return Status::Ok;
-}
-
-bool SqliteTable::checkRow(const Row& row, Error& err) const {
-  if (row.id.size() == 1 && row.id[0].isInteger() && row.values.size() == cat_.fields.size())
-    return true;
-  err.set(code::kBadArgument, "The record given does not belong to table '" + cat_.name + "'.");
-  return false;
+bool SqliteTable::identityFits(const std::vector<Value>& id) const {
+  return id.size() == 1 && id[0].isInteger();
 }
 
 Status SqliteTable::first(Row& out, Error& err) { return oneRow(keyset::endQuery(shape_, true, 1), out, err); }
@@ -145,7 +94,7 @@ Status SqliteTable::stepRows(const Row& from, bool forward, int limit, std::vect
                              Error& err) {
   if (!checkRow(from, err)) return Status::Failed;
   std::vector<Value> position;
-  for (const Part& p : parts_) {
+  for (const common::CursorPart& p : parts_) {
     if (p.field < 0) {
       position.push_back(from.id[0]);
     } else {
@@ -162,29 +111,8 @@ Status SqliteTable::stepRows(const Row& from, bool forward, int limit, std::vect
   return Status::Ok;
 }
 
-Status SqliteTable::stepOne(const Row& from, bool forward, Row& out, Error& err) {
-  std::vector<Row> found;
-  if (stepRows(from, forward, 1, found, err) != Status::Ok) return Status::Failed;
-  if (found.empty()) return Status::NoRecord;
-  out = std::move(found.front());
-  return Status::Ok;
-}
-
-Status SqliteTable::next(const Row& from, Row& out, Error& err) { return stepOne(from, true, out, err); }
-Status SqliteTable::prior(const Row& from, Row& out, Error& err) { return stepOne(from, false, out, err); }
-
-Status SqliteTable::scan(const Row& from, bool forward, int count, std::vector<Row>& out, Error& err) {
-  out.clear();
-  if (count <= 0) return Status::Ok;
-  return stepRows(from, forward, count, out, err);
-}
-
 Status SqliteTable::seekKey(const std::vector<Value>& key, Row& out, Error& err) {
-  if (key.size() >= parts_.size()) {
-    err.set(code::kBadArgument, "The search key has more values than the order of table '" +
-                                    cat_.name + "' has fields.");
-    return Status::Failed;
-  }
+  if (!checkKey(key, err)) return Status::Failed;
   std::vector<Value> folded = key;
   for (std::size_t i = 0; i < key.size(); ++i)
     if (parts_[i].folded && key[i].isText()) folded[i] = Value::text(text::foldCase(key[i].asText()));
@@ -192,17 +120,11 @@ Status SqliteTable::seekKey(const std::vector<Value>& key, Row& out, Error& err)
 }
 
 Status SqliteTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
-  if (field < 0 || field >= static_cast<int>(cat_.fields.size())) {
-    err.set(code::kBadArgument, "Table '" + cat_.name + "' has no field number " + std::to_string(field) + ".");
-    return Status::Failed;
-  }
+  if (!checkField(field, err)) return Status::Failed;
   const std::string fold = core_->dialect().foldFunction();
   const std::string folded = text::foldCase(prefix);
   const std::string expr = fold + "(" + column(field) + ")";
-  const std::string& fieldName = cat_.fields[static_cast<std::size_t>(field)].name;
-  bool indexed = false;
-  for (const IndexDef& ix : cat_.indexes) indexed = indexed || (ix.caseInsensitive && ix.fields[0] == fieldName);
-  if (indexed) {
+  if (foldedIndexOn(field)) {
     // A range on the folded index: [prefix, prefix with its last letter raised).
     auto upper = text::prefixUpperBound(folded);
     auto condition = [&](sql::SqlBuilder& b) {
@@ -224,46 +146,19 @@ Status SqliteTable::seekPrefix(int field, const std::string& prefix, Row& out, E
   return oneRow(keyset::conditionQuery(shape_, shape_.parts, condition, 1), out, err);
 }
 
-Status SqliteTable::readById(std::int64_t rowid, bool filtered, Row& out, Error& err) {
+Status SqliteTable::readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) {
   keyset::Shape shape = shape_;
   if (!filtered) shape.filter = nullptr;
   auto condition = [&](sql::SqlBuilder& b) {
     b << kRowid << " = ";
-    b.param(Value::integer(rowid));
+    b.param(id[0]);
   };
   return oneRow(keyset::conditionQuery(shape, {{kRowid, false}}, condition, 1), out, err);
 }
 
-Status SqliteTable::reread(const Row& of, Row& out, Error& err) {
-  if (!checkRow(of, err)) return Status::Failed;
-  Status st = readById(of.id[0].asInteger(), true, out, err);
-  if (st == Status::NoRecord) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
-  return st;
-}
-
 Status SqliteTable::count(std::int64_t& out, Error& err) {
-  sql::SqlBuilder q(core_->dialect());
-  q << "SELECT count(*) FROM " << quotedName_;
-  if (shape_.filter) {
-    q << " WHERE ";
-    shape_.filter(q);
-  }
   out = 0;
-  return core_->query(q, [&](sqlite3_stmt* s) { return out = sqlite3_column_int64(s, 0), false; }, err);
-}
-
-bool SqliteTable::checkWritable(Error& err) const {
-  if (writable_) return true;
-  err.set(code::kReadOnly, "Table '" + cat_.name + "' is open for reading only.");
-  return false;
-}
-
-bool SqliteTable::checkValues(const std::vector<Value>& values, Error& err) const {
-  if (values.size() == cat_.fields.size()) return true;
-  err.set(code::kBadArgument, "The record has " + std::to_string(values.size()) +
-                                  " values; table '" + cat_.name + "' has " +
-                                  std::to_string(cat_.fields.size()) + " fields.");
-  return false;
+  return core_->query(countQuery(shape_.filter), [&](sqlite3_stmt* s) { return out = sqlite3_column_int64(s, 0), false; }, err);
 }
 
 void SqliteTable::writeFailure(Error& err) const {
@@ -317,7 +212,7 @@ Status SqliteTable::insert(const std::vector<Value>& values, Row& written, Error
     writeFailure(err);
     return Status::Failed;
   }
-  return readById(sqlite3_last_insert_rowid(core_->db()), false, written, err) == Status::Ok
+  return readById({Value::integer(sqlite3_last_insert_rowid(core_->db()))}, false, written, err) == Status::Ok
              ? Status::Ok
              : Status::Failed;
 }
@@ -350,7 +245,7 @@ Status SqliteTable::update(const Row& original, const std::vector<Value>& values
   }
   if (changed == 0) {
     Row current;
-    Status st = readById(rowid, false, current, err);
+    Status st = readById(original.id, false, current, err);
     if (st == Status::Failed) return st;
     if (st == Status::NoRecord)
       return noRecord(err, "Record was deleted by another user (table '" + cat_.name + "').");
@@ -364,7 +259,7 @@ Status SqliteTable::update(const Row& original, const std::vector<Value>& values
   std::int64_t newId = rowid;
   if (cat_.rowidField >= 0 && values[static_cast<std::size_t>(cat_.rowidField)].isInteger())
     newId = values[static_cast<std::size_t>(cat_.rowidField)].asInteger();
-  return readById(newId, false, written, err) == Status::Ok ? Status::Ok : Status::Failed;
+  return readById({Value::integer(newId)}, false, written, err) == Status::Ok ? Status::Ok : Status::Failed;
 }
 
 Status SqliteTable::remove(const Row& original, Error& err) {
@@ -380,7 +275,7 @@ Status SqliteTable::remove(const Row& original, Error& err) {
 }
 
 Status SqliteTable::lock(const Row& row, Error& err) {
-  if (!checkRow(row, err) || !core_->usable(err)) return Status::Failed;
+  if (!checkLockable(row, err)) return Status::Failed;
   const auto offset = locks::lockOffset(cat_.name, std::to_string(row.id[0].asInteger()));
   if (locks_.count(offset)) return Status::Ok;
   if (core_->lockFile().lock(offset, cat_.name, err) != Status::Ok) return Status::Failed;
@@ -389,7 +284,7 @@ Status SqliteTable::lock(const Row& row, Error& err) {
 }
 
 Status SqliteTable::unlock(const Row& row, Error& err) {
-  if (!checkRow(row, err) || !core_->usable(err)) return Status::Failed;
+  if (!checkLockable(row, err)) return Status::Failed;
   const auto offset = locks::lockOffset(cat_.name, std::to_string(row.id[0].asInteger()));
   if (locks_.erase(offset)) core_->lockFile().unlock(offset);
   return Status::Ok;

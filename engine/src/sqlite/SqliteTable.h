@@ -4,39 +4,24 @@
 #include <memory>
 #include <set>
 
-#include "engine/api.h"
-#include "filter/FilterAst.h"
+#include "common/TableBase.h"
 #include "keyset/KeysetQuery.h"
 #include "sqlite/SqliteCatalog.h"
 #include "sqlite/SqliteCore.h"
 
 namespace engine::sqlite {
 
-class SqliteTable final : public Table {
+class SqliteTable final : public common::TableBase<Core, Catalog> {
  public:
   SqliteTable(std::shared_ptr<Core> core, Catalog catalog, bool writable);
   ~SqliteTable() override;
 
-  const std::string& name() const override { return cat_.name; }
-  const std::vector<FieldDef>& fields() const override { return cat_.fields; }
-  const std::vector<IndexDef>& indexes() const override { return cat_.indexes; }
-  bool writable() const override { return writable_; }
-
-  Status setOrder(int index, Error& err) override;
-  Status setFilter(const std::string& expression, bool caseInsensitive, Error& err) override;
-  void setFilterActive(bool active) override;
-
   Status first(Row& out, Error& err) override;
   Status last(Row& out, Error& err) override;
-  Status next(const Row& from, Row& out, Error& err) override;
-  Status prior(const Row& from, Row& out, Error& err) override;
-  Status scan(const Row& from, bool forward, int count, std::vector<Row>& out, Error& err) override;
   Status seekKey(const std::vector<Value>& key, Row& out, Error& err) override;
   Status seekPrefix(int field, const std::string& prefix, Row& out, Error& err) override;
-  Status reread(const Row& of, Row& out, Error& err) override;
   Status count(std::int64_t& out, Error& err) override;
 
-  std::vector<Value> blankValues() override { return cat_.defaults; }
   Status insert(const std::vector<Value>& values, Row& written, Error& err) override;
   Status update(const Row& original, const std::vector<Value>& values, Row& written,
                 Error& err) override;
@@ -45,31 +30,17 @@ class SqliteTable final : public Table {
   Status unlock(const Row& row, Error& err) override;
 
  private:
-  // The order as (field, or folded field, or rowid) per part.
-  struct Part {
-    int field = -1;  // -1: the rowid
-    bool folded = false;
-    bool descending = false;
-  };
-  void rebuildShape();
-  Status rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err);
-  Status oneRow(const sql::SqlBuilder& q, Row& out, Error& err);
-  Status stepOne(const Row& from, bool forward, Row& out, Error& err);
-  Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err);
-  Status readById(std::int64_t rowid, bool filtered, Row& out, Error& err);
-  bool checkRow(const Row& row, Error& err) const;
-  bool checkWritable(Error& err) const;
-  bool checkValues(const std::vector<Value>& values, Error& err) const;
+  // Every order ends in the rowid (field -1).
+  void addIdentityParts(std::vector<common::CursorPart>& parts) const override;
+  void rebuildShape() override;
+  Status rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) override;
+  Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out,
+                  Error& err) override;
+  Status readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) override;
+  bool identityFits(const std::vector<Value>& id) const override;
   void writeFailure(Error& err) const;
   std::string column(int field) const;
 
-  std::shared_ptr<Core> core_;
-  Catalog cat_;
-  bool writable_;
-  std::string quotedName_;
-  std::vector<Part> parts_;
-  std::unique_ptr<filter::FilterNode> filter_;
-  bool filterActive_ = false;
   keyset::Shape shape_;
   std::vector<std::string> columns_;
   std::set<std::uint64_t> locks_;

@@ -1,0 +1,211 @@
+// What every driver's open table shares: the catalog it reports, the checks
+// of the caller's arguments (with their messages), the order and filter
+// bookkeeping, and the cursor moves built on the driver's own row reading.
+// A driver supplies how rows are read, stepped and identified.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/api.h"
+#include "filter/FilterAst.h"
+#include "filter/FilterParser.h"
+#include "filter/SqlDialect.h"
+
+namespace engine::common {
+
+inline Status noRecord(Error& err, const std::string& text) {
+  err.set(code::kNoRecord, text);
+  return Status::NoRecord;
+}
+
+// One part of a cursor order: a field (maybe folded) or a row identity column.
+struct CursorPart {
+  int field = -1;   // -1: the row identity column `idSlot`
+  int idSlot = -1;
+  bool folded = false;
+  bool descending = false;
+};
+
+// CoreT: the driver's connection core (dialect(), usable(), closed()).
+// CatalogT: the driver's catalog (name, fields, defaults, indexes, orders).
+template <class CoreT, class CatalogT>
+class TableBase : public Table {
+ public:
+  const std::string& name() const final { return cat_.name; }
+  const std::vector<FieldDef>& fields() const final { return cat_.fields; }
+  const std::vector<IndexDef>& indexes() const final { return cat_.indexes; }
+  bool writable() const final { return writable_; }
+  std::vector<Value> blankValues() final { return cat_.defaults; }
+
+  Status setOrder(int index, Error& err) final {
+    if (index < -1 || index >= static_cast<int>(cat_.indexes.size())) {
+      err.set(code::kBadArgument, "Table '" + cat_.name + "' has no index number " +
+                                      std::to_string(index) + ".");
+      return Status::Failed;
+    }
+    std::vector<CursorPart> parts;
+    if (index >= 0) {
+      const auto& order = cat_.orders[static_cast<std::size_t>(index)];
+      for (std::size_t i = 0; i < order.fields.size(); ++i) {
+        const bool folded = order.fields[i] < 0;
+        if (folded && order.foldedField < 0) {
+          err.set(code::kBadArgument, "Index '" + cat_.indexes[static_cast<std::size_t>(index)].name +
+                                          "' is built on an expression and cannot order a cursor.");
+          return Status::Failed;
+        }
+        parts.push_back(
+            CursorPart{folded ? order.foldedField : order.fields[i], -1, folded, order.descending[i]});
+      }
+    }
+    addIdentityParts(parts);
+    parts_ = std::move(parts);
+    rebuildShape();
+    return Status::Ok;
+  }
+
+  Status setFilter(const std::string& expression, bool caseInsensitive, Error& err) final {
+    std::unique_ptr<filter::FilterNode> parsed;
+    if (filter::parseFilter(expression, cat_.fields, caseInsensitive, parsed, err) != Status::Ok)
+      return Status::Failed;
+    filter_ = std::move(parsed);
+    rebuildShape();
+    return Status::Ok;
+  }
+
+  void setFilterActive(bool active) final {
+    filterActive_ = active;
+    rebuildShape();
+  }
+
+  Status next(const Row& from, Row& out, Error& err) final { return stepOne(from, true, out, err); }
+  Status prior(const Row& from, Row& out, Error& err) final { return stepOne(from, false, out, err); }
+
+  Status scan(const Row& from, bool forward, int count, std::vector<Row>& out, Error& err) final {
+    out.clear();
+    if (count <= 0) return Status::Ok;
+    return stepRows(from, forward, count, out, err);
+  }
+
+  Status reread(const Row& of, Row& out, Error& err) final {
+    if (!checkRow(of, err)) return Status::Failed;
+    Status st = readById(of.id, true, out, err);
+    if (st == Status::NoRecord) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
+    return st;
+  }
+
+ protected:
+  TableBase(std::shared_ptr<CoreT> core, CatalogT catalog, bool writable)
+      : core_(std::move(core)), cat_(std::move(catalog)), writable_(writable) {
+    quotedName_ = core_->dialect().quoteIdentifier(cat_.name);
+  }
+
+  // Appends the row identity parts that break ties in an order.
+  virtual void addIdentityParts(std::vector<CursorPart>& parts) const = 0;
+  // Rebuilds the driver's query shape from parts_ and the filter.
+  virtual void rebuildShape() = 0;
+  // Appends the rows `q` selects.
+  virtual Status rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) = 0;
+  // Appends up to `limit` rows after (forward) or before `from`, nearest first.
+  virtual Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out,
+                          Error& err) = 0;
+  // The row with this identity; `filtered` applies the active filter.
+  virtual Status readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) = 0;
+  // Whether a row identity has this table's form.
+  virtual bool identityFits(const std::vector<Value>& id) const = 0;
+
+  Status oneRow(const sql::SqlBuilder& q, Row& out, Error& err) {
+    std::vector<Row> found;
+    if (rows(q, found, err) != Status::Ok) return Status::Failed;
+    if (found.empty()) return Status::NoRecord;
+    out = std::move(found.front());
+    return Status::Ok;
+  }
+
+  bool checkRow(const Row& row, Error& err) const {
+    if (identityFits(row.id) && row.values.size() == cat_.fields.size()) return true;
+    err.set(code::kBadArgument, "The record given does not belong to table '" + cat_.name + "'.");
+    return false;
+  }
+
+  bool checkWritable(Error& err) const {
+    if (writable_) return true;
+    err.set(code::kReadOnly, "Table '" + cat_.name + "' is open for reading only.");
+    return false;
+  }
+
+  bool checkValues(const std::vector<Value>& values, Error& err) const {
+    if (values.size() == cat_.fields.size()) return true;
+    err.set(code::kBadArgument, "The record has " + std::to_string(values.size()) +
+                                    " values; table '" + cat_.name + "' has " +
+                                    std::to_string(cat_.fields.size()) + " fields.");
+    return false;
+  }
+
+  // A search key names at most the order's fields (the identity not included).
+  bool checkKey(const std::vector<Value>& key, Error& err) const {
+    if (key.size() < parts_.size()) return true;
+    err.set(code::kBadArgument, "The search key has more values than the order of table '" +
+                                    cat_.name + "' has fields.");
+    return false;
+  }
+
+  bool checkField(int field, Error& err) const {
+    if (field >= 0 && field < static_cast<int>(cat_.fields.size())) return true;
+    err.set(code::kBadArgument,
+            "Table '" + cat_.name + "' has no field number " + std::to_string(field) + ".");
+    return false;
+  }
+
+  // Whether a case-insensitive index starts with this field.
+  bool foldedIndexOn(int field) const {
+    const std::string& fieldName = cat_.fields[static_cast<std::size_t>(field)].name;
+    bool indexed = false;
+    for (const IndexDef& ix : cat_.indexes)
+      indexed = indexed || (ix.caseInsensitive && ix.fields[0] == fieldName);
+    return indexed;
+  }
+
+  // A record lock needs a row of this table and an open connection.
+  bool checkLockable(const Row& row, Error& err) const {
+    return checkRow(row, err) && core_->usable(err);
+  }
+
+  // SELECT count(*) over the table, under `filter` when it is set.
+  sql::SqlBuilder countQuery(const std::function<void(sql::SqlBuilder&)>& filter) const {
+    sql::SqlBuilder q(core_->dialect());
+    q << "SELECT count(*) FROM " << quotedName_;
+    if (filter) {
+      q << " WHERE ";
+      filter(q);
+    }
+    return q;
+  }
+
+  bool filtering() const { return filter_ && filterActive_; }
+  const filter::FilterNode& activeFilter() const { return *filter_; }
+
+  std::shared_ptr<CoreT> core_;
+  CatalogT cat_;
+  bool writable_;
+  std::string quotedName_;
+  std::vector<CursorPart> parts_;
+
+ private:
+  Status stepOne(const Row& from, bool forward, Row& out, Error& err) {
+    std::vector<Row> found;
+    if (stepRows(from, forward, 1, found, err) != Status::Ok) return Status::Failed;
+    if (found.empty()) return Status::NoRecord;
+    out = std::move(found.front());
+    return Status::Ok;
+  }
+
+  std::unique_ptr<filter::FilterNode> filter_;
+  bool filterActive_ = false;
+};
+
+}  // namespace engine::common
