@@ -1,30 +1,14 @@
 #include "pg/PgConnection.h"
 
 #include "config/Config.h"
-#include "passwords/PasswordHash.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgTable.h"
-#include "sqlite/SqliteConnection.h"
 #include "text/Fold.h"
 
 namespace engine::pg {
 
-namespace {
-Status badName(Error& err, const std::string& what, const std::string& name) {
-  err.set(code::kBadArgument, "'" + name + "' is not a valid " + what +
-                                  " name (letters, digits and '_', not starting with a digit).");
-  return Status::Failed;
-}
-
-std::string fieldNamed(const std::vector<FieldDef>& fields, const std::string& name, const FieldDef** def = nullptr) {
-  for (const FieldDef& f : fields)
-    if (config::upperAscii(f.name) == config::upperAscii(name)) {
-      if (def) *def = &f;
-      return f.name;
-    }
-  return "";
-}
-}  // namespace
+using common::badName;
+using common::isPlainIdentifier;
 
 void ensureHelpers(Core& core) {
   Error err;
@@ -86,14 +70,8 @@ Status PgConnection::openTable(const std::string& name, bool readWrite,
 
   std::vector<std::string> hashes;
   if (passwordHashes(stored, hashes, err) != Status::Ok) return Status::Failed;
-  bool unlocked = hashes.empty();
-  for (const std::string& hash : hashes)
-    for (const std::string& offered : passwords)
-      unlocked = unlocked || passwords::verifyPassword(hash, offered);
-  if (!unlocked) {
-    err.set(code::kPasswordRequired, "Table '" + stored + "' is protected by a password.");
-    return Status::PasswordRequired;
-  }
+  if (Status st = common::checkTablePassword(hashes, passwords, stored, err); st != Status::Ok)
+    return st;
 
   bool canRead = false, canWrite = false;
   if (core_->query("SELECT has_table_privilege($1::oid, 'SELECT'), "
@@ -136,11 +114,7 @@ Status PgConnection::tableNames(std::vector<std::string>& out, Error& err) {
 
 Status PgConnection::createTable(const TableSpec& spec, Error& err) {
   if (!core_->usable(err)) return Status::Failed;
-  if (!sqlite::isPlainIdentifier(spec.name) || isInternalTable(spec.name)) return badName(err, "table", spec.name);
-  if (spec.fields.empty()) {
-    err.set(code::kBadArgument, "Table '" + spec.name + "' needs at least one field.");
-    return Status::Failed;
-  }
+  if (!common::checkNewTable(spec, isInternalTable(spec.name), err)) return Status::Failed;
   std::string stored;
   std::uint32_t oid = 0;
   if (findTable(*core_, spec.name, stored, oid, err) != Status::Ok) return Status::Failed;
@@ -153,7 +127,7 @@ Status PgConnection::createTable(const TableSpec& spec, Error& err) {
   std::string ddl = "CREATE TABLE " + d.quoteIdentifier(spec.name) + " (";
   for (std::size_t i = 0; i < spec.fields.size(); ++i) {
     const FieldDef& f = spec.fields[i];
-    if (!sqlite::isPlainIdentifier(f.name) || config::upperAscii(f.name) == config::upperAscii(kHiddenRowid))
+    if (!isPlainIdentifier(f.name) || config::upperAscii(f.name) == config::upperAscii(kHiddenRowid))
       return badName(err, "field", f.name);
     ddl += (i ? ", " : "") + d.quoteIdentifier(f.name) + " " + columnTypeFor(f);
     if (f.required) ddl += " NOT NULL";
@@ -164,12 +138,12 @@ Status PgConnection::createTable(const TableSpec& spec, Error& err) {
   } else {
     ddl += ", PRIMARY KEY (";
     for (std::size_t i = 0; i < spec.primaryKey.size(); ++i) {
-      const std::string column = fieldNamed(spec.fields, spec.primaryKey[i]);
-      if (column.empty()) {
+      const FieldDef* key = common::fieldNamed(spec.fields, spec.primaryKey[i]);
+      if (!key) {
         err.set(code::kBadArgument, "Field '" + spec.primaryKey[i] + "' not found");
         return Status::Failed;
       }
-      ddl += (i ? ", " : "") + d.quoteIdentifier(column);
+      ddl += (i ? ", " : "") + d.quoteIdentifier(key->name);
     }
     ddl += ")";
   }
@@ -179,16 +153,11 @@ Status PgConnection::createTable(const TableSpec& spec, Error& err) {
 
 Status PgConnection::createIndex(const IndexSpec& spec, Error& err) {
   if (!core_->usable(err)) return Status::Failed;
-  if (!sqlite::isPlainIdentifier(spec.name)) return badName(err, "index", spec.name);
+  if (!isPlainIdentifier(spec.name)) return badName(err, "index", spec.name);
   std::string table;
   std::uint32_t oid = 0;
   if (existingTable(spec.table, table, oid, err) != Status::Ok) return Status::Failed;
-  if (spec.fields.empty() || (spec.caseInsensitive && spec.fields.size() != 1)) {
-    err.set(code::kBadArgument, spec.caseInsensitive
-                                    ? "A case-insensitive index is built on exactly one field."
-                                    : "An index needs at least one field.");
-    return Status::Failed;
-  }
+  if (!common::checkIndexFields(spec, err)) return Status::Failed;
   Catalog catalog;
   if (readCatalog(*core_, table, oid, catalog, err) != Status::Ok) return Status::Failed;
   if (spec.caseInsensitive) ensureHelpers(*core_);
@@ -196,13 +165,12 @@ Status PgConnection::createIndex(const IndexSpec& spec, Error& err) {
   std::string ddl = std::string("CREATE ") + (spec.unique ? "UNIQUE " : "") + "INDEX " +
                     d.quoteIdentifier(spec.name) + " ON " + d.quoteIdentifier(table) + " (";
   for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldDef* def = nullptr;
-    const std::string column = fieldNamed(catalog.fields, spec.fields[i], &def);
-    if (column.empty()) {
+    const FieldDef* def = common::fieldNamed(catalog.fields, spec.fields[i]);
+    if (!def) {
       err.set(code::kBadArgument, "Field '" + spec.fields[i] + "' not found");
       return Status::Failed;
     }
-    std::string part = d.quoteIdentifier(column);
+    std::string part = d.quoteIdentifier(def->name);
     if (spec.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
     // NULL is the smallest value, as the cursors order; a NOT NULL column
     // keeps the default so its index matches an ORDER BY without NULLS.
@@ -236,10 +204,7 @@ Status PgConnection::setTablePassword(const std::string& table, const std::strin
   std::uint32_t oid = 0;
   if (existingTable(table, stored, oid, err) != Status::Ok) return Status::Failed;
   std::string hash;
-  if (!password.empty() && !passwords::hashPassword(password, hash)) {
-    err.set(code::kInternal, "The password could not be hashed.");
-    return Status::Failed;
-  }
+  if (!common::hashTablePassword(password, hash, err)) return Status::Failed;
   const std::string what = "The password of table '" + stored + "' could not be stored.";
   if (run(std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
               " (table_name text NOT NULL, hash text NOT NULL)",
@@ -251,9 +216,5 @@ Status PgConnection::setTablePassword(const std::string& table, const std::strin
   return run(std::string("INSERT INTO ") + kPasswordTable + " (table_name, hash) VALUES ($1, $2)",
              {Value::text(stored), Value::text(hash)}, what, err);
 }
-
-Status PgConnection::begin(Error& err) { return run("BEGIN", {}, "A transaction could not be started.", err); }
-Status PgConnection::commit(Error& err) { return run("COMMIT", {}, "The transaction could not be committed.", err); }
-Status PgConnection::rollback(Error& err) { return run("ROLLBACK", {}, "The transaction could not be rolled back.", err); }
 
 }  // namespace engine::pg

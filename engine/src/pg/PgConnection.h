@@ -3,12 +3,13 @@
 
 #include <memory>
 
+#include "common/ConnectionBase.h"
 #include "engine/api.h"
 #include "pg/PgCore.h"
 
 namespace engine::pg {
 
-class PgConnection final : public Connection {
+class PgConnection final : public common::ConnectionBase {
  public:
   PgConnection(std::shared_ptr<Core> core, std::string database)
       : core_(std::move(core)), database_(std::move(database)) {}
@@ -21,15 +22,12 @@ class PgConnection final : public Connection {
   Status dropTable(const std::string& name, Error& err) override;
   Status setTablePassword(const std::string& table, const std::string& password,
                           Error& err) override;
-  Status begin(Error& err) override;
-  Status commit(Error& err) override;
-  Status rollback(Error& err) override;
 
  private:
   Status existingTable(const std::string& name, std::string& stored, std::uint32_t& oid, Error& err);
   Status passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err);
   Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
-             Error& err);
+             Error& err) override;
   std::shared_ptr<Core> core_;
   std::string database_;
 };

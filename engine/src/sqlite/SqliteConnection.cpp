@@ -1,9 +1,5 @@
 #include "sqlite/SqliteConnection.h"
 
-#include <cctype>
-
-#include "config/Config.h"
-#include "passwords/PasswordHash.h"
 #include "sqlite/SqliteCatalog.h"
 #include "sqlite/SqliteTable.h"
 #include "text/Fold.h"
@@ -12,20 +8,10 @@ namespace engine::sqlite {
 
 namespace {
 constexpr const char* kPasswordTable = "_events_passwords";
-
-Status badName(Error& err, const std::string& what, const std::string& name) {
-  err.set(code::kBadArgument, "'" + name + "' is not a valid " + what +
-                                  " name (letters, digits and '_', not starting with a digit).");
-  return Status::Failed;
-}
 }  // namespace
 
-bool isPlainIdentifier(const std::string& name) {
-  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-  for (char c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-  return true;
-}
+using common::badName;
+using common::isPlainIdentifier;
 
 bool SqliteConnection::checkWritable(Error& err) const {
   if (core_->writable()) return true;
@@ -76,14 +62,8 @@ Status SqliteConnection::openTable(const std::string& name, bool readWrite,
 
   std::vector<std::string> hashes;
   if (passwordHashes(stored, hashes, err) != Status::Ok) return Status::Failed;
-  bool unlocked = hashes.empty();
-  for (const std::string& hash : hashes)
-    for (const std::string& offered : passwords)
-      unlocked = unlocked || passwords::verifyPassword(hash, offered);
-  if (!unlocked) {
-    err.set(code::kPasswordRequired, "Table '" + stored + "' is protected by a password.");
-    return Status::PasswordRequired;
-  }
+  if (Status st = common::checkTablePassword(hashes, passwords, stored, err); st != Status::Ok)
+    return st;
 
   if (readWrite && !core_->writable()) {
     err.set(code::kReadOnly, "Table '" + stored + "' may only be read.");
@@ -110,11 +90,7 @@ Status SqliteConnection::tableNames(std::vector<std::string>& out, Error& err) {
 
 Status SqliteConnection::createTable(const TableSpec& spec, Error& err) {
   if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
-  if (!isPlainIdentifier(spec.name) || isInternalTable(spec.name)) return badName(err, "table", spec.name);
-  if (spec.fields.empty()) {
-    err.set(code::kBadArgument, "Table '" + spec.name + "' needs at least one field.");
-    return Status::Failed;
-  }
+  if (!common::checkNewTable(spec, isInternalTable(spec.name), err)) return Status::Failed;
   std::string stored;
   if (findTable(*core_, spec.name, stored, err) != Status::Ok) return Status::Failed;
   if (!stored.empty()) {
@@ -132,10 +108,7 @@ Status SqliteConnection::createTable(const TableSpec& spec, Error& err) {
   if (!spec.primaryKey.empty()) {
     ddl += ", PRIMARY KEY (";
     for (std::size_t i = 0; i < spec.primaryKey.size(); ++i) {
-      bool known = false;
-      for (const FieldDef& f : spec.fields)
-        known = known || config::upperAscii(f.name) == config::upperAscii(spec.primaryKey[i]);
-      if (!known) {
+      if (!common::fieldNamed(spec.fields, spec.primaryKey[i])) {
         err.set(code::kBadArgument, "Field '" + spec.primaryKey[i] + "' not found");
         return Status::Failed;
       }
@@ -152,26 +125,19 @@ Status SqliteConnection::createIndex(const IndexSpec& spec, Error& err) {
   if (!isPlainIdentifier(spec.name)) return badName(err, "index", spec.name);
   std::string table;
   if (existingTable(spec.table, table, err) != Status::Ok) return Status::Failed;
-  if (spec.fields.empty() || (spec.caseInsensitive && spec.fields.size() != 1)) {
-    err.set(code::kBadArgument, spec.caseInsensitive
-                                    ? "A case-insensitive index is built on exactly one field."
-                                    : "An index needs at least one field.");
-    return Status::Failed;
-  }
+  if (!common::checkIndexFields(spec, err)) return Status::Failed;
   Catalog catalog;
   if (readCatalog(*core_, table, catalog, err) != Status::Ok) return Status::Failed;
   const auto& d = core_->dialect();
   std::string ddl = std::string("CREATE ") + (spec.unique ? "UNIQUE " : "") + "INDEX " +
                     d.quoteIdentifier(spec.name) + " ON " + d.quoteIdentifier(table) + " (";
   for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    std::string column;
-    for (const FieldDef& f : catalog.fields)
-      if (config::upperAscii(f.name) == config::upperAscii(spec.fields[i])) column = f.name;
-    if (column.empty()) {
+    const FieldDef* def = common::fieldNamed(catalog.fields, spec.fields[i]);
+    if (!def) {
       err.set(code::kBadArgument, "Field '" + spec.fields[i] + "' not found");
       return Status::Failed;
     }
-    std::string part = d.quoteIdentifier(column);
+    std::string part = d.quoteIdentifier(def->name);
     if (spec.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
     ddl += (i ? ", " : "") + part + (spec.descending ? " DESC" : "");
   }
@@ -199,10 +165,7 @@ Status SqliteConnection::setTablePassword(const std::string& table, const std::s
   std::string stored;
   if (existingTable(table, stored, err) != Status::Ok) return Status::Failed;
   std::string hash;
-  if (!password.empty() && !passwords::hashPassword(password, hash)) {
-    err.set(code::kInternal, "The password could not be hashed.");
-    return Status::Failed;
-  }
+  if (!common::hashTablePassword(password, hash, err)) return Status::Failed;
   const std::string what = "The password of table '" + stored + "' could not be stored.";
   if (run(std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
               " (table_name TEXT NOT NULL, hash TEXT NOT NULL)",
@@ -214,9 +177,5 @@ Status SqliteConnection::setTablePassword(const std::string& table, const std::s
   return run(std::string("INSERT INTO ") + kPasswordTable + " (table_name, hash) VALUES (?, ?)",
              {Value::text(stored), Value::text(hash)}, what, err);
 }
-
-Status SqliteConnection::begin(Error& err) { return run("BEGIN", {}, "A transaction could not be started.", err); }
-Status SqliteConnection::commit(Error& err) { return run("COMMIT", {}, "The transaction could not be committed.", err); }
-Status SqliteConnection::rollback(Error& err) { return run("ROLLBACK", {}, "The transaction could not be rolled back.", err); }
 
 }  // namespace engine::sqlite

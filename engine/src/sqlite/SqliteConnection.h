@@ -3,12 +3,13 @@
 
 #include <memory>
 
+#include "common/ConnectionBase.h"
 #include "engine/api.h"
 #include "sqlite/SqliteCore.h"
 
 namespace engine::sqlite {
 
-class SqliteConnection final : public Connection {
+class SqliteConnection final : public common::ConnectionBase {
  public:
   explicit SqliteConnection(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
@@ -20,20 +21,14 @@ class SqliteConnection final : public Connection {
   Status dropTable(const std::string& name, Error& err) override;
   Status setTablePassword(const std::string& table, const std::string& password,
                           Error& err) override;
-  Status begin(Error& err) override;
-  Status commit(Error& err) override;
-  Status rollback(Error& err) override;
 
  private:
   Status existingTable(const std::string& name, std::string& stored, Error& err);
   Status passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err);
   bool checkWritable(Error& err) const;
   Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
-             Error& err);
+             Error& err) override;
   std::shared_ptr<Core> core_;
 };
-
-// [A-Za-z_][A-Za-z0-9_]*: the names the admin functions accept.
-bool isPlainIdentifier(const std::string& name);
 
 }  // namespace engine::sqlite

@@ -1,0 +1,75 @@
+#include "common/ConnectionBase.h"
+
+#include <cctype>
+
+#include "config/Config.h"
+#include "passwords/PasswordHash.h"
+
+namespace engine::common {
+
+bool isPlainIdentifier(const std::string& name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+Status badName(Error& err, const std::string& what, const std::string& name) {
+  err.set(code::kBadArgument, "'" + name + "' is not a valid " + what +
+                                  " name (letters, digits and '_', not starting with a digit).");
+  return Status::Failed;
+}
+
+const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::string& name) {
+  for (const FieldDef& f : fields)
+    if (config::upperAscii(f.name) == config::upperAscii(name)) return &f;
+  return nullptr;
+}
+
+bool checkNewTable(const TableSpec& spec, bool internal, Error& err) {
+  if (!isPlainIdentifier(spec.name) || internal) {
+    badName(err, "table", spec.name);
+    return false;
+  }
+  if (!spec.fields.empty()) return true;
+  err.set(code::kBadArgument, "Table '" + spec.name + "' needs at least one field.");
+  return false;
+}
+
+bool checkIndexFields(const IndexSpec& spec, Error& err) {
+  if (!spec.fields.empty() && (!spec.caseInsensitive || spec.fields.size() == 1)) return true;
+  err.set(code::kBadArgument, spec.caseInsensitive
+                                  ? "A case-insensitive index is built on exactly one field."
+                                  : "An index needs at least one field.");
+  return false;
+}
+
+Status checkTablePassword(const std::vector<std::string>& hashes,
+                          const std::vector<std::string>& offered, const std::string& table,
+                          Error& err) {
+  bool unlocked = hashes.empty();
+  for (const std::string& hash : hashes)
+    for (const std::string& password : offered)
+      unlocked = unlocked || passwords::verifyPassword(hash, password);
+  if (unlocked) return Status::Ok;
+  err.set(code::kPasswordRequired, "Table '" + table + "' is protected by a password.");
+  return Status::PasswordRequired;
+}
+
+bool hashTablePassword(const std::string& password, std::string& hash, Error& err) {
+  if (password.empty() || passwords::hashPassword(password, hash)) return true;
+  err.set(code::kInternal, "The password could not be hashed.");
+  return false;
+}
+
+Status ConnectionBase::begin(Error& err) {
+  return run("BEGIN", {}, "A transaction could not be started.", err);
+}
+Status ConnectionBase::commit(Error& err) {
+  return run("COMMIT", {}, "The transaction could not be committed.", err);
+}
+Status ConnectionBase::rollback(Error& err) {
+  return run("ROLLBACK", {}, "The transaction could not be rolled back.", err);
+}
+
+}  // namespace engine::common
