@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "common/CoreRegistry.h"
 #include "config/Config.h"
 #include "pg/PgConnection.h"
 #include "pg/PgCore.h"
@@ -138,17 +139,12 @@ class PgDriver final : public Driver {
     }
     auto core = std::make_shared<Core>(conn, request.alias, request.activity);
     ensureHelpers(*core);
-    std::erase_if(cores_, [](const std::weak_ptr<Core>& c) { return c.expired(); });
-    cores_.push_back(core);
+    cores_.add(core);
     out = std::make_unique<PgConnection>(std::move(core), database);
     return Status::Ok;
   }
 
-  void shutdown() override {
-    for (auto& weak : cores_)
-      if (auto core = weak.lock()) core->close();
-    cores_.clear();
-  }
+  void shutdown() override { cores_.closeAll(); }
 
  private:
   static std::string describeServer(const std::map<std::string, std::string>& params) {
@@ -182,7 +178,7 @@ class PgDriver final : public Driver {
     return conn;
   }
 
-  std::vector<std::weak_ptr<Core>> cores_;
+  common::CoreRegistry<Core> cores_;
 };
 
 }  // namespace

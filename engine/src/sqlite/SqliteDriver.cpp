@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/CoreRegistry.h"
 #include "sqlite/SqliteConnection.h"
 #include "sqlite/SqliteCore.h"
 #include "text/Fold.h"
@@ -80,20 +81,15 @@ class SqliteDriver final : public Driver {
       if (probe.texts.size() > 1) err.texts.push_back(probe.texts[1]);
       return Status::Failed;
     }
-    std::erase_if(cores_, [](const std::weak_ptr<Core>& c) { return c.expired(); });
-    cores_.push_back(core);
+    cores_.add(core);
     out = std::make_unique<SqliteConnection>(std::move(core));
     return Status::Ok;
   }
 
-  void shutdown() override {
-    for (auto& weak : cores_)
-      if (auto core = weak.lock()) core->close();
-    cores_.clear();
-  }
+  void shutdown() override { cores_.closeAll(); }
 
  private:
-  std::vector<std::weak_ptr<Core>> cores_;
+  common::CoreRegistry<Core> cores_;
 };
 
 }  // namespace
