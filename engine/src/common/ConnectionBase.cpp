@@ -20,9 +20,11 @@ Status badName(Error& err, const std::string& what, const std::string& name) {
   return Status::Failed;
 }
 
-const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::string& name) {
+const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::string& name,
+                           Error& err) {
   for (const FieldDef& f : fields)
     if (config::upperAscii(f.name) == config::upperAscii(name)) return &f;
+  err.set(code::kBadArgument, "Field '" + name + "' not found");
   return nullptr;
 }
 
@@ -44,9 +46,10 @@ bool checkIndexFields(const IndexSpec& spec, Error& err) {
   return false;
 }
 
-Status checkTablePassword(const std::vector<std::string>& hashes,
-                          const std::vector<std::string>& offered, const std::string& table,
-                          Error& err) {
+Status ConnectionBase::checkPassword(const std::string& table,
+                                     const std::vector<std::string>& offered, Error& err) {
+  std::vector<std::string> hashes;
+  if (passwordHashes(table, hashes, err) != Status::Ok) return Status::Failed;
   bool unlocked = hashes.empty();
   for (const std::string& hash : hashes)
     for (const std::string& password : offered)
@@ -56,10 +59,27 @@ Status checkTablePassword(const std::vector<std::string>& hashes,
   return Status::PasswordRequired;
 }
 
-bool hashTablePassword(const std::string& password, std::string& hash, Error& err) {
-  if (password.empty() || passwords::hashPassword(password, hash)) return true;
-  err.set(code::kInternal, "The password could not be hashed.");
-  return false;
+Status ConnectionBase::storePassword(const std::string& table, const std::string& password,
+                                     Error& err) {
+  std::string hash;
+  if (!password.empty() && !passwords::hashPassword(password, hash)) {
+    err.set(code::kInternal, "The password could not be hashed.");
+    return Status::Failed;
+  }
+  const std::string what = "The password of table '" + table + "' could not be stored.";
+  if (run(passwordSql_.create, {}, what, err) != Status::Ok ||
+      run(passwordSql_.erase, {Value::text(table)}, what, err) != Status::Ok)
+    return Status::Failed;
+  if (password.empty()) return Status::Ok;
+  return run(passwordSql_.insert, {Value::text(table), Value::text(hash)}, what, err);
+}
+
+Status ConnectionBase::removePassword(const std::string& table, Error& err) {
+  std::vector<std::string> hashes;
+  if (passwordHashes(table, hashes, err) != Status::Ok) return Status::Failed;
+  if (hashes.empty()) return Status::Ok;
+  return run(passwordSql_.erase, {Value::text(table)},
+             "The password of table '" + table + "' could not be removed.", err);
 }
 
 Status ConnectionBase::begin(Error& err) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api.h"
@@ -16,8 +17,10 @@ bool isPlainIdentifier(const std::string& name);
 // Refuses `name` as a table, field or index name (`what`).
 Status badName(Error& err, const std::string& what, const std::string& name);
 
-// The field named `name` without regard to case, or null.
-const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::string& name);
+// The field named `name` without regard to case; null, with the error set,
+// when there is none.
+const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::string& name,
+                           Error& err);
 
 // A new table: a plain name that is not one of the engine's own (`internal`),
 // and at least one field.
@@ -26,13 +29,12 @@ bool checkNewTable(const TableSpec& spec, bool internal, Error& err);
 // A new index: at least one field, exactly one when case-insensitive.
 bool checkIndexFields(const IndexSpec& spec, Error& err);
 
-// Ok when the table has no password hashes or one of `offered` matches one.
-Status checkTablePassword(const std::vector<std::string>& hashes,
-                          const std::vector<std::string>& offered, const std::string& table,
-                          Error& err);
-
-// The hash to store for a new table password; an empty password gives none.
-bool hashTablePassword(const std::string& password, std::string& hash, Error& err);
+// The statements that keep table password hashes, in a driver's dialect.
+struct PasswordStatements {
+  std::string create;  // makes the table where it is missing
+  std::string erase;   // removes a table's hashes (parameter: the table name)
+  std::string insert;  // stores one (parameters: the table name, the hash)
+};
 
 class ConnectionBase : public Connection {
  public:
@@ -41,9 +43,25 @@ class ConnectionBase : public Connection {
   Status rollback(Error& err) final;
 
  protected:
+  explicit ConnectionBase(PasswordStatements passwordSql) : passwordSql_(std::move(passwordSql)) {}
+
   // Runs one statement; on failure the error's first text becomes `what`.
   virtual Status run(const std::string& sql, const std::vector<Value>& params,
                      const std::string& what, Error& err) = 0;
+  // The password hashes stored for a table (none when the store is missing).
+  virtual Status passwordHashes(const std::string& table, std::vector<std::string>& out,
+                                Error& err) = 0;
+
+  // Ok when the table has no password or one of `offered` matches it.
+  Status checkPassword(const std::string& table, const std::vector<std::string>& offered,
+                       Error& err);
+  // Replaces the password of an existing table; an empty one removes it.
+  Status storePassword(const std::string& table, const std::string& password, Error& err);
+  // Forgets the password of a dropped table.
+  Status removePassword(const std::string& table, Error& err);
+
+ private:
+  PasswordStatements passwordSql_;
 };
 
 }  // namespace engine::common

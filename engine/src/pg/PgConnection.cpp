@@ -10,6 +10,16 @@ namespace engine::pg {
 using common::badName;
 using common::isPlainIdentifier;
 
+PgConnection::PgConnection(std::shared_ptr<Core> core, std::string database)
+    : ConnectionBase({std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
+                          " (table_name text NOT NULL, hash text NOT NULL)",
+                      std::string("DELETE FROM ") + kPasswordTable +
+                          " WHERE lower(table_name) = lower($1::text)",
+                      std::string("INSERT INTO ") + kPasswordTable +
+                          " (table_name, hash) VALUES ($1, $2)"}),
+      core_(std::move(core)),
+      database_(std::move(database)) {}
+
 void ensureHelpers(Core& core) {
   Error err;
   bool fold = true, domain = true;
@@ -68,10 +78,7 @@ Status PgConnection::openTable(const std::string& name, bool readWrite,
   std::uint32_t oid = 0;
   if (!core_->usable(err) || existingTable(name, stored, oid, err) != Status::Ok) return Status::Failed;
 
-  std::vector<std::string> hashes;
-  if (passwordHashes(stored, hashes, err) != Status::Ok) return Status::Failed;
-  if (Status st = common::checkTablePassword(hashes, passwords, stored, err); st != Status::Ok)
-    return st;
+  if (Status st = checkPassword(stored, passwords, err); st != Status::Ok) return st;
 
   bool canRead = false, canWrite = false;
   if (core_->query("SELECT has_table_privilege($1::oid, 'SELECT'), "
@@ -138,11 +145,8 @@ Status PgConnection::createTable(const TableSpec& spec, Error& err) {
   } else {
     ddl += ", PRIMARY KEY (";
     for (std::size_t i = 0; i < spec.primaryKey.size(); ++i) {
-      const FieldDef* key = common::fieldNamed(spec.fields, spec.primaryKey[i]);
-      if (!key) {
-        err.set(code::kBadArgument, "Field '" + spec.primaryKey[i] + "' not found");
-        return Status::Failed;
-      }
+      const FieldDef* key = common::fieldNamed(spec.fields, spec.primaryKey[i], err);
+      if (!key) return Status::Failed;
       ddl += (i ? ", " : "") + d.quoteIdentifier(key->name);
     }
     ddl += ")";
@@ -165,11 +169,8 @@ Status PgConnection::createIndex(const IndexSpec& spec, Error& err) {
   std::string ddl = std::string("CREATE ") + (spec.unique ? "UNIQUE " : "") + "INDEX " +
                     d.quoteIdentifier(spec.name) + " ON " + d.quoteIdentifier(table) + " (";
   for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldDef* def = common::fieldNamed(catalog.fields, spec.fields[i]);
-    if (!def) {
-      err.set(code::kBadArgument, "Field '" + spec.fields[i] + "' not found");
-      return Status::Failed;
-    }
+    const FieldDef* def = common::fieldNamed(catalog.fields, spec.fields[i], err);
+    if (!def) return Status::Failed;
     std::string part = d.quoteIdentifier(def->name);
     if (spec.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
     // NULL is the smallest value, as the cursors order; a NOT NULL column
@@ -190,11 +191,7 @@ Status PgConnection::dropTable(const std::string& name, Error& err) {
   if (run("DROP TABLE " + core_->dialect().quoteIdentifier(table), {},
           "Table '" + table + "' could not be dropped.", err) != Status::Ok)
     return Status::Failed;
-  std::vector<std::string> hashes;
-  if (passwordHashes(table, hashes, err) != Status::Ok) return Status::Failed;
-  if (hashes.empty()) return Status::Ok;
-  return run(std::string("DELETE FROM ") + kPasswordTable + " WHERE lower(table_name) = lower($1::text)",
-             {Value::text(table)}, "The password of table '" + table + "' could not be removed.", err);
+  return removePassword(table, err);
 }
 
 Status PgConnection::setTablePassword(const std::string& table, const std::string& password,
@@ -203,18 +200,7 @@ Status PgConnection::setTablePassword(const std::string& table, const std::strin
   std::string stored;
   std::uint32_t oid = 0;
   if (existingTable(table, stored, oid, err) != Status::Ok) return Status::Failed;
-  std::string hash;
-  if (!common::hashTablePassword(password, hash, err)) return Status::Failed;
-  const std::string what = "The password of table '" + stored + "' could not be stored.";
-  if (run(std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
-              " (table_name text NOT NULL, hash text NOT NULL)",
-          {}, what, err) != Status::Ok ||
-      run(std::string("DELETE FROM ") + kPasswordTable + " WHERE lower(table_name) = lower($1::text)",
-          {Value::text(stored)}, what, err) != Status::Ok)
-    return Status::Failed;
-  if (password.empty()) return Status::Ok;
-  return run(std::string("INSERT INTO ") + kPasswordTable + " (table_name, hash) VALUES ($1, $2)",
-             {Value::text(stored), Value::text(hash)}, what, err);
+  return storePassword(stored, password, err);
 }
 
 }  // namespace engine::pg

@@ -11,8 +11,7 @@ namespace engine::pg {
 
 class PgConnection final : public common::ConnectionBase {
  public:
-  PgConnection(std::shared_ptr<Core> core, std::string database)
-      : core_(std::move(core)), database_(std::move(database)) {}
+  PgConnection(std::shared_ptr<Core> core, std::string database);
 
   Status openTable(const std::string& name, bool readWrite, const std::vector<std::string>& passwords,
                    std::unique_ptr<Table>& out, Error& err) override;
@@ -25,7 +24,8 @@ class PgConnection final : public common::ConnectionBase {
 
  private:
   Status existingTable(const std::string& name, std::string& stored, std::uint32_t& oid, Error& err);
-  Status passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err);
+  Status passwordHashes(const std::string& table, std::vector<std::string>& out,
+                        Error& err) override;
   Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
              Error& err) override;
   std::shared_ptr<Core> core_;

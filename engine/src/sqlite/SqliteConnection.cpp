@@ -13,6 +13,15 @@ constexpr const char* kPasswordTable = "_events_passwords";
 using common::badName;
 using common::isPlainIdentifier;
 
+SqliteConnection::SqliteConnection(std::shared_ptr<Core> core)
+    : ConnectionBase({std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
+                          " (table_name TEXT NOT NULL, hash TEXT NOT NULL)",
+                      std::string("DELETE FROM ") + kPasswordTable +
+                          " WHERE table_name = ? COLLATE NOCASE",
+                      std::string("INSERT INTO ") + kPasswordTable +
+                          " (table_name, hash) VALUES (?, ?)"}),
+      core_(std::move(core)) {}
+
 bool SqliteConnection::checkWritable(Error& err) const {
   if (core_->writable()) return true;
   err.set(code::kReadOnly, "The database file '" + core_->path() + "' may only be read.");
@@ -60,10 +69,7 @@ Status SqliteConnection::openTable(const std::string& name, bool readWrite,
   std::string stored;
   if (!core_->usable(err) || existingTable(name, stored, err) != Status::Ok) return Status::Failed;
 
-  std::vector<std::string> hashes;
-  if (passwordHashes(stored, hashes, err) != Status::Ok) return Status::Failed;
-  if (Status st = common::checkTablePassword(hashes, passwords, stored, err); st != Status::Ok)
-    return st;
+  if (Status st = checkPassword(stored, passwords, err); st != Status::Ok) return st;
 
   if (readWrite && !core_->writable()) {
     err.set(code::kReadOnly, "Table '" + stored + "' may only be read.");
@@ -108,10 +114,7 @@ Status SqliteConnection::createTable(const TableSpec& spec, Error& err) {
   if (!spec.primaryKey.empty()) {
     ddl += ", PRIMARY KEY (";
     for (std::size_t i = 0; i < spec.primaryKey.size(); ++i) {
-      if (!common::fieldNamed(spec.fields, spec.primaryKey[i])) {
-        err.set(code::kBadArgument, "Field '" + spec.primaryKey[i] + "' not found");
-        return Status::Failed;
-      }
+      if (!common::fieldNamed(spec.fields, spec.primaryKey[i], err)) return Status::Failed;
       ddl += (i ? ", " : "") + d.quoteIdentifier(spec.primaryKey[i]);
     }
     ddl += ")";
@@ -132,11 +135,8 @@ Status SqliteConnection::createIndex(const IndexSpec& spec, Error& err) {
   std::string ddl = std::string("CREATE ") + (spec.unique ? "UNIQUE " : "") + "INDEX " +
                     d.quoteIdentifier(spec.name) + " ON " + d.quoteIdentifier(table) + " (";
   for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldDef* def = common::fieldNamed(catalog.fields, spec.fields[i]);
-    if (!def) {
-      err.set(code::kBadArgument, "Field '" + spec.fields[i] + "' not found");
-      return Status::Failed;
-    }
+    const FieldDef* def = common::fieldNamed(catalog.fields, spec.fields[i], err);
+    if (!def) return Status::Failed;
     std::string part = d.quoteIdentifier(def->name);
     if (spec.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
     ddl += (i ? ", " : "") + part + (spec.descending ? " DESC" : "");
@@ -152,11 +152,7 @@ Status SqliteConnection::dropTable(const std::string& name, Error& err) {
   if (run("DROP TABLE " + core_->dialect().quoteIdentifier(table), {},
           "Table '" + table + "' could not be dropped.", err) != Status::Ok)
     return Status::Failed;
-  std::vector<std::string> hashes;
-  if (passwordHashes(table, hashes, err) != Status::Ok) return Status::Failed;
-  if (hashes.empty()) return Status::Ok;
-  return run(std::string("DELETE FROM ") + kPasswordTable + " WHERE table_name = ? COLLATE NOCASE",
-             {Value::text(table)}, "The password of table '" + table + "' could not be removed.", err);
+  return removePassword(table, err);
 }
 
 Status SqliteConnection::setTablePassword(const std::string& table, const std::string& password,
@@ -164,18 +160,7 @@ Status SqliteConnection::setTablePassword(const std::string& table, const std::s
   if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
   std::string stored;
   if (existingTable(table, stored, err) != Status::Ok) return Status::Failed;
-  std::string hash;
-  if (!common::hashTablePassword(password, hash, err)) return Status::Failed;
-  const std::string what = "The password of table '" + stored + "' could not be stored.";
-  if (run(std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
-              " (table_name TEXT NOT NULL, hash TEXT NOT NULL)",
-          {}, what, err) != Status::Ok ||
-      run(std::string("DELETE FROM ") + kPasswordTable + " WHERE table_name = ? COLLATE NOCASE",
-          {Value::text(stored)}, what, err) != Status::Ok)
-    return Status::Failed;
-  if (password.empty()) return Status::Ok;
-  return run(std::string("INSERT INTO ") + kPasswordTable + " (table_name, hash) VALUES (?, ?)",
-             {Value::text(stored), Value::text(hash)}, what, err);
+  return storePassword(stored, password, err);
 }
 
 }  // namespace engine::sqlite

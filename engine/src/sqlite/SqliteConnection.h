@@ -11,7 +11,7 @@ namespace engine::sqlite {
 
 class SqliteConnection final : public common::ConnectionBase {
  public:
-  explicit SqliteConnection(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+  explicit SqliteConnection(std::shared_ptr<Core> core);
 
   Status openTable(const std::string& name, bool readWrite, const std::vector<std::string>& passwords,
                    std::unique_ptr<Table>& out, Error& err) override;
@@ -24,7 +24,8 @@ class SqliteConnection final : public common::ConnectionBase {
 
  private:
   Status existingTable(const std::string& name, std::string& stored, Error& err);
-  Status passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err);
+  Status passwordHashes(const std::string& table, std::vector<std::string>& out,
+                        Error& err) override;
   bool checkWritable(Error& err) const;
   Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
              Error& err) override;
