@@ -4,6 +4,7 @@
 
 #include "config/Config.h"
 #include "passwords/PasswordHash.h"
+#include "text/Fold.h"
 
 namespace engine::common {
 
@@ -44,6 +45,23 @@ bool checkIndexFields(const IndexSpec& spec, Error& err) {
                                   ? "A case-insensitive index is built on exactly one field."
                                   : "An index needs at least one field.");
   return false;
+}
+
+bool indexStatement(const IndexSpec& spec, const std::string& table,
+                    const std::vector<FieldDef>& fields, const sql::SqlDialect& dialect,
+                    const std::function<std::string(const FieldDef&)>& direction,
+                    std::string& ddl, Error& err) {
+  ddl = std::string("CREATE ") + (spec.unique ? "UNIQUE " : "") + "INDEX " +
+        dialect.quoteIdentifier(spec.name) + " ON " + dialect.quoteIdentifier(table) + " (";
+  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    const FieldDef* def = fieldNamed(fields, spec.fields[i], err);
+    if (!def) return false;
+    std::string part = dialect.quoteIdentifier(def->name);
+    if (spec.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
+    ddl += (i ? ", " : "") + part + direction(*def);
+  }
+  ddl += ")";
+  return true;
 }
 
 Status ConnectionBase::checkPassword(const std::string& table,

@@ -3,11 +3,13 @@
 // table password check, and transactions run through the driver's `run`.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/api.h"
+#include "filter/SqlDialect.h"
 
 namespace engine::common {
 
@@ -35,6 +37,14 @@ struct PasswordStatements {
   std::string erase;   // removes a table's hashes (parameter: the table name)
   std::string insert;  // stores one (parameters: the table name, the hash)
 };
+
+// The CREATE INDEX statement for `spec` on `table` (its stored name) with
+// these fields; `direction` gives what follows each key part (DESC, NULLS
+// ...). False, with the error set, when a field is unknown.
+bool indexStatement(const IndexSpec& spec, const std::string& table,
+                    const std::vector<FieldDef>& fields, const sql::SqlDialect& dialect,
+                    const std::function<std::string(const FieldDef&)>& direction,
+                    std::string& ddl, Error& err);
 
 class ConnectionBase : public Connection {
  public:

@@ -3,7 +3,6 @@
 #include "config/Config.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgTable.h"
-#include "text/Fold.h"
 
 namespace engine::pg {
 
@@ -165,21 +164,15 @@ Status PgConnection::createIndex(const IndexSpec& spec, Error& err) {
   Catalog catalog;
   if (readCatalog(*core_, table, oid, catalog, err) != Status::Ok) return Status::Failed;
   if (spec.caseInsensitive) ensureHelpers(*core_);
-  const auto& d = core_->dialect();
-  std::string ddl = std::string("CREATE ") + (spec.unique ? "UNIQUE " : "") + "INDEX " +
-                    d.quoteIdentifier(spec.name) + " ON " + d.quoteIdentifier(table) + " (";
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldDef* def = common::fieldNamed(catalog.fields, spec.fields[i], err);
-    if (!def) return Status::Failed;
-    std::string part = d.quoteIdentifier(def->name);
-    if (spec.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
-    // NULL is the smallest value, as the cursors order; a NOT NULL column
-    // keeps the default so its index matches an ORDER BY without NULLS.
-    if (spec.descending) part += def->required ? " DESC" : " DESC NULLS LAST";
-    else if (!def->required) part += " NULLS FIRST";
-    ddl += (i ? ", " : "") + part;
-  }
-  ddl += ")";
+  // NULL is the smallest value, as the cursors order; a NOT NULL column
+  // keeps the default so its index matches an ORDER BY without NULLS.
+  auto direction = [&](const FieldDef& f) {
+    if (spec.descending) return f.required ? " DESC" : " DESC NULLS LAST";
+    return f.required ? "" : " NULLS FIRST";
+  };
+  std::string ddl;
+  if (!common::indexStatement(spec, table, catalog.fields, core_->dialect(), direction, ddl, err))
+    return Status::Failed;
   return run(ddl, {}, "Index '" + spec.name + "' could not be created on table '" + table + "'.", err);
 }
 

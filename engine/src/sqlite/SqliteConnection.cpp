@@ -2,7 +2,6 @@
 
 #include "sqlite/SqliteCatalog.h"
 #include "sqlite/SqliteTable.h"
-#include "text/Fold.h"
 
 namespace engine::sqlite {
 
@@ -131,17 +130,11 @@ Status SqliteConnection::createIndex(const IndexSpec& spec, Error& err) {
   if (!common::checkIndexFields(spec, err)) return Status::Failed;
   Catalog catalog;
   if (readCatalog(*core_, table, catalog, err) != Status::Ok) return Status::Failed;
-  const auto& d = core_->dialect();
-  std::string ddl = std::string("CREATE ") + (spec.unique ? "UNIQUE " : "") + "INDEX " +
-                    d.quoteIdentifier(spec.name) + " ON " + d.quoteIdentifier(table) + " (";
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldDef* def = common::fieldNamed(catalog.fields, spec.fields[i], err);
-    if (!def) return Status::Failed;
-    std::string part = d.quoteIdentifier(def->name);
-    if (spec.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
-    ddl += (i ? ", " : "") + part + (spec.descending ? " DESC" : "");
-  }
-  ddl += ")";
+  std::string ddl;
+  if (!common::indexStatement(spec, table, catalog.fields, core_->dialect(),
+                              [&](const FieldDef&) { return spec.descending ? " DESC" : ""; }, ddl,
+                              err))
+    return Status::Failed;
   return run(ddl, {}, "Index '" + spec.name + "' could not be created on table '" + table + "'.", err);
 }
 
