@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "ControlBinding.h"
 #include "data/Fields.h"
@@ -165,6 +166,14 @@ void TDBCheckBox::keyPressEvent(QKeyEvent* event) {
         QCheckBox::keyPressEvent(event);
     }
   });
+}
+
+// A press counts only once the box is its window's focus control: when the
+// control being left refuses its pending value and keeps the focus, the
+// press is dropped and no click follows.
+void TDBCheckBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && window()->focusWidget() != this) return;
+  QCheckBox::mousePressEvent(event);
 }
 
 void TDBCheckBox::focusInEvent(QFocusEvent* event) {

@@ -42,6 +42,7 @@ class TDBCheckBox : public QCheckBox, public Described {
  protected:
   void nextCheckState() override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 

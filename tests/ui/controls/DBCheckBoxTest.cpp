@@ -1,6 +1,7 @@
 // The flag check box: the state each stored flag shows, what a click on each
 // state stores, and a new participant left unclicked.
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include "PaneFixture.h"
@@ -81,6 +82,19 @@ TEST_F(DBCheckBoxTest, EscReloadsAndBrowsingRefusesClicks) {
   QTest::keyClick(check, Qt::Key_Backspace);  // edit request alone
   EXPECT_EQ(table.State(), TDataSetState::Edit);
   EXPECT_EQ(check->checkState(), Qt::Unchecked);
+}
+
+TEST_F(DBCheckBoxTest, ClickIsDroppedWhileAnEditKeepsTheFocus) {
+  Store({{1, "A", "I"}});
+  Open();
+  edit1->setFocus(Qt::TabFocusReason);
+  QApplication::clipboard()->setText("1a");
+  QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
+  ClickBox();  // the edit refuses "1a" on leaving and keeps the focus
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), edit1);
+  EXPECT_EQ(check->checkState(), Qt::Checked);
+  EXPECT_FALSE(check->Modified());
 }
 
 TEST_F(DBCheckBoxTest, NewParticipantNeverClickedIsPostedWithNullFlag) {
