@@ -348,10 +348,10 @@ void TDBLookupComboBox::HandleKey(QKeyEvent* event) {
 void TDBLookupComboBox::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   Guarded([&] {
-    // The box must be its window's focus control; another control may keep
-    // the focus (a failed write on leaving it). The window itself need not
-    // be active yet: no window manager may be there to activate it.
-    if (window()->focusWidget() != this) setFocus(Qt::MouseFocusReason);
+    // The press has already given the box the focus, unless the control
+    // being left refused its pending value and kept it (and reported that
+    // once). The window itself need not be active yet: no window manager
+    // may be there to activate it.
     if (window()->focusWidget() != this) return;
     if (listOpen_) {
       CloseUp(false);

@@ -2,6 +2,7 @@
 // SQLite database: shown text, choosing by keys, typing and mouse, the
 // drop-down list, and the failures at start-up.
 #include <QApplication>
+#include <QClipboard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -285,6 +286,22 @@ TEST_F(LookupFixture, MouseClickOpensAndAClickInTheListChooses) {
   QTest::mouseClick(form->ClientArea(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(Box().ListVisible());
   EXPECT_EQ(Box().KeyValue(), Id(4));
+}
+
+// A press while another control refuses to let the focus go opens nothing,
+// and that control's refusal is reported once.
+TEST_F(LookupFixture, PressWhileAnEditKeepsTheFocusOpensNothing) {
+  Open(ThreePresenters());
+  FocusBox();
+  QWidget* length = form->FindComponent("DBEdit6")->Widget();
+  ASSERT_NE(length, nullptr);
+  length->setFocus(Qt::TabFocusReason);
+  QApplication::clipboard()->setText("1a");
+  QTest::keyClick(length, Qt::Key_V, Qt::ControlModifier);
+  QTest::mouseClick(&Box(), Qt::LeftButton, {}, Box().rect().center());
+  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_FALSE(Box().ListVisible());
+  EXPECT_EQ(QApplication::focusWidget(), length);
 }
 
 TEST_F(LookupFixture, DraggingIntoTheListChoosesWhereTheButtonIsReleased) {
