@@ -4,15 +4,14 @@
 //
 //   <build>/bin/data_bench
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "BenchFolder.h"
 #include "data/Session.h"
 #include "data/Table.h"
 #include "engine/admin.h"
@@ -27,24 +26,13 @@ void Check(engine::Status s, const engine::Error& err, const char* what) {
 // A database folder holding one file per table size, made once per run.
 class Databases {
  public:
-  Databases() {
-    char pattern[] = "/tmp/data-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-    dir_ = pattern;
-    setenv("EVENTS_ENGINE_CONFIG", (dir_ + "/engine.ini").c_str(), 1);
-  }
-  ~Databases() {
-    data::Session::Instance().Shutdown();
-    std::filesystem::remove_all(dir_);
-  }
-
   // The alias of a database whose TRESZTVEVO holds `rows` participants.
   std::string AliasFor(std::int64_t rows) {
     const std::string alias = "DB" + std::to_string(rows);
     if (made_.count(rows)) return alias;
     made_[rows] = true;
-    std::ofstream(dir_ + "/engine.ini", std::ios::app)
-        << "[" << alias << "]\nDRIVER=SQLITE\nPATH=" << dir_ << "/" << alias << ".db\n";
+    std::ofstream(folder_.config(), std::ios::app)
+        << "[" << alias << "]\nDRIVER=SQLITE\nPATH=" << folder_.path() << "/" << alias << ".db\n";
     Fill(alias, rows);
     return alias;
   }
@@ -79,7 +67,7 @@ class Databases {
     admin->shutdown();
   }
 
-  std::string dir_;
+  BenchFolder folder_{"data-bench"};
   std::map<std::int64_t, bool> made_;
 };
 

@@ -5,18 +5,16 @@
 //
 //   <build>/bin/lookup_bench   (offscreen Qt platform by default)
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "BenchFolder.h"
 #include "admin/Admin.h"
 #include "data/DataSource.h"
 #include "data/Session.h"
@@ -29,23 +27,12 @@ namespace {
 // One database per list size, made once per run, each under an alias.
 class Databases {
  public:
-  Databases() {
-    char pattern[] = "/tmp/lookup-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-    dir_ = pattern;
-    setenv("EVENTS_ENGINE_CONFIG", (dir_ + "/engine.ini").c_str(), 1);
-  }
-  ~Databases() {
-    data::Session::Instance().Shutdown();
-    std::filesystem::remove_all(dir_);
-  }
-
   std::string AliasFor(int presenters) {
     const std::string alias = "LIST" + std::to_string(presenters);
     if (made_.count(presenters)) return alias;
     made_[presenters] = true;
-    admin::writeAlias(dir_ + "/engine.ini", alias,
-                      {{"DRIVER", "SQLITE"}, {"PATH", dir_ + "/" + alias + ".db"}});
+    admin::writeAlias(folder_.config(), alias,
+                      {{"DRIVER", "SQLITE"}, {"PATH", folder_.path() + "/" + alias + ".db"}});
     Fill(alias, presenters);
     return alias;
   }
@@ -81,7 +68,7 @@ class Databases {
     engine->shutdown();
   }
 
-  std::string dir_;
+  BenchFolder folder_{"lookup-bench"};
   std::map<int, bool> made_;
 };
 
