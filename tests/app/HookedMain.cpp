@@ -8,8 +8,9 @@
 //                        order, ";"-separated: "cancel", "ok", "type:TEXT"
 //                        (types the password, then OK), "add:TEXT"
 //                        (types, then &Add, then OK). Boxes get OK.
-//   EVENTS_TEST_ACTION   after the window is shown: "close", or "edit-close"
-//                        (Table1 into edit, NEV changed, window closed).
+//   EVENTS_TEST_ACTION   after the window is shown: "close", "edit-close"
+//                        (Table1 into edit, NEV changed, window closed), or
+//                        "state-close" (logs window|visible|maximized|minimized).
 //   EVENTS_TEST_SHOW     normal | maximized | minimized
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,6 +79,12 @@ void Act() {
       table.Edit();
       table.FieldByName("NEV").SetText("Unposted name");
       Log("state|" + QString::number(static_cast<int>(table.State())));
+    }
+    if (action == "state-close") {
+      Log(QString("window|%1|%2|%3")
+              .arg(int(Form1->isVisible()))
+              .arg(int(Form1->isMaximized()))
+              .arg(int(Form1->isMinimized())));
     }
     Form1->close();
   });

@@ -22,7 +22,7 @@ struct Outcome {
 };
 
 Outcome RunProgram(const uitest::DemoDatabase& db, const QString& answers, const QString& action,
-                   const QString& program = EVENTS_HOOKED_PATH) {
+                   const QString& program = EVENTS_HOOKED_PATH, const QString& showState = {}) {
   QTemporaryDir dir;
   const QString logPath = dir.filePath("log");
   QProcess process;
@@ -32,6 +32,7 @@ Outcome RunProgram(const uitest::DemoDatabase& db, const QString& answers, const
   env.insert("EVENTS_TEST_LOG", logPath);
   env.insert("EVENTS_TEST_ANSWERS", answers);
   env.insert("EVENTS_TEST_ACTION", action);
+  if (!showState.isEmpty()) env.insert("EVENTS_TEST_SHOW", showState);
   process.setProcessEnvironment(env);
   process.start(program, {});
   EXPECT_TRUE(process.waitForFinished(20000)) << "program did not end";
@@ -135,6 +136,23 @@ TEST_F(ProgramTest, ClosingInEditStateEndsWithoutStoringTheChange) {
   EXPECT_EQ(o.Lines("state"), QStringList{"state|2"});  // edit
   EXPECT_EQ(firstName(), before);
   EXPECT_NE(before, "Unposted name");
+}
+
+TEST_F(ProgramTest, TheStartupShowStateDecidesHowTheWindowFirstAppears) {
+  uitest::DemoDatabase db;
+  const struct {
+    QString show;
+    QString window;  // visible|maximized|minimized
+  } cases[] = {
+      {"", "window|1|0|0"},
+      {"maximized", "window|1|1|0"},
+      {"minimized", "window|1|0|1"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunProgram(db, "", "state-close", EVENTS_HOOKED_PATH, c.show);
+    EXPECT_EQ(o.exitCode, 0) << c.show.toStdString();
+    EXPECT_EQ(o.Lines("window"), QStringList{c.window}) << c.show.toStdString();
+  }
 }
 
 }  // namespace
