@@ -45,13 +45,13 @@ class Databases {
     {
       std::unique_ptr<engine::Connection> c;
       Check(engine::connectCreating(*admin, alias, nullptr, c, err), err, "connect");
-      engine::TableSpec spec;
-      spec.name = "TRESZTVEVO";
-      spec.fields = {{"RAZON", engine::FieldType::Int32, 0, 0, 0, true, false},
+      engine::TableDefinition definition;
+      definition.name = "TRESZTVEVO";
+      definition.fields = {{"RAZON", engine::FieldType::Int32, 0, 0, 0, true, false},
                      {"NEV", engine::FieldType::VarChar, 30, 0, 0, true, false},
                      {"ELOADO", engine::FieldType::FixedChar, 1, 0, 0, false, false}};
-      spec.primaryKey = {"RAZON"};
-      Check(c->createTable(spec, err), err, "create");
+      definition.primaryKey = {"RAZON"};
+      Check(c->createTable(definition, err), err, "create");
       std::unique_ptr<engine::Table> t;
       Check(c->openTable("TRESZTVEVO", true, {}, t, err), err, "open");
       Check(c->begin(err), err, "begin");

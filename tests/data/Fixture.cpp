@@ -57,21 +57,21 @@ static void Check(engine::Status s, const engine::Error& err, const char* what) 
     throw std::runtime_error(std::string(what) + ": " + (err.texts.empty() ? "" : err.texts[0]));
 }
 
-void DatabaseTest::CreateTable(const engine::TableSpec& spec) {
+void DatabaseTest::CreateTable(const engine::TableDefinition& definition) {
   engine::Error err;
-  Check(Admin().createTable(spec, err), err, "create table");
+  Check(Admin().createTable(definition, err), err, "create table");
 }
 
 void DatabaseTest::CreateIndex(const std::string& table, const std::vector<std::string>& fields, bool descending) {
-  engine::IndexSpec spec;
-  spec.name = "IX_" + table;
-  for (const auto& f : fields) spec.name += "_" + f;
-  if (descending) spec.name += "_DESC";
-  spec.table = table;
-  spec.fields = fields;
-  spec.descending = descending;
+  engine::IndexDefinition definition;
+  definition.name = "IX_" + table;
+  for (const auto& f : fields) definition.name += "_" + f;
+  if (descending) definition.name += "_DESC";
+  definition.table = table;
+  definition.fields = fields;
+  definition.descending = descending;
   engine::Error err;
-  Check(Admin().createIndex(spec, err), err, "create index");
+  Check(Admin().createIndex(definition, err), err, "create index");
 }
 
 void DatabaseTest::InsertRows(const std::string& table, const std::vector<std::vector<Value>>& rows) {
@@ -95,14 +95,14 @@ std::int64_t DatabaseTest::CountRows(const std::string& table) {
 
 void DatabaseTest::MakeParticipantRows(const std::vector<std::vector<Value>>& rows) {
   using engine::FieldType;
-  engine::TableSpec spec;
-  spec.name = "TRESZTVEVO";
-  spec.fields = {{"RAZON", FieldType::Int32, 0, 0, 0, true, false},
+  engine::TableDefinition definition;
+  definition.name = "TRESZTVEVO";
+  definition.fields = {{"RAZON", FieldType::Int32, 0, 0, 0, true, false},
                  {"NEV", FieldType::VarChar, 20, 0, 0, true, false},
                  {"SZUL", FieldType::Date, 0, 0, 0, false, false},
                  {"ELOADO", FieldType::FixedChar, 1, 0, 0, false, false}};
-  spec.primaryKey = {"RAZON"};
-  CreateTable(spec);
+  definition.primaryKey = {"RAZON"};
+  CreateTable(definition);
   InsertRows("TRESZTVEVO", rows);
 }
 

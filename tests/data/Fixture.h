@@ -30,7 +30,7 @@ class DatabaseTest : public ::testing::Test {
   engine::Connection& Admin();
   // Ends the admin side, so that the database file is left alone.
   void CloseAdmin();
-  void CreateTable(const engine::TableSpec& spec);
+  void CreateTable(const engine::TableDefinition& definition);
   void CreateIndex(const std::string& table, const std::vector<std::string>& fields, bool descending = false);
   void InsertRows(const std::string& table, const std::vector<std::vector<Value>>& rows);
   std::int64_t CountRows(const std::string& table);

@@ -171,14 +171,14 @@ std::unique_ptr<engine::Table> DriverTest::open(const std::string& table, bool r
   return t;
 }
 
-void DriverTest::create(const engine::TableSpec& spec) {
+void DriverTest::create(const engine::TableDefinition& definition) {
   engine::Error err;
-  ASSERT_EQ(conn_->createTable(spec, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(conn_->createTable(definition, err), engine::Status::Ok) << describe(err);
 }
 
-void DriverTest::index(const engine::IndexSpec& spec) {
+void DriverTest::index(const engine::IndexDefinition& definition) {
   engine::Error err;
-  ASSERT_EQ(conn_->createIndex(spec, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(conn_->createIndex(definition, err), engine::Status::Ok) << describe(err);
 }
 
 engine::Row DriverTest::insert(engine::Table& t, std::vector<engine::Value> values) {

@@ -63,8 +63,8 @@ class DriverTest : public ::testing::TestWithParam<std::string> {
   // A second, independent connection to the same database.
   std::unique_ptr<engine::Connection> connectAgain();
   std::unique_ptr<engine::Table> open(const std::string& table, bool readWrite = true);
-  void create(const engine::TableSpec& spec);
-  void index(const engine::IndexSpec& spec);
+  void create(const engine::TableDefinition& definition);
+  void index(const engine::IndexDefinition& definition);
   engine::Row insert(engine::Table& t, std::vector<engine::Value> values);
   // The values of column `column` in the order of a plain ORDER BY on the
   // given columns, ties broken by the row identity, asked of the database

@@ -61,8 +61,8 @@ bool isSecretKey(const std::string& key);
 //
 // Field lines and the primary key line are indented under their table.
 struct Schema {
-  std::vector<engine::TableSpec> tables;
-  std::vector<engine::IndexSpec> indexes;
+  std::vector<engine::TableDefinition> tables;
+  std::vector<engine::IndexDefinition> indexes;
 };
 
 // Throws std::runtime_error "line N: ..." on the first fault.

@@ -1,4 +1,4 @@
-// The schema file format: parsing it into table and index specs, and
+// The schema file format: parsing it into table and index definitions, and
 // creating them through an engine connection.
 #include <charconv>
 #include <stdexcept>
@@ -180,13 +180,13 @@ bool isCharacter(FieldType t) {
   return t == FieldType::FixedChar || t == FieldType::VarChar || t == FieldType::Memo;
 }
 
-engine::TableSpec* findTable(Schema& schema, const std::string& name) {
+engine::TableDefinition* findTable(Schema& schema, const std::string& name) {
   for (auto& t : schema.tables)
     if (equalsNoCase(t.name, name)) return &t;
   return nullptr;
 }
 
-void checkFieldsExist(const engine::TableSpec& table, const std::vector<std::string>& names) {
+void checkFieldsExist(const engine::TableDefinition& table, const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (findField(table.fields, names[i]) < 0)
       fail("table " + table.name + " has no field '" + names[i] + "'");
@@ -241,7 +241,7 @@ class Parser {
   }
 
   void fieldLine(Cursor& c) {
-    engine::TableSpec& table = schema_.tables.back();
+    engine::TableDefinition& table = schema_.tables.back();
     FieldDef field;
     field.name = c.identifier("a field name");
     if (findField(table.fields, field.name) >= 0) fail("field " + field.name + " is defined twice");
@@ -255,7 +255,7 @@ class Parser {
   }
 
   void primaryKeyLine(Cursor& c) {
-    engine::TableSpec& table = schema_.tables.back();
+    engine::TableDefinition& table = schema_.tables.back();
     c.expectKeyword("primary");
     c.expectKeyword("key");
     if (!table.primaryKey.empty()) fail("table " + table.name + " has a second primary key");
@@ -266,7 +266,7 @@ class Parser {
   }
 
   void indexLine(Cursor& c) {
-    engine::IndexSpec index;
+    engine::IndexDefinition index;
     index.name = c.identifier("an index name");
     c.expectKeyword("on");
     index.table = c.identifier("a table name");
@@ -290,7 +290,7 @@ class Parser {
     if (index.caseInsensitive && index.fields.size() != 1)
       fail("a case insensitive index has exactly one field");
     // Tables of this file are checked here; others are the database's business.
-    if (const engine::TableSpec* table = findTable(schema_, index.table)) {
+    if (const engine::TableDefinition* table = findTable(schema_, index.table)) {
       checkFieldsExist(*table, index.fields);
       if (index.caseInsensitive && !isCharacter(table->fields[findField(table->fields, index.fields[0])].type))
         fail("a case insensitive index needs a character field");
@@ -301,7 +301,7 @@ class Parser {
   void finishTable() {
     if (!current_) return;
     current_ = false;
-    const engine::TableSpec& table = schema_.tables.back();
+    const engine::TableDefinition& table = schema_.tables.back();
     if (table.fields.empty())
       throw std::runtime_error("line " + std::to_string(tableLineNo_) + ": table " + table.name +
                                " has no fields");

@@ -178,13 +178,13 @@ struct Row {
 
 // ---------------------------------------------------------------------------
 // Schema for the admin command.
-struct TableSpec {
+struct TableDefinition {
   std::string name;
   std::vector<FieldDef> fields;
   std::vector<std::string> primaryKey;  // empty: none
 };
 
-struct IndexSpec {
+struct IndexDefinition {
   std::string name;
   std::string table;
   std::vector<std::string> fields;
@@ -260,8 +260,8 @@ class Connection {
 
   // Administration (the admin command).
   virtual Status tableNames(std::vector<std::string>& out, Error& err) = 0;
-  virtual Status createTable(const TableSpec& spec, Error& err) = 0;
-  virtual Status createIndex(const IndexSpec& spec, Error& err) = 0;
+  virtual Status createTable(const TableDefinition& definition, Error& err) = 0;
+  virtual Status createIndex(const IndexDefinition& definition, Error& err) = 0;
   virtual Status dropTable(const std::string& name, Error& err) = 0;
   // Empty password clears the protection.
   virtual Status setTablePassword(const std::string& table, const std::string& password,

@@ -29,35 +29,35 @@ const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::strin
   return nullptr;
 }
 
-bool checkNewTable(const TableSpec& spec, bool internal, Error& err) {
-  if (!isPlainIdentifier(spec.name) || internal) {
-    badName(err, "table", spec.name);
+bool checkNewTable(const TableDefinition& definition, bool internal, Error& err) {
+  if (!isPlainIdentifier(definition.name) || internal) {
+    badName(err, "table", definition.name);
     return false;
   }
-  if (!spec.fields.empty()) return true;
-  err.set(code::kBadArgument, "Table '" + spec.name + "' needs at least one field.");
+  if (!definition.fields.empty()) return true;
+  err.set(code::kBadArgument, "Table '" + definition.name + "' needs at least one field.");
   return false;
 }
 
-bool checkIndexFields(const IndexSpec& spec, Error& err) {
-  if (!spec.fields.empty() && (!spec.caseInsensitive || spec.fields.size() == 1)) return true;
-  err.set(code::kBadArgument, spec.caseInsensitive
+bool checkIndexFields(const IndexDefinition& definition, Error& err) {
+  if (!definition.fields.empty() && (!definition.caseInsensitive || definition.fields.size() == 1)) return true;
+  err.set(code::kBadArgument, definition.caseInsensitive
                                   ? "A case-insensitive index is built on exactly one field."
                                   : "An index needs at least one field.");
   return false;
 }
 
-bool indexStatement(const IndexSpec& spec, const std::string& table,
+bool indexStatement(const IndexDefinition& definition, const std::string& table,
                     const std::vector<FieldDef>& fields, const sql::SqlDialect& dialect,
                     const std::function<std::string(const FieldDef&)>& direction,
                     std::string& ddl, Error& err) {
-  ddl = std::string("CREATE ") + (spec.unique ? "UNIQUE " : "") + "INDEX " +
-        dialect.quoteIdentifier(spec.name) + " ON " + dialect.quoteIdentifier(table) + " (";
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldDef* def = fieldNamed(fields, spec.fields[i], err);
+  ddl = std::string("CREATE ") + (definition.unique ? "UNIQUE " : "") + "INDEX " +
+        dialect.quoteIdentifier(definition.name) + " ON " + dialect.quoteIdentifier(table) + " (";
+  for (std::size_t i = 0; i < definition.fields.size(); ++i) {
+    const FieldDef* def = fieldNamed(fields, definition.fields[i], err);
     if (!def) return false;
     std::string part = dialect.quoteIdentifier(def->name);
-    if (spec.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
+    if (definition.caseInsensitive) part = std::string(text::kFoldFunction) + "(" + part + ")";
     ddl += (i ? ", " : "") + part + direction(*def);
   }
   ddl += ")";

@@ -26,10 +26,10 @@ const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::strin
 
 // A new table: a plain name that is not one of the engine's own (`internal`),
 // and at least one field.
-bool checkNewTable(const TableSpec& spec, bool internal, Error& err);
+bool checkNewTable(const TableDefinition& definition, bool internal, Error& err);
 
 // A new index: at least one field, exactly one when case-insensitive.
-bool checkIndexFields(const IndexSpec& spec, Error& err);
+bool checkIndexFields(const IndexDefinition& definition, Error& err);
 
 // The statements that keep table password hashes, in a driver's dialect.
 struct PasswordStatements {
@@ -38,10 +38,10 @@ struct PasswordStatements {
   std::string insert;  // stores one (parameters: the table name, the hash)
 };
 
-// The CREATE INDEX statement for `spec` on `table` (its stored name) with
+// The CREATE INDEX statement for `definition` on `table` (its stored name) with
 // these fields; `direction` gives what follows each key part (DESC, NULLS
 // ...). False, with the error set, when a field is unknown.
-bool indexStatement(const IndexSpec& spec, const std::string& table,
+bool indexStatement(const IndexDefinition& definition, const std::string& table,
                     const std::vector<FieldDef>& fields, const sql::SqlDialect& dialect,
                     const std::function<std::string(const FieldDef&)>& direction,
                     std::string& ddl, Error& err);

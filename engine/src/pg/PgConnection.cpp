@@ -118,62 +118,62 @@ Status PgConnection::tableNames(std::vector<std::string>& out, Error& err) {
       err);
 }
 
-Status PgConnection::createTable(const TableSpec& spec, Error& err) {
+Status PgConnection::createTable(const TableDefinition& definition, Error& err) {
   if (!core_->usable(err)) return Status::Failed;
-  if (!common::checkNewTable(spec, isInternalTable(spec.name), err)) return Status::Failed;
+  if (!common::checkNewTable(definition, isInternalTable(definition.name), err)) return Status::Failed;
   std::string stored;
   std::uint32_t oid = 0;
-  if (findTable(*core_, spec.name, stored, oid, err) != Status::Ok) return Status::Failed;
+  if (findTable(*core_, definition.name, stored, oid, err) != Status::Ok) return Status::Failed;
   if (!stored.empty()) {
     err.set(code::kBadArgument, "Table '" + stored + "' already exists.");
     return Status::Failed;
   }
   ensureHelpers(*core_);
   const auto& d = core_->dialect();
-  std::string ddl = "CREATE TABLE " + d.quoteIdentifier(spec.name) + " (";
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldDef& f = spec.fields[i];
+  std::string ddl = "CREATE TABLE " + d.quoteIdentifier(definition.name) + " (";
+  for (std::size_t i = 0; i < definition.fields.size(); ++i) {
+    const FieldDef& f = definition.fields[i];
     if (!isPlainIdentifier(f.name) || config::upperAscii(f.name) == config::upperAscii(kHiddenRowid))
       return badName(err, "field", f.name);
     ddl += (i ? ", " : "") + d.quoteIdentifier(f.name) + " " + columnTypeFor(f);
     if (f.required) ddl += " NOT NULL";
   }
-  if (spec.primaryKey.empty()) {
+  if (definition.primaryKey.empty()) {
     // Rows need an identity of their own; the engine hides this column.
     ddl += ", " + d.quoteIdentifier(kHiddenRowid) + " bigint GENERATED ALWAYS AS IDENTITY";
   } else {
     ddl += ", PRIMARY KEY (";
-    for (std::size_t i = 0; i < spec.primaryKey.size(); ++i) {
-      const FieldDef* key = common::fieldNamed(spec.fields, spec.primaryKey[i], err);
+    for (std::size_t i = 0; i < definition.primaryKey.size(); ++i) {
+      const FieldDef* key = common::fieldNamed(definition.fields, definition.primaryKey[i], err);
       if (!key) return Status::Failed;
       ddl += (i ? ", " : "") + d.quoteIdentifier(key->name);
     }
     ddl += ")";
   }
   ddl += ")";
-  return run(ddl, {}, "Table '" + spec.name + "' could not be created.", err);
+  return run(ddl, {}, "Table '" + definition.name + "' could not be created.", err);
 }
 
-Status PgConnection::createIndex(const IndexSpec& spec, Error& err) {
+Status PgConnection::createIndex(const IndexDefinition& definition, Error& err) {
   if (!core_->usable(err)) return Status::Failed;
-  if (!isPlainIdentifier(spec.name)) return badName(err, "index", spec.name);
+  if (!isPlainIdentifier(definition.name)) return badName(err, "index", definition.name);
   std::string table;
   std::uint32_t oid = 0;
-  if (existingTable(spec.table, table, oid, err) != Status::Ok) return Status::Failed;
-  if (!common::checkIndexFields(spec, err)) return Status::Failed;
+  if (existingTable(definition.table, table, oid, err) != Status::Ok) return Status::Failed;
+  if (!common::checkIndexFields(definition, err)) return Status::Failed;
   Catalog catalog;
   if (readCatalog(*core_, table, oid, catalog, err) != Status::Ok) return Status::Failed;
-  if (spec.caseInsensitive) ensureHelpers(*core_);
+  if (definition.caseInsensitive) ensureHelpers(*core_);
   // NULL is the smallest value, as the cursors order; a NOT NULL column
   // keeps the default so its index matches an ORDER BY without NULLS.
   auto direction = [&](const FieldDef& f) {
-    if (spec.descending) return f.required ? " DESC" : " DESC NULLS LAST";
+    if (definition.descending) return f.required ? " DESC" : " DESC NULLS LAST";
     return f.required ? "" : " NULLS FIRST";
   };
   std::string ddl;
-  if (!common::indexStatement(spec, table, catalog.fields, core_->dialect(), direction, ddl, err))
+  if (!common::indexStatement(definition, table, catalog.fields, core_->dialect(), direction, ddl, err))
     return Status::Failed;
-  return run(ddl, {}, "Index '" + spec.name + "' could not be created on table '" + table + "'.", err);
+  return run(ddl, {}, "Index '" + definition.name + "' could not be created on table '" + table + "'.", err);
 }
 
 Status PgConnection::dropTable(const std::string& name, Error& err) {

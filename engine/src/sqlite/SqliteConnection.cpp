@@ -93,49 +93,49 @@ Status SqliteConnection::tableNames(std::vector<std::string>& out, Error& err) {
                       err);
 }
 
-Status SqliteConnection::createTable(const TableSpec& spec, Error& err) {
+Status SqliteConnection::createTable(const TableDefinition& definition, Error& err) {
   if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
-  if (!common::checkNewTable(spec, isInternalTable(spec.name), err)) return Status::Failed;
+  if (!common::checkNewTable(definition, isInternalTable(definition.name), err)) return Status::Failed;
   std::string stored;
-  if (findTable(*core_, spec.name, stored, err) != Status::Ok) return Status::Failed;
+  if (findTable(*core_, definition.name, stored, err) != Status::Ok) return Status::Failed;
   if (!stored.empty()) {
     err.set(code::kBadArgument, "Table '" + stored + "' already exists.");
     return Status::Failed;
   }
   const auto& d = core_->dialect();
-  std::string ddl = "CREATE TABLE " + d.quoteIdentifier(spec.name) + " (";
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldDef& f = spec.fields[i];
+  std::string ddl = "CREATE TABLE " + d.quoteIdentifier(definition.name) + " (";
+  for (std::size_t i = 0; i < definition.fields.size(); ++i) {
+    const FieldDef& f = definition.fields[i];
     if (!isPlainIdentifier(f.name)) return badName(err, "field", f.name);
     ddl += (i ? ", " : "") + d.quoteIdentifier(f.name) + " " + declaredTypeFor(f);
     if (f.required) ddl += " NOT NULL";
   }
-  if (!spec.primaryKey.empty()) {
+  if (!definition.primaryKey.empty()) {
     ddl += ", PRIMARY KEY (";
-    for (std::size_t i = 0; i < spec.primaryKey.size(); ++i) {
-      if (!common::fieldNamed(spec.fields, spec.primaryKey[i], err)) return Status::Failed;
-      ddl += (i ? ", " : "") + d.quoteIdentifier(spec.primaryKey[i]);
+    for (std::size_t i = 0; i < definition.primaryKey.size(); ++i) {
+      if (!common::fieldNamed(definition.fields, definition.primaryKey[i], err)) return Status::Failed;
+      ddl += (i ? ", " : "") + d.quoteIdentifier(definition.primaryKey[i]);
     }
     ddl += ")";
   }
   ddl += ")";
-  return run(ddl, {}, "Table '" + spec.name + "' could not be created.", err);
+  return run(ddl, {}, "Table '" + definition.name + "' could not be created.", err);
 }
 
-Status SqliteConnection::createIndex(const IndexSpec& spec, Error& err) {
+Status SqliteConnection::createIndex(const IndexDefinition& definition, Error& err) {
   if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
-  if (!isPlainIdentifier(spec.name)) return badName(err, "index", spec.name);
+  if (!isPlainIdentifier(definition.name)) return badName(err, "index", definition.name);
   std::string table;
-  if (existingTable(spec.table, table, err) != Status::Ok) return Status::Failed;
-  if (!common::checkIndexFields(spec, err)) return Status::Failed;
+  if (existingTable(definition.table, table, err) != Status::Ok) return Status::Failed;
+  if (!common::checkIndexFields(definition, err)) return Status::Failed;
   Catalog catalog;
   if (readCatalog(*core_, table, catalog, err) != Status::Ok) return Status::Failed;
   std::string ddl;
-  if (!common::indexStatement(spec, table, catalog.fields, core_->dialect(),
-                              [&](const FieldDef&) { return spec.descending ? " DESC" : ""; }, ddl,
+  if (!common::indexStatement(definition, table, catalog.fields, core_->dialect(),
+                              [&](const FieldDef&) { return definition.descending ? " DESC" : ""; }, ddl,
                               err))
     return Status::Failed;
-  return run(ddl, {}, "Index '" + spec.name + "' could not be created on table '" + table + "'.", err);
+  return run(ddl, {}, "Index '" + definition.name + "' could not be created on table '" + table + "'.", err);
 }
 
 Status SqliteConnection::dropTable(const std::string& name, Error& err) {

@@ -16,8 +16,8 @@ class SqliteConnection final : public common::ConnectionBase {
   Status openTable(const std::string& name, bool readWrite, const std::vector<std::string>& passwords,
                    std::unique_ptr<Table>& out, Error& err) override;
   Status tableNames(std::vector<std::string>& out, Error& err) override;
-  Status createTable(const TableSpec& spec, Error& err) override;
-  Status createIndex(const IndexSpec& spec, Error& err) override;
+  Status createTable(const TableDefinition& definition, Error& err) override;
+  Status createIndex(const IndexDefinition& definition, Error& err) override;
   Status dropTable(const std::string& name, Error& err) override;
   Status setTablePassword(const std::string& table, const std::string& password,
                           Error& err) override;
