@@ -104,6 +104,7 @@ class TTable : public TComponent {
   // (when `reread`), else the next one, else the previous one, else none.
   // Both flags go off, or on when no record is left.
   void Reposition(const engine::Row& from, bool reread);
+  void SettleInBrowse(const engine::Row* from, bool reread, bool stateChanged);
   void NotifyActive();
   void NotifyState();
   void NotifyRecord(TField* field);

@@ -113,16 +113,25 @@ void TTable::Post() {
   // The write is done: whatever the re-read meets, the record is browsed.
   state_ = TDataSetState::Browse;
   ShowRow(&written);
-  try {
-    Reposition(written, true);
-  } catch (...) {
-    NotifyState();
+  SettleInBrowse(&written, true, true);
+  if (!unlocked) raise(EDBEngineError(unlockErr));
+}
+
+// After a write, cancel or delete has put the cursor in browse state: re-read
+// at `from` (when given) and tell the data sources of the state (when it
+// changed) and of the record, also when the re-read fails.
+void TTable::SettleInBrowse(const engine::Row* from, bool reread, bool stateChanged) {
+  auto notify = [&] {
+    if (stateChanged) NotifyState();
     NotifyRecord(nullptr);
+  };
+  try {
+    if (from) Reposition(*from, reread);
+  } catch (...) {
+    notify();
     throw;
   }
-  NotifyState();
-  NotifyRecord(nullptr);
-  if (!unlocked) raise(EDBEngineError(unlockErr));
+  notify();
 }
 
 void TTable::Cancel() {
@@ -136,15 +145,7 @@ void TTable::Cancel() {
   const bool hadRecord = editing || impl_->hadRecordBeforeInsert;
   ShowRow(nullptr);
   bof_ = eof_ = true;
-  try {
-    if (hadRecord) Reposition(back, true);
-  } catch (...) {
-    NotifyState();
-    NotifyRecord(nullptr);
-    throw;
-  }
-  NotifyState();
-  NotifyRecord(nullptr);
+  SettleInBrowse(hadRecord ? &back : nullptr, true, true);
   if (!unlocked) raise(EDBEngineError(unlockErr));
 }
 
@@ -167,15 +168,7 @@ void TTable::Delete() {
   const engine::Row deleted = impl_->current;
   ShowRow(nullptr);
   bof_ = eof_ = true;
-  try {
-    Reposition(deleted, false);
-  } catch (...) {
-    if (wasEditing) NotifyState();
-    NotifyRecord(nullptr);
-    throw;
-  }
-  if (wasEditing) NotifyState();
-  NotifyRecord(nullptr);
+  SettleInBrowse(&deleted, false, wasEditing);
 }
 
 void TTable::Refresh() {
