@@ -174,6 +174,46 @@ TEST_P(Search, ExactKeyRegardsCase) {
   EXPECT_EQ(table_->seekKey({V::text("őry béla")}, row, err), engine::Status::NoRecord);
 }
 
+// A primary key order is the row identity itself on some drivers; the whole
+// key must still be searchable, and a key longer than the order refused.
+TEST_P(Search, ExactKeyMayNameEveryFieldOfTheOrderAndNoMore) {
+  create({"A", {field("EA", FieldType::Int32), field("RK", FieldType::Int32), field("MEGJ", FieldType::VarChar, 10)},
+          {"EA", "RK"}});
+  index({"IX_RK_EA", "A", {"RK", "EA"}, true});
+  auto t = open("A");
+  for (int ea = 1; ea <= 3; ++ea)
+    for (int rk = 3; rk >= 1; --rk) insert(*t, {V::integer(ea), V::integer(rk), V::text(std::to_string(ea * 10 + rk))});
+  ASSERT_TRUE(t->indexes()[0].primary);
+  struct Case {
+    int order;
+    std::vector<V> key;
+    std::string found;  // MEGJ of the row found, or the refusal
+  };
+  const std::string tooLong = "$2B01 | The search key has more values than the order of table 'A' has fields.";
+  const std::vector<Case> cases = {
+      {0, {V::integer(2), V::integer(3)}, "23"},
+      {0, {V::integer(2), V::integer(1)}, "21"},
+      {0, {V::integer(3)}, "31"},
+      {0, {V::integer(2), V::integer(9)}, "none"},
+      {1, {V::integer(1), V::integer(3)}, "31"},
+      {1, {V::integer(2)}, "12"},
+      {0, {V::integer(2), V::integer(3), V::integer(1)}, tooLong},
+      {1, {V::integer(1), V::integer(3), V::integer(1)}, tooLong},
+      {-1, {V::integer(1)}, tooLong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.order) + " / " + std::to_string(c.key.size()) + " values");
+    engine::Error err;
+    ASSERT_EQ(t->setOrder(c.order, err), engine::Status::Ok);
+    engine::Row row;
+    const auto st = t->seekKey(c.key, row, err);
+    const std::string found = st == engine::Status::Ok         ? row.values[2].asText()
+                              : st == engine::Status::NoRecord ? "none"
+                                                               : describe(err);
+    EXPECT_EQ(found, c.found);
+  }
+}
+
 TEST_P(Search, PrefixFoldsEveryHungarianAccentedLetterBothWays) {
   create({"H", {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 20)}, {"ID"}});
   index({"IX_H_CI", "H", {"NEV"}, false, false, true});

@@ -62,6 +62,7 @@ class TableBase : public Table {
             CursorPart{folded ? order.foldedField : order.fields[i], -1, folded, order.descending[i]});
       }
     }
+    orderFields_ = parts.size();
     addIdentityParts(parts);
     parts_ = std::move(parts);
     rebuildShape();
@@ -146,9 +147,10 @@ class TableBase : public Table {
     return false;
   }
 
-  // A search key names at most the order's fields (the identity not included).
+  // A search key names at most the order's own fields, whatever the driver
+  // appends to break ties (a rowid, or nothing when the order is the key).
   bool checkKey(const std::vector<Value>& key, Error& err) const {
-    if (key.size() < parts_.size()) return true;
+    if (key.size() <= orderFields_) return true;
     err.set(code::kBadArgument, "The search key has more values than the order of table '" +
                                     cat_.name + "' has fields.");
     return false;
@@ -194,6 +196,7 @@ class TableBase : public Table {
   bool writable_;
   std::string quotedName_;
   std::vector<CursorPart> parts_;
+  std::size_t orderFields_ = 0;  // the leading parts_ that come from the order itself
 
  private:
   Status stepOne(const Row& from, bool forward, Row& out, Error& err) {
