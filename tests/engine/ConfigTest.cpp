@@ -69,6 +69,57 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// Files that a loose reader would take in another sense than they were
+// written: each must be refused naming the file and the right line, and a
+// secret value must never appear in the message.
+TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
+  struct Case {
+    const char* what;
+    std::string ini;
+    int line;
+    const char* why;
+  };
+  const std::string secret = "s3cret-Value";
+  const std::vector<Case> cases = {
+      {"line longer than the reader's buffer",
+       "[ABI]\nSSLMODE=verify-full\nDBNAME=" + std::string(192, 'd') + "SSLMODE=disable\n", 3, "longer than 198"},
+      {"indented line continuing a value", "[ABI]\nHOST=db\n  PASSWORD=" + secret + "\n", 3, "white space"},
+      {"indented section header", "[OTHER]\nDRIVER=SQLITE\n\t[ABI]\n", 3, "white space"},
+      {"repeated key", "[ABI]\nSSLMODE=verify-full\nHOST=db\nsslmode=disable\n", 4, "second time"},
+      {"repeated key under a second header", "[ABI]\nHOST=a\n[abi]\nHost = b\n", 4, "second time"},
+      {"password", "[ABI]\nDRIVER=POSTGRESQL\nPASSWORD = " + secret + "\n", 3, "secret"},
+      {"ssl key password", "[ABI]\nDRIVER=POSTGRESQL\nsslpassword=" + secret + "\n", 3, "secret"},
+      {"secret in another alias", "[OTHER]\nApi Token=" + secret + "\n[ABI]\nDRIVER=SQLITE\n", 2, "secret"},
+      {"line without a key", "[ABI]\r\nDRIVER=SQLITE\r\nno entry here\r\n", 3, "does not parse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ConfigFile config(dir, c.ini);
+    EngineHolder holder;
+    std::map<std::string, std::string> params;
+    engine::Error err;
+    ASSERT_EQ(holder.engine->aliasParams("ABI", params, err), engine::Status::Failed);
+    EXPECT_EQ(err.code, engine::code::kConfigInvalid) << describe(err);
+    ASSERT_FALSE(err.texts.empty());
+    EXPECT_THAT(err.texts[0], HasSubstr("'" + engine::configFilePath() + "', line " + std::to_string(c.line) + ":"));
+    EXPECT_THAT(err.texts[0], HasSubstr(c.why));
+    EXPECT_THAT(describe(err), ::testing::Not(HasSubstr(secret)));
+  }
+}
+
+TEST(Config, LinesUpToTheLimitAndIndentedCommentsAreRead) {
+  TempDir dir;
+  const std::string path = "/" + std::string(engine::kConfigMaxLine - 6, 'p');
+  ConfigFile config(dir, "  ; a comment\n[ABI]\n\t# another\nDRIVER=SQLITE\nPATH=" + path + "\n   \n");
+  EngineHolder holder;
+  std::map<std::string, std::string> params;
+  engine::Error err;
+  ASSERT_EQ(holder.engine->aliasParams("ABI", params, err), engine::Status::Ok) << describe(err);
+  EXPECT_EQ(params["PATH"], path);
+  EXPECT_EQ(params.size(), 2u);
+}
+
 TEST(Config, AliasAndKeysIgnoreCaseAndKeysComeUpperCased) {
   TempDir dir;
   ConfigFile config(dir, "[abi]\ndriver = SQLITE\nPath = events.db\nUser Name = anna\n");

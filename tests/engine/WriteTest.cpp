@@ -69,6 +69,59 @@ TEST_P(Writes, ConstraintFailuresHaveTheirOwnCodes) {
   EXPECT_NE(err.texts[0].find("'NEV'"), std::string::npos) << err.texts[0];
 }
 
+// Bytes that are not UTF-8, or a NUL that one driver would store and the
+// other would cut the text at, never reach the database, whichever way they
+// come: a written value, a search key, a prefix search or a filter.
+TEST_P(Writes, TextThatIsNotUtf8OrHoldsANulIsRefusedEverywhere) {
+  index({"W_NEV", "W", {"NEV"}});
+  auto table = open("W");
+  ASSERT_EQ(table->indexes()[1].name, "W_NEV");
+  const char* notUtf8 = "is not valid UTF-8";
+  const char* nul = "contains a NUL character";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* fault;
+    int byte;  // the first bad byte, from 1
+  };
+  const std::vector<Case> cases = {
+      {"Latin-1", "Kov\xe1" "cs \xd5rs", notUtf8, 4},
+      {"NUL inside", std::string("ab\0cd", 5), nul, 3},
+      {"overlong slash", "a\xc0\xaf", notUtf8, 2},
+      {"surrogate half", "\xed\xa0\x80", notUtf8, 1},
+      {"cut sequence", "Kov\xc3", notUtf8, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Row written, found;
+    engine::Error err;
+    auto refused = [&](Status st, const std::string& subject, int offset = 0) {
+      EXPECT_EQ(st, Status::Failed);
+      EXPECT_EQ(err.code, engine::code::kBadArgument) << describe(err);
+      ASSERT_FALSE(err.texts.empty());
+      EXPECT_EQ(err.texts[0], subject + " " + c.fault + " (byte " + std::to_string(c.byte + offset) + ").");
+      err.clear();
+    };
+    refused(table->insert({V::integer(20), V::text(c.text), V()}, written, err), "The text for field 'NEV'");
+    refused(table->update(row_, {V::integer(10), V::text(c.text), V::integer(1)}, written, err),
+            "The text for field 'NEV'");
+    ASSERT_EQ(table->setOrder(1, err), Status::Ok);
+    refused(table->seekKey({V::text(c.text)}, found, err), "The search key");
+    refused(table->seekPrefix(1, c.text, found, err), "The search text");
+    const std::string filterStart = "NEV = '";
+    refused(table->setFilter(filterStart + c.text + "'", false, err), "The filter text",
+            static_cast<int>(filterStart.size()));
+  }
+  EXPECT_EQ(directOrder("W", "NEV", "ID"), (std::vector<std::string>{"Anna"}));
+
+  // Accented letters, as the window sends them, pass.
+  engine::Row written;
+  engine::Error err;
+  ASSERT_EQ(table->update(row_, {V::integer(10), V::text("Kovács Őrs"), V::integer(1)}, written, err), Status::Ok)
+      << describe(err);
+  EXPECT_EQ(directOrder("W", "NEV", "ID"), (std::vector<std::string>{"Kovács Őrs"}));
+}
+
 TEST_P(Writes, ReadOnlyFileOpensForReadingOnly) {
   conn_.reset();
   table_.reset();

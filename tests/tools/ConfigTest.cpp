@@ -74,6 +74,9 @@ TEST_F(Config, RefusesWhatTheParserWouldReadDifferently) {
       {{"PATH", "two\nlines"}},
       {{"A=B", "x"}},
       {{"PATH", std::string(250, 'x')}},
+      {{"sslpassword", "x"}},
+      {{"Password", "x"}},
+      {{"SSLMODE", "verify-full"}, {"sslmode", "disable"}},
   };
   for (const auto& params : bad) {
     SCOPED_TRACE(params.begin()->first + "=" + params.begin()->second);
@@ -88,6 +91,31 @@ TEST_F(Config, LeavesAFileThatDoesNotParseAlone) {
   std::ofstream(path_) << "[ABI\nDRIVER=SQLITE\n";
   EXPECT_THROW(admin::writeAlias(path_, "X", {{"DRIVER", "SQLITE"}}), std::runtime_error);
   EXPECT_EQ(fileText(), "[ABI\nDRIVER=SQLITE\n");
+}
+
+// Reading names the line the engine's reader stopped at and, as it changes
+// nothing, does not claim to have left anything unchanged; writing refuses
+// the same file and keeps it as it was.
+TEST_F(Config, AFileTheEngineRefusesIsNeitherReadNorRewritten) {
+  fs::create_directories(fs::path(path_).parent_path());
+  const std::string text = "[ABI]\nSSLMODE=verify-full\nDBNAME=" + std::string(192, 'd') + "SSLMODE=disable\n";
+  std::ofstream(path_) << text;
+  std::map<std::string, std::string> params;
+  try {
+    admin::readAlias(path_, "ABI", params);
+    ADD_FAILURE() << "read a file with an over-long line";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("line 3:"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).find("unchanged"), std::string::npos) << e.what();
+  }
+  try {
+    admin::writeAlias(path_, "OTHER", {{"DRIVER", "SQLITE"}});
+    ADD_FAILURE() << "rewrote a file with an over-long line";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("line 3:"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("unchanged"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(fileText(), text);
 }
 
 TEST(ConfigPath, FollowsTheEnvironment) {

@@ -30,6 +30,15 @@ expect_rc 2 "$ADMIN"
 expect_rc 2 "$ADMIN" describe ABI
 expect_rc 2 "$ADMIN" frobnicate
 expect_rc 1 "$ADMIN" alias set ABI PASSWORD=x
+expect_rc 1 "$ADMIN" alias set ABI DRIVER=SQLITE SSLMODE=verify-full SSLMODE=disable
+cmp -s "$T/before.ini" "$T/cfg/events/engine.ini" || fail "a refused alias set changed the configuration"
+
+# A hand-written file with an over-long third line: named by that line, and a
+# command that only reads does not speak of leaving the file unchanged.
+printf '[ABI]\nSSLMODE=verify-full\nDBNAME=%s\n' "$(printf 'd%.0s' $(seq 192))SSLMODE=disable" >"$T/long.ini"
+expect_rc 1 env EVENTS_ENGINE_CONFIG="$T/long.ini" "$ADMIN" alias show ABI
+grep -q "line 3:" "$T/out" || { cat "$T/out" >&2; fail "alias show names the wrong line"; }
+! grep -q "unchanged" "$T/out" || fail "alias show speaks of leaving the file unchanged"
 expect_rc 1 "$ADMIN" describe ABI NOSUCH
 expect_rc 1 "$ADMIN" demo ABI --path "$T/other.db"
 

@@ -1,7 +1,6 @@
-// The engine configuration file: where it lives, reading it (with inih, the
-// same parser the engine uses) and rewriting one alias section.
+// The engine configuration file: where it lives, reading it (with the
+// engine's own reader) and rewriting one alias section.
 #include <fcntl.h>
-#include <ini.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,10 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// inih reads at most this many characters of a line (its INI_MAX_LINE less
-// the newline and the terminator); longer lines would be cut silently.
-constexpr std::size_t kMaxLine = 198;
-
 std::string envOrEmpty(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::string(v) : std::string();
@@ -49,40 +44,16 @@ std::string xdgDir(const char* variable, const char* fallbackUnderHome) {
   return homeDir() + "/" + fallbackUnderHome;
 }
 
-struct Section {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> entries;
-};
+using Section = engine::ConfigSection;
+using ParsedIni = std::vector<Section>;  // a leading "" section holds keys before any header
 
-struct ParsedIni {
-  std::vector<Section> sections;  // a leading "" section holds keys before any header
-};
-
-Section& sectionNamed(ParsedIni& ini, const std::string& name) {
-  for (Section& s : ini.sections)
-    if (equalsNoCase(s.name, name)) return s;
-  ini.sections.push_back(Section{name, {}});
-  return ini.sections.back();
-}
-
-int collect(void* user, const char* section, const char* key, const char* value) {
-  auto* ini = static_cast<ParsedIni*>(user);
-  sectionNamed(*ini, section).entries.emplace_back(key, value);
-  return 1;
-}
-
-// False when the file does not exist; throws when it exists but does not parse.
+// False when the file does not exist; throws the engine's message naming the
+// file and line when it exists but is not a configuration the engine accepts.
 bool parseIni(const std::string& path, ParsedIni& out) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) {
-    if (errno == ENOENT) return false;
-    throw std::runtime_error("Cannot read configuration file '" + path + "': " + std::strerror(errno));
-  }
-  int bad = ini_parse_file(f, collect, &out);
-  std::fclose(f);
-  if (bad != 0)
-    throw std::runtime_error("Configuration file '" + path + "' does not parse (line " +
-                             std::to_string(bad) + "); it was left unchanged");
+  out.clear();
+  if (!fs::exists(path)) return false;
+  engine::Error err;
+  check(engine::readConfigFile(path, out, err), err);
   return true;
 }
 
@@ -122,17 +93,17 @@ void checkAliasName(const std::string& alias) {
 
 std::string render(const ParsedIni& ini) {
   std::string out;
-  for (const Section& s : ini.sections) {
+  for (const Section& s : ini) {
     if (s.name.empty() && s.entries.empty()) continue;
     if (!s.name.empty()) {
       if (!out.empty()) out += '\n';
       out += "[" + s.name + "]\n";
     }
-    for (const auto& [key, value] : s.entries) {
-      std::string line = key + "=" + value;
-      if (line.size() > kMaxLine)
-        throw std::runtime_error("Cannot write key '" + key + "': the line would be longer than " +
-                                 std::to_string(kMaxLine) + " characters");
+    for (const engine::ConfigEntry& entry : s.entries) {
+      std::string line = entry.key + "=" + entry.value;
+      if (line.size() > engine::kConfigMaxLine)
+        throw std::runtime_error("Cannot write key '" + entry.key + "': the line would be longer than " +
+                                 std::to_string(engine::kConfigMaxLine) + " characters");
       out += line + '\n';
     }
   }
@@ -192,21 +163,16 @@ std::string defaultDemoDatabasePath() {
   return xdgDir("XDG_DATA_HOME", ".local/share") + "/events/events.db";
 }
 
-bool isSecretKey(const std::string& key) {
-  std::string upper = toUpperAscii(key);
-  for (const char* word : {"PASSWORD", "PASSWD", "PWD", "SECRET", "TOKEN"})
-    if (upper.find(word) != std::string::npos) return true;
-  return false;
-}
+bool isSecretKey(const std::string& key) { return engine::isSecretConfigKey(key); }
 
 bool readAlias(const std::string& iniPath, const std::string& alias,
                std::map<std::string, std::string>& params) {
   ParsedIni ini;
   if (!parseIni(iniPath, ini)) return false;
-  for (const Section& s : ini.sections) {
+  for (const Section& s : ini) {
     if (s.name.empty() || !equalsNoCase(s.name, alias)) continue;
     params.clear();
-    for (const auto& [key, value] : s.entries) params[key] = value;
+    for (const engine::ConfigEntry& entry : s.entries) params[entry.key] = entry.value;
     return true;
   }
   return false;
@@ -217,23 +183,32 @@ void writeAlias(const std::string& iniPath, const std::string& alias,
   checkAliasName(alias);
   Section replacement{alias, {}};
   for (const auto& [key, value] : params) {
+    // A secret would end up in the file in the clear (and, typed on the
+    // command line, in the shell history): the engine asks for it instead.
+    if (isSecretKey(key))
+      throw std::runtime_error("Key '" + key + "' holds a secret: secrets are not stored in the engine "
+                               "configuration; the engine asks for them when it connects");
     checkWritable("key", key, true);
     checkWritable("the value of " + key, value, false);
-    for (const auto& [seen, unused] : replacement.entries)
-      if (equalsNoCase(seen, key)) throw std::runtime_error("Key '" + key + "' is given twice");
-    replacement.entries.emplace_back(key, value);
+    for (const engine::ConfigEntry& seen : replacement.entries)
+      if (equalsNoCase(seen.key, key)) throw std::runtime_error("Key '" + key + "' is given twice");
+    replacement.entries.push_back(engine::ConfigEntry{key, value, 0});
   }
 
   ParsedIni ini;
-  parseIni(iniPath, ini);
+  try {
+    parseIni(iniPath, ini);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(std::string(e.what()) + " The file was left unchanged.");
+  }
   bool replaced = false;
-  for (Section& s : ini.sections) {
+  for (Section& s : ini) {
     if (!s.name.empty() && equalsNoCase(s.name, alias)) {
       s = replacement;
       replaced = true;
     }
   }
-  if (!replaced) ini.sections.push_back(std::move(replacement));
+  if (!replaced) ini.push_back(std::move(replacement));
   replaceFile(iniPath, render(ini));
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "admin/Admin.h"
+#include "admin/Text.h"
 #include "commands/Commands.h"
 
 namespace admin::cli {
@@ -16,11 +17,11 @@ int setAlias(const Args& args) {
     std::size_t eq = args[i].find('=');
     if (eq == std::string::npos || eq == 0) throw UsageError("expected KEY=VALUE, got '" + args[i] + "'");
     std::string key = args[i].substr(0, eq);
-    // A password on the command line ends up in the shell history and the
-    // process list, and in the file in the clear: the engine asks for it.
-    if (isSecretKey(key))
-      throw std::runtime_error("Key '" + key + "' holds a secret: secrets are not stored in the engine "
-                               "configuration; the engine asks for them when it connects");
+    // The engine reads keys without regard to case: a second SSLMODE would
+    // silently replace the first.
+    for (const auto& [seen, unused] : params)
+      if (equalsNoCase(seen, key))
+        throw std::runtime_error("Key '" + key + "' is given twice; the configuration was not changed");
     params[key] = args[i].substr(eq + 1);
   }
   std::string path = defaultConfigPath();

@@ -2,8 +2,10 @@
 // command and the engine tests) instead of loading the engine library.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/api.h"
 
@@ -16,6 +18,36 @@ Engine* startEngine(Error& err);
 // The configuration file the engine reads: $EVENTS_ENGINE_CONFIG when set,
 // else $XDG_CONFIG_HOME/events/engine.ini, else ~/.config/events/engine.ini.
 std::string configFilePath();
+
+// One key of the configuration as written, with the line it stands on.
+struct ConfigEntry {
+  std::string key;
+  std::string value;
+  int line = 0;
+};
+
+// A section of the configuration (an alias); keys written before the first
+// section header belong to a section named "". Headers that differ only in
+// case are one section.
+struct ConfigSection {
+  std::string name;
+  std::vector<ConfigEntry> entries;
+};
+
+// The longest line the configuration may hold, its line break not counted.
+inline constexpr std::size_t kConfigMaxLine = 198;
+
+// Reads the configuration file the way the engine reads it, strictly:
+// kConfigMissing when it does not exist or cannot be read; kConfigInvalid,
+// naming the file and the line, for a line that does not parse, is longer
+// than kConfigMaxLine, begins with white space (no continuation lines),
+// repeats a key of its section or names a secret key.
+Status readConfigFile(const std::string& path, std::vector<ConfigSection>& out, Error& err);
+
+// Keys whose values are secrets (PASSWORD, SSLPASSWORD, ...), matched
+// without regard to case. They are never kept in the configuration: the
+// engine asks for them when it connects.
+bool isSecretConfigKey(const std::string& key);
 
 // Like Engine::connect, but a file-based database that does not exist yet is
 // created empty first (the folder must exist). Only for the admin command.

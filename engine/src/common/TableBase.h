@@ -15,6 +15,7 @@
 #include "filter/FilterAst.h"
 #include "filter/FilterParser.h"
 #include "filter/SqlDialect.h"
+#include "text/Utf8.h"
 
 namespace engine::common {
 
@@ -70,6 +71,7 @@ class TableBase : public Table {
   }
 
   Status setFilter(const std::string& expression, bool caseInsensitive, Error& err) final {
+    if (!checkText(expression, "The filter text", err)) return Status::Failed;
     std::unique_ptr<filter::FilterNode> parsed;
     if (filter::parseFilter(expression, cat_.fields, caseInsensitive, parsed, err) != Status::Ok)
       return Status::Failed;
@@ -140,20 +142,43 @@ class TableBase : public Table {
   }
 
   bool checkValues(const std::vector<Value>& values, Error& err) const {
-    if (values.size() == cat_.fields.size()) return true;
-    err.set(code::kBadArgument, "The record has " + std::to_string(values.size()) +
-                                    " values; table '" + cat_.name + "' has " +
-                                    std::to_string(cat_.fields.size()) + " fields.");
-    return false;
+    if (values.size() != cat_.fields.size()) {
+      err.set(code::kBadArgument, "The record has " + std::to_string(values.size()) +
+                                      " values; table '" + cat_.name + "' has " +
+                                      std::to_string(cat_.fields.size()) + " fields.");
+      return false;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (values[i].isText() && !checkText(values[i].asText(), "The text for field '" + cat_.fields[i].name + "'", err))
+        return false;
+    return true;
   }
 
   // A search key names at most the order's own fields, whatever the driver
   // appends to break ties (a rowid, or nothing when the order is the key).
   bool checkKey(const std::vector<Value>& key, Error& err) const {
-    if (key.size() <= orderFields_) return true;
-    err.set(code::kBadArgument, "The search key has more values than the order of table '" +
-                                    cat_.name + "' has fields.");
+    if (key.size() > orderFields_) {
+      err.set(code::kBadArgument, "The search key has more values than the order of table '" +
+                                      cat_.name + "' has fields.");
+      return false;
+    }
+    for (const Value& part : key)
+      if (part.isText() && !checkText(part.asText(), "The search key", err)) return false;
+    return true;
+  }
+
+  // Every text the engine writes or searches for passes here first, so both
+  // drivers refuse the same bytes with the same message.
+  bool checkText(const std::string& text, const std::string& what, Error& err) const {
+    const std::string fault = text::textFault(text);
+    if (fault.empty()) return true;
+    err.set(code::kBadArgument, what + " " + fault + ".");
+    err.texts.push_back("Table: " + cat_.name);
     return false;
+  }
+
+  bool checkPrefix(int field, const std::string& prefix, Error& err) const {
+    return checkField(field, err) && checkText(prefix, "The search text", err);
   }
 
   bool checkField(int field, Error& err) const {

@@ -1,6 +1,5 @@
 #include "config/Config.h"
 
-#include <ini.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+
+#include "engine/admin.h"
 
 namespace engine::config {
 
@@ -30,13 +31,6 @@ std::string homeFolder() {
   return ".";
 }
 
-int onEntry(void* user, const char* section, const char* name, const char* value) {
-  auto* ini = static_cast<IniFile*>(user);
-  auto& params = ini->sections[upperAscii(section)];
-  if (name) params[upperAscii(name)] = value ? value : "";
-  return 1;
-}
-
 }  // namespace
 
 std::string configFilePath() {
@@ -57,15 +51,11 @@ Status readIniFile(const std::string& path, IniFile& out, Error& err) {
     err.set(code::kConfigMissing, "Engine configuration file '" + path + "' not found.");
     return Status::Failed;
   }
-  int rc = ini_parse(path.c_str(), &onEntry, &out);
-  if (rc < 0) {
-    err.set(code::kConfigMissing, "Engine configuration file '" + path + "' cannot be read.");
-    return Status::Failed;
-  }
-  if (rc > 0) {
-    err.set(code::kConfigInvalid, "Engine configuration file '" + path + "' has an error on line " +
-                                      std::to_string(rc) + ".");
-    return Status::Failed;
+  std::vector<ConfigSection> sections;
+  if (readConfigFile(path, sections, err) != Status::Ok) return Status::Failed;
+  for (const ConfigSection& section : sections) {
+    auto& params = out.sections[upperAscii(section.name)];
+    for (const ConfigEntry& entry : section.entries) params[upperAscii(entry.key)] = entry.value;
   }
   return Status::Ok;
 }

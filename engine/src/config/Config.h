@@ -20,7 +20,7 @@ std::string upperAscii(std::string s);
 // Where the configuration is looked for (see engine/admin.h).
 std::string configFilePath();
 
-// Reads and parses the file; kConfigMissing / kConfigInvalid naming it.
+// Reads the file (readConfigFile); kConfigMissing / kConfigInvalid naming it.
 Status readIniFile(const std::string& path, IniFile& out, Error& err);
 
 // The parameters of one alias; kAliasUnknown naming alias and file.

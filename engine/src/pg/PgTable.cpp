@@ -125,7 +125,7 @@ Status PgTable::seekKey(const std::vector<Value>& key, Row& out, Error& err) {
 }
 
 Status PgTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
-  if (!checkField(field, err)) return Status::Failed;
+  if (!checkPrefix(field, prefix, err)) return Status::Failed;
   const QueryPart folded = queryPart(CursorPart{field, -1, true, false});
   const bool indexed = foldedIndexOn(field);
   // The server folds the prefix as it folds the column, so both always agree.

@@ -120,7 +120,7 @@ Status SqliteTable::seekKey(const std::vector<Value>& key, Row& out, Error& err)
 }
 
 Status SqliteTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
-  if (!checkField(field, err)) return Status::Failed;
+  if (!checkPrefix(field, prefix, err)) return Status::Failed;
   const std::string fold = core_->dialect().foldFunction();
   const std::string folded = text::foldCase(prefix);
   const std::string expr = fold + "(" + column(field) + ")";

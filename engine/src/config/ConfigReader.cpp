@@ -1,0 +1,136 @@
+// The one reader of the engine configuration, used by the engine and by the
+// admin command. inih parses each line; the lines reach it through our own
+// reader, which refuses what inih would otherwise take silently in another
+// sense: a line longer than its buffer (it would be split in two, the tail
+// becoming an entry of its own) and an indented line (it would continue the
+// previous value). The entry handler refuses a repeated key, which would
+// quietly override the first, and any secret.
+#include <ini.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "config/Config.h"
+#include "engine/admin.h"
+
+namespace engine {
+namespace {
+
+// inih hands the reader a buffer of INI_MAX_LINE bytes: the line, its line
+// break and the terminating NUL must fit.
+static_assert(kConfigMaxLine + 2 == INI_MAX_LINE);
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
+struct ReadState {
+  std::string_view unread;
+  int line = 0;  // the line inih is working on
+  std::string fault;
+  int faultLine = 0;
+  std::vector<ConfigSection>* sections = nullptr;
+
+  void refuse(std::string why) {
+    if (!fault.empty()) return;
+    fault = std::move(why);
+    faultLine = line;
+  }
+};
+
+// Something other than blanks or a comment after leading white space.
+bool indentedEntry(std::string_view line) {
+  if (line.empty() || !isBlank(line.front())) return false;
+  std::size_t first = 0;
+  while (first < line.size() && isBlank(line[first])) ++first;
+  return first < line.size() && line[first] != ';' && line[first] != '#';
+}
+
+// inih's line source: one physical line per call; null at the end of the
+// text or once a fault is found, which ends the parse there.
+char* nextLine(char* buffer, int size, void* stream) {
+  auto* state = static_cast<ReadState*>(stream);
+  if (!state->fault.empty() || state->unread.empty()) return nullptr;
+  const std::size_t end = state->unread.find('\n');
+  std::string_view line = state->unread.substr(0, end);
+  state->unread.remove_prefix(end == std::string_view::npos ? state->unread.size() : end + 1);
+  ++state->line;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.size() + 2 > static_cast<std::size_t>(size)) {
+    state->refuse("the line is longer than " + std::to_string(kConfigMaxLine) + " characters");
+    return nullptr;
+  }
+  if (indentedEntry(line)) {
+    state->refuse("the line begins with white space; every key starts at the beginning of its line");
+    return nullptr;
+  }
+  std::memcpy(buffer, line.data(), line.size());
+  buffer[line.size()] = '\n';
+  buffer[line.size() + 1] = '\0';
+  return buffer;
+}
+
+ConfigSection& sectionNamed(std::vector<ConfigSection>& sections, const std::string& name) {
+  const std::string upper = config::upperAscii(name);
+  for (ConfigSection& s : sections)
+    if (config::upperAscii(s.name) == upper) return s;
+  sections.push_back(ConfigSection{name, {}});
+  return sections.back();
+}
+
+int onEntry(void* user, const char* section, const char* key, const char* value) {
+  auto* state = static_cast<ReadState*>(user);
+  if (!state->fault.empty()) return 1;
+  ConfigSection& target = sectionNamed(*state->sections, section);
+  const std::string name = key;
+  if (isSecretConfigKey(name)) {
+    state->refuse("key '" + name + "' holds a secret; secrets are not kept in the configuration, "
+                  "they are asked for at login");
+    return 1;
+  }
+  for (const ConfigEntry& seen : target.entries) {
+    if (config::upperAscii(seen.key) == config::upperAscii(name)) {
+      state->refuse("key '" + name + "' is given a second time in section [" + target.name +
+                    "] (first on line " + std::to_string(seen.line) + ")");
+      return 1;
+    }
+  }
+  target.entries.push_back(ConfigEntry{name, value, state->line});
+  return 1;
+}
+
+}  // namespace
+
+bool isSecretConfigKey(const std::string& key) {
+  const std::string upper = config::upperAscii(key);
+  for (const char* word : {"PASSWORD", "PASSWD", "PWD", "SECRET", "TOKEN"})
+    if (upper.find(word) != std::string::npos) return true;
+  return false;
+}
+
+Status readConfigFile(const std::string& path, std::vector<ConfigSection>& out, Error& err) {
+  out.clear();
+  std::ifstream in(path, std::ios::binary);
+  const std::string content = in ? std::string(std::istreambuf_iterator<char>(in), {}) : "";
+  if (!in.good() && !in.eof()) {
+    err.set(code::kConfigMissing, "Engine configuration file '" + path + "' cannot be read.");
+    return Status::Failed;
+  }
+  ReadState state;
+  state.unread = content;
+  state.sections = &out;
+  const int badLine = ini_parse_stream(&nextLine, &state, &onEntry, &state);
+  if (state.fault.empty() && badLine > 0) {
+    state.faultLine = badLine;
+    state.fault = "the line does not parse (expected [ALIAS], KEY=VALUE or a comment)";
+  }
+  if (!state.fault.empty()) {
+    out.clear();
+    err.set(code::kConfigInvalid, "Engine configuration file '" + path + "', line " +
+                                      std::to_string(state.faultLine) + ": " + state.fault + ".");
+    return Status::Failed;
+  }
+  return Status::Ok;
+}
+
+}  // namespace engine
