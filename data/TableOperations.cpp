@@ -42,7 +42,10 @@ void TTable::MoveToEnd(bool last) {
 void TTable::Step(bool forward) {
   RequireActive();
   LeaveRecord();
-  if (hasRecord_) {
+  // At the end already (or the beginning), the move asks the engine nothing:
+  // a record added behind it since does not become current.
+  const bool atEnd = forward ? eof_ : bof_;
+  if (hasRecord_ && !atEnd) {
     engine::Error err;
     engine::Row row;
     const bool found = Found(forward ? impl_->table->next(impl_->current, row, err)

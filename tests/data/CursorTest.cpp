@@ -160,6 +160,37 @@ TEST_F(CursorTest, DeleteOfARecordAlreadyGoneCountsAsDone) {
   EXPECT_EQ(Describe(*t1), "browse 20");
 }
 
+// Rows another program adds beyond either end after the cursor's first ops:
+// a move towards an end already reached stays put and asks the engine
+// nothing, while a move with the flag off finds them.
+struct AddedBeyondCase {
+  std::string before;  // ops run before the other program inserts 5 and 40
+  std::string after;   // ops run after it
+  std::string expected;
+};
+
+void PrintTo(const AddedBeyondCase& c, std::ostream* os) { *os << "'" << c.before << "' then '" << c.after << "'"; }
+
+class RowsAddedBeyondAnEnd : public DatabaseTest, public ::testing::WithParamInterface<AddedBeyondCase> {};
+
+TEST_P(RowsAddedBeyondAnEnd, AreFoundOnlyWhileTheEndsFlagIsOff) {
+  MakeParticipants(kThree);
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  RunOps(*t, GetParam().before);
+  InsertRows("TRESZTVEVO", {{I(5), T("N5"), Value(), T("I")}, {I(40), T("N40"), Value(), T("I")}});
+  RunOps(*t, GetParam().after);
+  EXPECT_EQ(Describe(*t), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cursor, RowsAddedBeyondAnEnd,
+    ::testing::Values(AddedBeyondCase{"L", "N", "browse eof 30"},   // end flag on: no move
+                      AddedBeyondCase{"", "P", "browse bof 10"},    // beginning flag on: no move
+                      AddedBeyondCase{"L", "EN", "browse 40"},      // leaving the edit cancels it: flags off
+                      AddedBeyondCase{"NN", "N", "browse 40"},      // last row, end flag off
+                      AddedBeyondCase{"N", "PP", "browse 5"},       // first row, beginning flag off
+                      AddedBeyondCase{"L", "PNN", "browse 40"}));   // Prior turned the end flag off
+
 TEST_F(CursorTest, RefreshPostsAModifiedRecord) {
   MakeParticipants({10, 20});
   auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
