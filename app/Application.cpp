@@ -41,8 +41,10 @@ class Application::GuardedApplication : public QApplication {
 
 void Application::SetShowState(ShowState state) { StartupShowState() = state; }
 
-Application::Application(int& argc, char** argv)
-    : qt_(std::make_unique<GuardedApplication>(argc, argv)) {
+Application::Application(int argc, char** argv)
+    : qtArgc_(argc > 0 ? 1 : 0),
+      qtArgv_{argc > 0 ? argv[0] : nullptr, nullptr},
+      qt_(std::make_unique<GuardedApplication>(qtArgc_, qtArgv_)) {
   title_ = ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
   // On X11 the application name is the window class, which task bars show.
   QCoreApplication::setApplicationName(QString::fromStdString(title_));

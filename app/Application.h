@@ -17,8 +17,10 @@ enum class ShowState { Normal, Maximized, MinimizedNoActivate };
 
 class Application {
  public:
-  // Initialises the application.
-  Application(int& argc, char** argv);
+  // Initialises the application. The program reads no command line: Qt is
+  // handed the program name alone, so options such as -reverse, -style,
+  // -stylesheet or -platform change nothing.
+  Application(int argc, char** argv);
   ~Application();
 
   // Creates the main window Form1 (reading its description opens the
@@ -39,6 +41,9 @@ class Application {
 
  private:
   class GuardedApplication;
+  // The argument list Qt keeps for the life of the application object.
+  int qtArgc_ = 1;
+  char* qtArgv_[2] = {nullptr, nullptr};
   std::unique_ptr<GuardedApplication> qt_;
   std::string title_;
   std::unique_ptr<ui::TForm1> form_;

@@ -10,7 +10,9 @@
 //                        (types, then &Add, then OK). Boxes get OK.
 //   EVENTS_TEST_ACTION   after the window is shown: "close", "edit-close"
 //                        (Table1 into edit, NEV changed, window closed), or
-//                        "state-close" (logs window|visible|maximized|minimized).
+//                        "state-close" (logs window|visible|maximized|minimized),
+//                        or "options-close" (logs options|layout direction|
+//                        style|platform|style sheet).
 //   EVENTS_TEST_SHOW     normal | maximized | minimized
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextStream>
 #include <QTimer>
 
@@ -85,6 +88,13 @@ void Act() {
               .arg(int(Form1->isVisible()))
               .arg(int(Form1->isMaximized()))
               .arg(int(Form1->isMinimized())));
+    }
+    if (action == "options-close") {
+      Log(QString("options|%1|%2|%3|%4")
+              .arg(Form1->layoutDirection() == Qt::RightToLeft ? "rtl" : "ltr")
+              .arg(QApplication::style()->name())
+              .arg(QGuiApplication::platformName())
+              .arg(qApp->styleSheet()));
     }
     Form1->close();
   });

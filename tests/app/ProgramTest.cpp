@@ -22,7 +22,8 @@ struct Outcome {
 };
 
 Outcome RunProgram(const uitest::DemoDatabase& db, const QString& answers, const QString& action,
-                   const QString& program = EVENTS_HOOKED_PATH, const QString& showState = {}) {
+                   const QString& program = EVENTS_HOOKED_PATH, const QString& showState = {},
+                   const QStringList& arguments = {}) {
   QTemporaryDir dir;
   const QString logPath = dir.filePath("log");
   QProcess process;
@@ -34,7 +35,7 @@ Outcome RunProgram(const uitest::DemoDatabase& db, const QString& answers, const
   env.insert("EVENTS_TEST_ACTION", action);
   if (!showState.isEmpty()) env.insert("EVENTS_TEST_SHOW", showState);
   process.setProcessEnvironment(env);
-  process.start(program, {});
+  process.start(program, arguments);
   EXPECT_TRUE(process.waitForFinished(20000)) << "program did not end";
   Outcome o;
   o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
@@ -152,6 +153,37 @@ TEST_F(ProgramTest, TheStartupShowStateDecidesHowTheWindowFirstAppears) {
     const Outcome o = RunProgram(db, "", "state-close", EVENTS_HOOKED_PATH, c.show);
     EXPECT_EQ(o.exitCode, 0) << c.show.toStdString();
     EXPECT_EQ(o.Lines("window"), QStringList{c.window}) << c.show.toStdString();
+  }
+}
+
+// Qt's own command-line options would mirror the window, change its style
+// or its platform; the program hands Qt no argument, so they act not at all.
+TEST_F(ProgramTest, QtCommandLineOptionsChangeNothing) {
+  uitest::DemoDatabase db;
+  QTemporaryDir dir;
+  const QString sheet = dir.filePath("red.qss");
+  QFile file(sheet);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("QWidget { background: red; }");
+  file.close();
+
+  const Outcome plain = RunProgram(db, "", "options-close");
+  ASSERT_EQ(plain.exitCode, 0);
+  ASSERT_EQ(plain.Lines("options").size(), 1);
+  EXPECT_TRUE(plain.Lines("options")[0].startsWith("options|ltr|")) << plain.log.join('\n').toStdString();
+
+  const QStringList arguments[] = {
+      {"-reverse"},
+      {"-style", "windows"},
+      {"-style=windows"},
+      {"-stylesheet", sheet},
+      {"-platform", "no-such-platform"},
+      {"-reverse", "-style", "windows", "-stylesheet=" + sheet, "-platform", "minimal"},
+  };
+  for (const QStringList& args : arguments) {
+    const Outcome o = RunProgram(db, "", "options-close", EVENTS_HOOKED_PATH, {}, args);
+    EXPECT_EQ(o.exitCode, 0) << args.join(' ').toStdString();
+    EXPECT_EQ(o.Lines("options"), plain.Lines("options")) << args.join(' ').toStdString();
   }
 }
 
