@@ -8,6 +8,9 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <functional>
 
 #include "Beep.h"
@@ -40,17 +43,73 @@ bool IsChangingKey(const QKeyEvent& event) {
          event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut);
 }
 
-bool IsCharacterKey(const QKeyEvent& event) {
-  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+bool HasPrintableText(const QKeyEvent& event) {
   const QString text = event.text();
   return !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127;
+}
+
+constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+bool IsCharacterKey(const QKeyEvent& event) {
+  return !(event.modifiers() & kCommandModifiers) && HasPrintableText(event);
+}
+
+// A character with Ctrl, Alt or Meta held that is none of the box's
+// commands: no typed character, so it neither asks to edit nor is inserted.
+bool IsCharacterWithCommandModifier(const QKeyEvent& event) {
+  if (!(event.modifiers() & kCommandModifiers) || !HasPrintableText(event)) return false;
+  for (QKeySequence::StandardKey command :
+       {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Deselect, QKeySequence::DeleteEndOfLine,
+        QKeySequence::DeleteCompleteLine, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord}) {
+    if (event.matches(command)) return false;
+  }
+  return true;
+}
+
+// Events through which Qt's line edit would change its text by itself.
+bool MayChangeText(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return true;
+    case QEvent::MouseButtonRelease:  // the middle button pastes the selection
+      return static_cast<const QMouseEvent&>(event).button() == Qt::MiddleButton;
+    default:
+      return false;
+  }
+}
+
+// Qt draws no caret while a line edit holds a selection unless its style
+// says so; a field edit entered by Tab selects its text and still shows its
+// caret at the end of the selection.
+class CaretWithSelectionStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_BlinkCursorWhenTextSelected) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
+QStyle* FieldEditStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new CaretWithSelectionStyle;
+    style->setParent(qApp);  // lives as long as the application
+  }
+  return style;
 }
 
 }  // namespace
 
 TDBEdit::TDBEdit(QWidget* parent, const std::string& name) : QLineEdit(parent), component_(name) {
   setObjectName(QString::fromStdString(name));
-  setReadOnly(true);
+  setStyle(FieldEditStyle());
   connect(this, &QLineEdit::textEdited, this, [this] {
     if (!loading_) link_.SetModified(true);
   });
@@ -116,7 +175,7 @@ void TDBEdit::LoadText() {
   if (!entered_) setCursorPosition(0);
   setAlignment(alignment);
   link_.SetModified(false);
-  UpdateReadOnly();
+  UpdateWritable();
 }
 
 void TDBEdit::WriteText() {
@@ -125,15 +184,30 @@ void TDBEdit::WriteText() {
   link_.SetModified(false);
 }
 
-void TDBEdit::UpdateReadOnly() {
-  setReadOnly(!(link_.Field() && link_.Editing() && link_.CanModify()));
+void TDBEdit::UpdateWritable() {
+  writable_ = link_.Field() && link_.Editing() && link_.CanModify();
+  // An edit request granted while an event runs read-only lets it go on.
+  if (writable_ && isReadOnly()) setReadOnly(false);
 }
 
 bool TDBEdit::RequestEdit() {
   if (!link_.Field() || !link_.CanModify()) return false;
   link_.Edit();
-  UpdateReadOnly();
-  return !isReadOnly();
+  UpdateWritable();
+  return writable_;
+}
+
+// The box is never read-only for Qt between events, so it draws its caret in
+// every state (a read-only line edit draws none). While the text may not
+// change, each event through which Qt would change it runs in Qt's read-only
+// mode: moving the caret, selecting and copying work, nothing else does.
+bool TDBEdit::event(QEvent* event) {
+  if (writable_ || !MayChangeText(*event)) return QLineEdit::event(event);
+  const QPointer<TDBEdit> alive(this);
+  setReadOnly(true);
+  const bool handled = QLineEdit::event(event);
+  if (alive) setReadOnly(false);
+  return handled;
 }
 
 bool TDBEdit::RefuseCharacters(const QString& text) {
@@ -164,8 +238,13 @@ void TDBEdit::HandleKey(QKeyEvent* event) {
       event->accept();
       return;
     }
-  } else if (IsChangingKey(*event) && !RequestEdit()) {
-    event->accept();
+  } else if (IsChangingKey(*event)) {
+    if (!RequestEdit()) {
+      event->accept();
+      return;
+    }
+  } else if (IsCharacterWithCommandModifier(*event)) {
+    event->ignore();
     return;
   }
   QLineEdit::keyPressEvent(event);

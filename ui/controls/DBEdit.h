@@ -33,8 +33,12 @@ class TDBEdit : public QLineEdit, public Described {
   bool Modified() const { return link_.Modified(); }
   // The height the font gives the box: one line plus eight border heights.
   int FontHeight() const;
+  // Whether the text may change now: the cursor is editing or inserting and
+  // the field can be written. Otherwise only the edit request can change it.
+  bool Writable() const { return writable_; }
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -47,7 +51,7 @@ class TDBEdit : public QLineEdit, public Described {
     explicit Link(TDBEdit& edit) : TFieldDataLink(&edit.component_), edit_(edit) {}
     void ActiveChanged() override;
     void RecordChanged(data::TField* field) override;
-    void StateChanged() override { edit_.UpdateReadOnly(); }
+    void StateChanged() override { edit_.UpdateWritable(); }
     void UpdateData() override { edit_.WriteText(); }
     bool FocusControl(data::TField* field) override;
 
@@ -57,7 +61,7 @@ class TDBEdit : public QLineEdit, public Described {
 
   void LoadText();
   void WriteText();
-  void UpdateReadOnly();
+  void UpdateWritable();
   // The edit request before a change; true when the box may now change.
   bool RequestEdit();
   // A printable character the field refuses: beeps and reports true.
@@ -66,6 +70,7 @@ class TDBEdit : public QLineEdit, public Described {
 
   data::TComponent component_;
   Link link_{*this};
+  bool writable_ = false;
   bool entered_ = false;  // the box holds the focus within its window
   bool limitTaken_ = false;
   bool loading_ = false;

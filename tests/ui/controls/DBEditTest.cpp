@@ -3,6 +3,8 @@
 // navigator while an edit still holds a changed text.
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
+#include <QStyleHints>
 #include <QTest>
 
 #include "PaneFixture.h"
@@ -25,7 +27,7 @@ class DBEditTest : public PaneTest {
 
 TEST_F(DBEditTest, TypingOneLetterStartsEditing) {
   edit2->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(edit2->isReadOnly());
+  ASSERT_FALSE(edit2->Writable());
   QTest::keyClick(edit2, Qt::Key_End);
   QTest::keyClick(edit2, Qt::Key_X);
   EXPECT_EQ(table.State(), TDataSetState::Edit);
@@ -34,6 +36,93 @@ TEST_F(DBEditTest, TypingOneLetterStartsEditing) {
   EXPECT_TRUE(navigator->ButtonEnabled(Nav::nbPost));
   EXPECT_TRUE(navigator->ButtonEnabled(Nav::nbCancel));
   EXPECT_FALSE(navigator->ButtonEnabled(Nav::nbEdit));
+}
+
+// How many different pictures the box shows over a few blinks of its caret:
+// one when no caret is drawn, two when it blinks.
+int DistinctPictures(QWidget* box) {
+  QGuiApplication::styleHints()->setCursorFlashTime(100);  // on and off every 50 ms
+  std::vector<QImage> seen;
+  for (int i = 0; i < 12; ++i) {
+    QTest::qWait(20);
+    const QImage picture = box->grab().toImage();
+    if (std::find(seen.begin(), seen.end(), picture) == seen.end()) seen.push_back(picture);
+  }
+  return static_cast<int>(seen.size());
+}
+
+// The caret shows in a focused box in browse state too, with its text
+// selected (entered by Tab) or not (the caret moved with End), in every
+// field kind; the box still cannot change its text there.
+TEST_F(DBEditTest, TheCaretIsDrawnWhileBrowsing) {
+  for (ui::TDBEdit* edit : {edit1, edit2, edit3}) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(edit->hasFocus());
+    ASSERT_EQ(table.State(), TDataSetState::Browse);
+    EXPECT_FALSE(edit->Writable());
+    EXPECT_EQ(DistinctPictures(edit), 2) << "text selected";
+    QTest::keyClick(edit, Qt::Key_End);
+    EXPECT_EQ(edit->selectedText(), "");
+    EXPECT_EQ(DistinctPictures(edit), 2) << "caret at the end";
+  }
+  // Without the focus no caret blinks.
+  edit2->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(DistinctPictures(edit1), 1);
+}
+
+// In browse state nothing but the edit request changes the text: keys that
+// would delete or insert without asking, a drop of text, a letter with Alt
+// or Ctrl.
+TEST_F(DBEditTest, NothingChangesTheTextWhileBrowsingWithoutTheEditRequest) {
+  struct Press {
+    Qt::Key key;
+    QString text;
+    Qt::KeyboardModifiers modifiers;
+  };
+  std::vector<Press> presses = {
+      {Qt::Key_X, "x", Qt::AltModifier},
+      {Qt::Key_X, "x", Qt::ControlModifier | Qt::AltModifier},
+      {Qt::Key_X, "x", Qt::MetaModifier},
+      {Qt::Key_Z, "z", Qt::ControlModifier},  // undo
+  };
+  for (QKeySequence::StandardKey command :
+       {QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine, QKeySequence::Redo}) {
+    for (const QKeySequence& binding : QKeySequence::keyBindings(command)) {
+      const QKeyCombination combination = binding[0];
+      // Backspace and Delete with any modifier are edit-request keys: they ask.
+      if (combination.key() == Qt::Key_Backspace || combination.key() == Qt::Key_Delete) continue;
+      presses.push_back({combination.key(), {}, combination.keyboardModifiers()});
+    }
+  }
+  edit2->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(edit2, Qt::Key_End);
+  QTest::keyClick(edit2, Qt::Key_Left);  // text on both sides of the caret
+  for (const Press& press : presses) {
+    QTest::sendKeyEvent(QTest::Click, edit2, press.key, press.text, press.modifiers);
+    const std::string name = QKeySequence(press.key | press.modifiers).toString().toStdString();
+    EXPECT_EQ(edit2->text(), "Alma") << name;
+    EXPECT_EQ(table.State(), TDataSetState::Browse) << name;
+  }
+
+  QMimeData dropped;
+  dropped.setText("Dropped");
+  const QPoint inside = edit2->rect().center();
+  QDragEnterEvent enter(inside, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit2, &enter);
+  QDropEvent drop(inside, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit2, &drop);
+  EXPECT_EQ(edit2->text(), "Alma");
+  EXPECT_FALSE(edit2->Modified());
+  EXPECT_EQ(table.State(), TDataSetState::Browse);
+
+  // In edit state a letter with Alt or Ctrl is still no typed character.
+  QTest::keyClick(edit2, Qt::Key_Y);
+  ASSERT_EQ(edit2->text(), "Almya");
+  for (const Press& press : {presses[0], presses[1]}) {
+    QTest::sendKeyEvent(QTest::Click, edit2, press.key, press.text, press.modifiers);
+    EXPECT_EQ(edit2->text(), "Almya");
+  }
 }
 
 TEST_F(DBEditTest, LetterInIntegerFieldBeepsAndChangesNothing) {

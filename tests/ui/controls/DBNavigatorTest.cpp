@@ -2,6 +2,7 @@
 // inserting, the enabled buttons of an empty cursor, holding Next, and the
 // strip's layout.
 #include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 #include <QTest>
 
@@ -102,6 +103,9 @@ TEST_F(DBNavigatorTest, ReadOnlyCursorRefusesEveryChange) {
   edit2->setFocus(Qt::TabFocusReason);
   QTest::keyClick(edit2, Qt::Key_X);
   QTest::keyClick(edit2, Qt::Key_Backspace);
+  QTest::keyClick(edit2, Qt::Key_Delete);
+  QApplication::clipboard()->setText("Pasted");
+  QTest::keyClick(edit2, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(edit2->text(), "A");
   QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
   EXPECT_EQ(check->checkState(), Qt::Checked);
