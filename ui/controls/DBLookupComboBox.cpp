@@ -20,9 +20,11 @@ namespace ui {
 namespace {
 
 // A typed character that takes part in the incremental search: one
-// printable character (the control characters below 32 are keys).
-bool IsSearchCharacter(const QString& text) {
-  const auto codes = text.toUcs4();
+// printable character (the control characters below 32 are keys). With Ctrl,
+// Alt or Meta held the key is a command, not a typed character.
+bool IsSearchCharacter(const QKeyEvent& event) {
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const auto codes = event.text().toUcs4();
   return codes.size() == 1 && codes[0] >= 32 && QChar::isPrint(codes[0]);
 }
 
@@ -270,17 +272,21 @@ void TDBLookupComboBox::CloseUp(bool accept) {
 }
 
 bool TDBLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
+  if (!listOpen_ || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
+  auto* target = static_cast<QWidget*>(watched);
+  const auto type = event->type();
   // While the list is open, a left press anywhere else in the program (another
   // control, the window's surface or its frame) closes it without acceptance.
-  const auto type = event->type();
-  if (listOpen_ && watched->isWidgetType() &&
+  const bool pressElsewhere =
       (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    auto* target = static_cast<QWidget*>(watched);
-    if (target != this && target != list_ && !list_->isAncestorOf(target)) {
-      Guarded([&] { CloseUp(false); });
-    }
-  }
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && target != this &&
+      target != list_ && !list_->isAncestorOf(target);
+  // The list is a window of its own, placed under the box: it closes too when
+  // the box leaves that place (the window moved or resized, the content
+  // scrolled) and when the window loses activation.
+  const bool boxMoves = (type == QEvent::Move || type == QEvent::Resize) && target->isAncestorOf(this);
+  const bool deactivated = type == QEvent::WindowDeactivate && target == window();
+  if (pressElsewhere || boxMoves || deactivated) Guarded([&] { CloseUp(false); });
   return QWidget::eventFilter(watched, event);
 }
 
@@ -340,7 +346,7 @@ void TDBLookupComboBox::HandleKey(QKeyEvent* event) {
       default: break;
     }
   }
-  if (IsSearchCharacter(event->text())) Search(event->text());
+  if (IsSearchCharacter(*event)) Search(event->text());
 }
 
 // ---- mouse ----------------------------------------------------------------

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 
 #include "LookupFixture.h"
 #include "data/Fields.h"
@@ -177,6 +179,35 @@ TEST_F(LookupFixture, TypingChoosesAtOnceButInTheOpenListOnlyHighlights) {
   EXPECT_EQ(Eloado(10), "1");
 }
 
+// A letter with Alt or Ctrl is a command, not a typed character: no search
+// and no choice, with the list closed or open.
+TEST_F(LookupFixture, ALetterWithAltOrCtrlIsNoTypedCharacter) {
+  Open(ThreePresenters());
+  ShowPresentation(10);
+  FocusBox();
+  const Qt::KeyboardModifiers modifiers[] = {Qt::AltModifier, Qt::ControlModifier,
+                                             Qt::ControlModifier | Qt::AltModifier};
+  for (Qt::KeyboardModifiers held : modifiers) {
+    SCOPED_TRACE(static_cast<int>(held));
+    // "t" would choose Tóth Dóra (4), "k" Kovács Anna (1).
+    QTest::sendKeyEvent(QTest::Click, &Box(), Qt::Key_T, QStringLiteral("t"), held);
+    EXPECT_EQ(Box().KeyValue(), Id(3));
+    EXPECT_EQ(Box().SearchText(), "");
+    EXPECT_EQ(Table("Table2").State(), TDataSetState::Browse);
+
+    PressKey(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(Box().ListVisible());
+    QTest::sendKeyEvent(QTest::Click, &Box(), Qt::Key_K, QStringLiteral("k"), held);
+    EXPECT_EQ(Box().List().Highlight(), Id(3));
+    PressKey(Qt::Key_Return);
+    EXPECT_EQ(Box().KeyValue(), Id(3));
+    Table("Table2").Cancel();
+  }
+  // The same letters without a modifier do search.
+  Type("t");
+  EXPECT_EQ(Box().KeyValue(), Id(4));
+}
+
 TEST_F(LookupFixture, SearchTextDropsMismatchesAndStartsAgainAfterAPause) {
   Open(ThreePresenters());
   ShowPresentation(20);
@@ -220,6 +251,49 @@ TEST_F(LookupFixture, EscapeOrTabInTheOpenListKeepThePresenter) {
     EXPECT_EQ(Box().List().Highlight(), Id(1));
     PressKey(key);
     EXPECT_FALSE(Box().ListVisible());
+    EXPECT_EQ(Box().KeyValue(), Id(3));
+    EXPECT_EQ(Table("Table2").State(), TDataSetState::Browse);
+  }
+}
+
+// The open list is a window of its own under the box: when the box leaves
+// that place, or the window its activation, the list closes without
+// acceptance, however far the highlight had moved.
+TEST_F(LookupFixture, TheOpenListClosesWhenTheWindowMovesResizesScrollsOrIsDeactivated) {
+  Open(ThreePresenters());
+  const QSize whole = form->size();
+  QWidget other;
+  const struct {
+    const char* what;
+    QSize windowSize;  // the window's size while the list is open
+    std::function<void()> act;
+  } cases[] = {
+      {"moved", whole, [&] { form->move(form->pos() + QPoint(15, 10)); }},
+      {"resized", whole, [&] { form->resize(whole - QSize(20, 20)); }},
+      {"scrolled", QSize(400, 250),
+       [&] { form->ScrollArea()->verticalScrollBar()->setValue(form->ScrollArea()->verticalScrollBar()->maximum()); }},
+      {"deactivated", whole,
+       [&] {
+         other.show();
+         other.activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    other.hide();
+    form->resize(c.windowSize);
+    form->ScrollArea()->verticalScrollBar()->setValue(0);
+    ShowPresentation(10);
+    FocusBox();
+    PressKey(Qt::Key_Down, Qt::AltModifier);
+    PressKey(Qt::Key_Down);
+    ASSERT_TRUE(Box().ListVisible());
+    ASSERT_EQ(Box().List().Highlight(), Id(4));
+    c.act();
+    QApplication::processEvents();
+    EXPECT_FALSE(Box().ListVisible());
+    EXPECT_FALSE(Box().List().isVisible());
     EXPECT_EQ(Box().KeyValue(), Id(3));
     EXPECT_EQ(Table("Table2").State(), TDataSetState::Browse);
   }
