@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 
+#include "ui/ClientScrollArea.h"
 #include "ui/DescriptionReader.h"
 #include "ui/Scaling.h"
 
@@ -69,7 +70,7 @@ TForm1::Owned::~Owned() {
 void TForm1::Build(const std::string& description) {
   // The controls sit at fixed places in a scrolled client area, which shows
   // scroll bars whenever it is smaller than the area the controls cover.
-  scroll_ = new QScrollArea(this);
+  scroll_ = new ClientScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setFocusPolicy(Qt::NoFocus);
@@ -226,14 +227,21 @@ void TForm1::FocusFirstTabStop() {
 }
 
 // The stored size is the outer size. Where a window manager adds a frame,
-// the client area shrinks by the frame once its size is known; without one
-// (Xvfb, offscreen) the client area is the whole outer size.
-void TForm1::FitFrameToOuterSize() {
-  if (frameFitted_ || isMaximized() || isMinimized()) return;
-  const QSize frame = frameGeometry().size() - size();
-  if (frame.width() <= 0 && frame.height() <= 0) return;
-  frameFitted_ = true;
-  resize(outerSize_ - frame);
+// the client area shrinks by the frame once the frame is known, which may be
+// well after the window is shown; without one (Xvfb alone, offscreen) the
+// client area is the whole outer size. The fit happens at most once: a window
+// that the user or the window manager has resized before keeps its size.
+void TForm1::TryFitFrame() {
+  if (frameFitDone_ || !isVisible() || isMaximized() || isMinimized()) return;
+  if (size() != outerSize_) {
+    frameFitDone_ = true;
+  } else {
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    frameFitDone_ = true;
+    resize(outerSize_ - frame);
+  }
+  if (frameFitPoll_) frameFitPoll_->stop();
 }
 
 bool TForm1::event(QEvent* e) {
@@ -245,7 +253,23 @@ bool TForm1::event(QEvent* e) {
       }
       break;
     case QEvent::Show:
-      QTimer::singleShot(0, this, [this] { FitFrameToOuterSize(); });
+      if (!frameFitDone_ && !frameFitPoll_) {
+        // Window managers report the frame when they get to it; look for it
+        // a while after the first show, besides at every move and resize.
+        constexpr int kPollMs = 50, kPollForMs = 10000;
+        frameFitPoll_ = new QTimer(this);
+        frameFitPoll_->setInterval(kPollMs);
+        connect(frameFitPoll_, &QTimer::timeout, this, [this, ticks = 0]() mutable {
+          TryFitFrame();
+          if (++ticks * kPollMs >= kPollForMs) frameFitPoll_->stop();
+        });
+        frameFitPoll_->start();
+      }
+      QTimer::singleShot(0, this, [this] { TryFitFrame(); });
+      break;
+    case QEvent::Move:
+    case QEvent::WindowStateChange:
+      QTimer::singleShot(0, this, [this] { TryFitFrame(); });
       break;
     default:
       break;

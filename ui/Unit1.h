@@ -13,6 +13,7 @@
 #include "ui/Registry.h"
 
 class QScrollArea;
+class QTimer;
 
 namespace ui {
 
@@ -61,7 +62,7 @@ class TForm1 : public QWidget, public Described {
   void FitClientArea();
   void BuildTabChain();
   void FocusFirstTabStop();
-  void FitFrameToOuterSize();
+  void TryFitFrame();
 
   data::TComponent component_{"Form1"};
   QScrollArea* scroll_ = nullptr;
@@ -72,7 +73,10 @@ class TForm1 : public QWidget, public Described {
   int textHeight_ = 13;
   QSize outerSize_{605, 395};
   bool firstActivationDone_ = false;
-  bool frameFitted_ = false;
+  // The outer size is fitted once, when the window manager's frame is first
+  // known; it is given up when something else resizes the window first.
+  bool frameFitDone_ = false;
+  QTimer* frameFitPoll_ = nullptr;
   Owned components_;
 };
 

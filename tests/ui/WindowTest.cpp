@@ -87,6 +87,78 @@ TEST_F(WindowTest, ScrollBarsAppearWhenTheClientAreaIsTooSmall) {
   }
 }
 
+// With the window smaller than its controls, keys a control leaves unused and
+// wheel turns over the controls or the surface leave the content where it
+// is; the scroll bars still scroll it.
+TEST_F(WindowTest, OnlyTheScrollBarsScrollTheContent) {
+  CreateForm();
+  ShowAndActivate();
+  Form().resize(300, 200);
+  QApplication::processEvents();
+  QScrollBar* horizontal = Form().ScrollArea()->horizontalScrollBar();
+  QScrollBar* vertical = Form().ScrollArea()->verticalScrollBar();
+  ASSERT_TRUE(horizontal->isVisible() && vertical->isVisible());
+  const QPoint middle(horizontal->maximum() / 2, vertical->maximum() / 2);
+  auto place = [&] {
+    horizontal->setValue(middle.x());
+    vertical->setValue(middle.y());
+  };
+  auto where = [&] { return QPoint(horizontal->value(), vertical->value()); };
+
+  const struct {
+    const char* control;
+    std::vector<Qt::Key> keys;
+  } keyCases[] = {
+      {"DBEdit2", {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown}},
+      {"DBEdit6", {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown}},
+      {"DBCheckBox1", {Qt::Key_PageUp, Qt::Key_PageDown}},
+      {"DBLookupComboBox2", {Qt::Key_PageUp, Qt::Key_PageDown}},
+  };
+  for (const auto& c : keyCases) {
+    for (Qt::Key key : c.keys) {
+      place();
+      Control(c.control)->setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(Control(c.control), key);
+      EXPECT_EQ(where(), middle) << c.control << " key " << key;
+    }
+  }
+  // The navigator holds the focus only when an arrow key in the check box
+  // gives it; there PageUp, PageDown, Up and Down mean nothing either.
+  for (Qt::Key key : {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Down}) {
+    Control("DBCheckBox1")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(Control("DBCheckBox1"), Qt::Key_Up);
+    ASSERT_EQ(QApplication::focusWidget(), Control("DBNavigator1"));
+    place();
+    QTest::keyClick(Control("DBNavigator1"), key);
+    EXPECT_EQ(where(), middle) << "DBNavigator1 key " << key;
+  }
+
+  auto turnWheel = [](QWidget* target, QPoint delta) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+  };
+  std::vector<QWidget*> targets;
+  for (const auto& stored : uitest::StoredTabControls()) targets.push_back(Control(stored.name));
+  targets.push_back(Control("Label1"));
+  targets.push_back(Form().ClientArea());
+  for (QWidget* target : targets) {
+    for (QPoint delta : {QPoint(0, -120), QPoint(0, 120), QPoint(-120, 0), QPoint(120, 0)}) {
+      place();
+      turnWheel(target, delta);
+      EXPECT_EQ(where(), middle) << target->objectName().toStdString() << " wheel " << delta.x() << ","
+                                 << delta.y();
+    }
+  }
+
+  place();
+  turnWheel(vertical, QPoint(0, -120));
+  EXPECT_GT(vertical->value(), middle.y());
+  QTest::mouseClick(horizontal, Qt::LeftButton, Qt::NoModifier, QPoint(horizontal->width() - 3, horizontal->height() / 2));
+  EXPECT_GT(horizontal->value(), middle.x());
+}
+
 TEST_F(WindowTest, FirstFocusThenTabCyclesThroughTheTenTabStops) {
   CreateForm();
   std::vector<std::string> order;
