@@ -55,7 +55,7 @@ TEST(Desktop, TypedNameIsStoredOnNextAndAnEditOpenAtCloseIsDropped) {
 
   uitest::EnsureApplication();
   uitest::DemoDatabase database;
-  const e2e::StoredRows stored(database.DatabasePath());
+  const e2e::StoredRows stored = e2e::StoredRows::OfSqliteFile(database.DatabasePath());
   const std::string first = "Őry Gábor", second = "Szőke Éva";
   ASSERT_EQ(stored.Name(1), first);
 

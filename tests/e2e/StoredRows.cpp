@@ -1,9 +1,11 @@
 #include "StoredRows.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <memory>
 #include <stdexcept>
+
+#include "PgTestServer.h"
 
 namespace e2e {
 namespace {
@@ -14,35 +16,89 @@ struct CloseDatabase {
 struct FinalizeStatement {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
-using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+using SqliteDatabase = std::unique_ptr<sqlite3, CloseDatabase>;
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-Database Open(const std::string& path, bool write) {
-  sqlite3* raw = nullptr;
-  const int flags = write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  Database db(raw);
-  if (rc != SQLITE_OK) throw std::runtime_error("cannot open " + path);
-  sqlite3_busy_timeout(raw, 5000);  // the program may be writing right now
-  return db;
-}
+// A new connection per statement: the program may be writing right now.
+class SqliteStore final : public Store {
+ public:
+  explicit SqliteStore(std::string path) : path_(std::move(path)) {}
+  Rows Query(const std::string& sql, const std::vector<long long>& params) const override {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    SqliteDatabase db(raw);
+    if (rc != SQLITE_OK) throw std::runtime_error("cannot open " + path_);
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(raw));
+    SqliteStatement statement(prepared);
+    for (std::size_t i = 0; i < params.size(); ++i)
+      sqlite3_bind_int64(prepared, static_cast<int>(i + 1), params[i]);
+    Rows rows;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
+      auto& row = rows.emplace_back();
+      for (int c = 0; c < sqlite3_column_count(prepared); ++c) {
+        const unsigned char* text = sqlite3_column_text(prepared, c);
+        row.push_back(text ? std::optional<std::string>(reinterpret_cast<const char*>(text)) : std::nullopt);
+      }
+    }
+    if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(raw));
+    return rows;
+  }
 
-Statement Prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db));
-  return Statement(raw);
-}
+ private:
+  std::string path_;
+};
+
+class PostgresStore final : public Store {
+ public:
+  explicit PostgresStore(std::string database) : database_(std::move(database)) {}
+  Rows Query(const std::string& sql, const std::vector<long long>& params) const override {
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(
+        pgtest::PgServer::fromEnvironment().connectAsUser(database_), &PQfinish);
+    if (PQstatus(conn.get()) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn.get()));
+    std::vector<std::string> texts;
+    for (long long p : params) texts.push_back(std::to_string(p));
+    std::vector<const char*> values;
+    for (const auto& t : texts) values.push_back(t.c_str());
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexecParams(conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                     nullptr, nullptr, 0),
+        &PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+      throw std::runtime_error(PQresultErrorMessage(result.get()));
+    Rows rows;
+    for (int r = 0; r < PQntuples(result.get()); ++r) {
+      auto& row = rows.emplace_back();
+      for (int c = 0; c < PQnfields(result.get()); ++c)
+        row.push_back(PQgetisnull(result.get(), r, c) ? std::nullopt
+                                                      : std::optional<std::string>(PQgetvalue(result.get(), r, c)));
+    }
+    return rows;
+  }
+
+ private:
+  std::string database_;
+};
 
 }  // namespace
 
+StoredRows StoredRows::OfSqliteFile(std::string path) {
+  return StoredRows(std::make_shared<SqliteStore>(std::move(path)));
+}
+
+StoredRows StoredRows::OfPostgresDatabase(std::string database) {
+  return StoredRows(std::make_shared<PostgresStore>(std::move(database)));
+}
+
 std::vector<std::pair<long long, long long>> StoredRows::Attendance() const {
-  Database db = Open(path_, false);
-  Statement statement = Prepare(db.get(), "SELECT RAZON, EAZON FROM THALLGAT ORDER BY RAZON, EAZON");
-  std::vector<std::pair<long long, long long>> rows;
-  while (sqlite3_step(statement.get()) == SQLITE_ROW)
-    rows.emplace_back(sqlite3_column_int64(statement.get(), 0), sqlite3_column_int64(statement.get(), 1));
-  return rows;
+  std::vector<std::pair<long long, long long>> pairs;
+  for (const auto& row : store_->Query("SELECT \"RAZON\", \"EAZON\" FROM \"THALLGAT\" ORDER BY 1, 2", {}))
+    pairs.emplace_back(std::stoll(*row[0]), std::stoll(*row[1]));
+  return pairs;
 }
 
 bool StoredRows::HasAttendance(long long razon, long long eazon) const {
@@ -52,30 +108,22 @@ bool StoredRows::HasAttendance(long long razon, long long eazon) const {
 }
 
 std::optional<std::string> StoredRows::Name(long long razon) const {
-  Database db = Open(path_, false);
-  Statement statement = Prepare(db.get(), "SELECT NEV FROM TRESZTVEVO WHERE RAZON = ?");
-  sqlite3_bind_int64(statement.get(), 1, razon);
-  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
-  const unsigned char* text = sqlite3_column_text(statement.get(), 0);
-  return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+  const auto rows = store_->Query("SELECT \"NEV\" FROM \"TRESZTVEVO\" WHERE \"RAZON\" = $1", {razon});
+  if (rows.empty()) return std::nullopt;
+  return rows[0][0].value_or("");
+}
+
+std::optional<long long> StoredRows::Presenter(long long eazon) const {
+  const auto rows = store_->Query("SELECT \"ELOADO\" FROM \"TELOADAS\" WHERE \"EAZON\" = $1", {eazon});
+  if (rows.empty() || !rows[0][0]) return std::nullopt;
+  return std::stoll(*rows[0][0]);
 }
 
 long long StoredRows::Count(const std::string& table) const {
-  Database db = Open(path_, false);
   // Test code names only the three fixed tables here.
-  Statement statement = Prepare(db.get(), "SELECT COUNT(*) FROM \"" + table + "\"");
-  if (sqlite3_step(statement.get()) != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db.get()));
-  return sqlite3_column_int64(statement.get(), 0);
+  return std::stoll(*store_->Query("SELECT COUNT(*) FROM \"" + table + "\"", {}).at(0).at(0));
 }
 
-void StoredRows::Execute(const std::string& sql) const {
-  Database db = Open(path_, true);
-  char* message = nullptr;
-  if (sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string text = message ? message : "sqlite3_exec failed";
-    sqlite3_free(message);
-    throw std::runtime_error(text);
-  }
-}
+void StoredRows::Execute(const std::string& sql) const { store_->Query(sql, {}); }
 
 }  // namespace e2e

@@ -1,6 +1,7 @@
 // The whole window on a fresh demo database, used as a user would: mouse
 // clicks on the navigators and boxes, typed keys, and the delete question
-// answered. What was stored is read from the database file itself.
+// answered. Every story runs on SQLite and on the PostgreSQL test server;
+// what was stored is read from the database itself, past the engine.
 //
 // Demo rows used here: participant 1 "Őry Gábor" presents presentation 1
 // and attends 5, 10 and 15; the first attendance row is (1, 5). Participant
@@ -14,7 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "StoredRows.h"
+#include "DriverDemo.h"
+#include "PgTestServer.h"
 #include "TestSupport.h"
 #include "data/Table.h"
 #include "ui/Guard.h"
@@ -32,11 +34,14 @@ using Pair = std::pair<long long, long long>;
 const QString kFirstName = QString::fromUtf8("Őry Gábor");
 const QString kFirstRowTitle = QString::fromUtf8("Kerékpárral a Balaton körül");
 
-class UserStory : public uitest::FormTest {
+class UserStory : public uitest::FormTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
-    database_ = std::make_unique<uitest::DemoDatabase>();  // every story starts from the demo data
-    stored_ = std::make_unique<e2e::StoredRows>(database_->DatabasePath());
+    if (GetParam() == "postgresql" && !pgtest::PgServer::fromEnvironment().available()) {
+      PG_TEST_SERVER_MISSING();
+    }
+    database_ = std::make_unique<e2e::DriverDemo>(GetParam());  // every story starts from the demo data
+    stored_ = &database_->Stored();
     ui::SetFailureHandler([this](std::exception_ptr failure) {
       try {
         std::rethrow_exception(failure);
@@ -110,12 +115,12 @@ class UserStory : public uitest::FormTest {
     poll->start();
   }
 
-  std::unique_ptr<uitest::DemoDatabase> database_;
-  std::unique_ptr<e2e::StoredRows> stored_;
+  std::unique_ptr<e2e::DriverDemo> database_;
+  const e2e::StoredRows* stored_ = nullptr;
   std::vector<std::string> errors_;  // messages that reached the error box
 };
 
-TEST_F(UserStory, TypicalEditStoresTheNameOnNextWhileTheLookupBoxesKeepTheOldName) {
+TEST_P(UserStory, TypicalEditStoresTheNameOnNextWhileTheLookupBoxesKeepTheOldName) {
   OpenWindow();
   auto& name = Get<ui::TDBEdit>("DBEdit2");
   ASSERT_EQ(name.text(), kFirstName);
@@ -139,7 +144,35 @@ TEST_F(UserStory, TypicalEditStoresTheNameOnNextWhileTheLookupBoxesKeepTheOldNam
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(UserStory, MakingAnAttendanceRowByChoosingANameAndATitle) {
+// Presentation 3 is given by "Nagy Zsófia", the third of the presenters in
+// RAZON order; "Horváth Ildikó" comes next.
+TEST_P(UserStory, ThePresenterBoxShowsOpensAtAndStepsFromTheCurrentPresenter) {
+  OpenWindow();
+  Press("DBNavigator2", Nav::nbNext);
+  Press("DBNavigator2", Nav::nbNext);
+  ASSERT_EQ(Get<ui::TDBEdit>("DBEdit4").text(), "3");
+  auto& presenter = Get<ui::TDBLookupComboBox>("DBLookupComboBox1");
+  EXPECT_EQ(presenter.Text(), QString::fromUtf8("Nagy Zsófia"));
+
+  QTest::mouseClick(&presenter, Qt::LeftButton, {}, presenter.rect().center());
+  ASSERT_TRUE(presenter.ListVisible());
+  const int highlighted = presenter.List().HighlightedRow();
+  ASSERT_GE(highlighted, 0);
+  EXPECT_EQ(presenter.List().RowText(highlighted), QString::fromUtf8("Nagy Zsófia"));
+  QTest::keyClick(&presenter, Qt::Key_Escape);
+  ASSERT_FALSE(presenter.ListVisible());
+  EXPECT_EQ(Table("Table2").State(), TDataSetState::Browse);
+
+  // Down in the closed box chooses the next presenter at once.
+  QTest::keyClick(&presenter, Qt::Key_Down);
+  EXPECT_EQ(Table("Table2").State(), TDataSetState::Edit);
+  EXPECT_EQ(presenter.Text(), QString::fromUtf8("Horváth Ildikó"));
+  Press("DBNavigator2", Nav::nbPost);
+  EXPECT_EQ(stored_->Presenter(3), 6);
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
+}
+
+TEST_P(UserStory, MakingAnAttendanceRowByChoosingANameAndATitle) {
   OpenWindow();
   const long long before = stored_->Count("THALLGAT");
   Press("DBNavigator3", Nav::nbInsert);
@@ -160,7 +193,7 @@ TEST_F(UserStory, MakingAnAttendanceRowByChoosingANameAndATitle) {
   EXPECT_EQ(stored_->Count("THALLGAT"), before + 1);
 }
 
-TEST_F(UserStory, ChangingARowIsUndoneByCancelAndStoredByPost) {
+TEST_P(UserStory, ChangingARowIsUndoneByCancelAndStoredByPost) {
   OpenWindow();
   ASSERT_EQ(Presentation().Text(), kFirstRowTitle);
   const long long before = stored_->Count("THALLGAT");
@@ -186,7 +219,7 @@ TEST_F(UserStory, ChangingARowIsUndoneByCancelAndStoredByPost) {
   EXPECT_EQ(Presentation().Text(), kFirstRowTitle);
 }
 
-TEST_F(UserStory, DeletingARowAsksFirstAndLeavesParticipantAndPresentation) {
+TEST_P(UserStory, DeletingARowAsksFirstAndLeavesParticipantAndPresentation) {
   OpenWindow();
   const long long rows = stored_->Count("THALLGAT");
   AnswerNextBox("Cancel");
@@ -206,7 +239,7 @@ TEST_F(UserStory, DeletingARowAsksFirstAndLeavesParticipantAndPresentation) {
 
 // A refused row keeps its chosen values in insert state; a missing half
 // sends the focus to the box bound to it.
-TEST_F(UserStory, RefusedRowsKeepTheirValues) {
+TEST_P(UserStory, RefusedRowsKeepTheirValues) {
   const struct {
     const char* story;
     QString participant, presentation;  // typed beginnings; empty: not chosen
@@ -244,8 +277,8 @@ TEST_F(UserStory, RefusedRowsKeepTheirValues) {
   }
 }
 
-TEST_F(UserStory, ChoosingInAnEmptyAttendanceTableStartsANewRow) {
-  stored_->Execute("DELETE FROM THALLGAT");
+TEST_P(UserStory, ChoosingInAnEmptyAttendanceTableStartsANewRow) {
+  stored_->Execute("DELETE FROM \"THALLGAT\"");
   OpenWindow();
   EXPECT_EQ(Participant().Text(), "");
   ChooseFromList(Participant(), kFirstName);
@@ -256,7 +289,7 @@ TEST_F(UserStory, ChoosingInAnEmptyAttendanceTableStartsANewRow) {
   EXPECT_EQ(stored_->Attendance(), (std::vector<Pair>{{1, 15}}));
 }
 
-TEST_F(UserStory, ADeletedParticipantLeavesAnEmptyBoxInItsAttendanceRows) {
+TEST_P(UserStory, ADeletedParticipantLeavesAnEmptyBoxInItsAttendanceRows) {
   OpenWindow();
   AnswerNextBox("OK");
   Press("DBNavigator1", Nav::nbDelete);  // participant 1, the first in the pane
@@ -271,5 +304,8 @@ TEST_F(UserStory, ADeletedParticipantLeavesAnEmptyBoxInItsAttendanceRows) {
   EXPECT_TRUE(stored_->HasAttendance(1, 5));
   EXPECT_TRUE(errors_.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, UserStory, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -5,10 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -40,60 +38,13 @@ ConfigFile::~ConfigFile() { unsetenv("EVENTS_ENGINE_CONFIG"); }
 
 std::vector<std::string> driversUnderTest() { return {"sqlite", "postgresql"}; }
 
-namespace {
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-// A libpq connection from keyword/value pairs.
-PGconn* pgConnect(const std::vector<std::pair<std::string, std::string>>& params) {
-  std::vector<const char*> keys, values;
-  for (const auto& [k, v] : params) {
-    keys.push_back(k.c_str());
-    values.push_back(v.c_str());
-  }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  return PQconnectdbParams(keys.data(), values.data(), 0);
-}
-
-bool pgExec(PGconn* conn, const std::string& sql, std::string& error) {
-  if (PQstatus(conn) != CONNECTION_OK) {
-    error = PQerrorMessage(conn);
-    return false;
-  }
-  PGresult* r = PQexec(conn, sql.c_str());
-  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-  if (!ok) error = PQresultErrorMessage(r);
-  PQclear(r);
-  return ok;
-}
-
-// A name no other test process uses at the same time.
-std::string uniqueName(const char* prefix) {
-  static std::atomic<int> counter{0};
-  std::random_device rd;
-  return std::string(prefix) + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
-         std::to_string(rd() % 100000);
-}
-}  // namespace
-
-PgServer PgServer::fromEnvironment() {
-  return {env("EVENTS_TEST_PG_HOST"), env("EVENTS_TEST_PG_PORT"), env("EVENTS_TEST_PG_DBNAME"),
-          env("EVENTS_TEST_PG_USER"), env("EVENTS_TEST_PG_PASSWORD"), env("EVENTS_TEST_PG_ADMIN_SOCKET")};
-}
-
-bool PgServer::adminExec(const std::string& sql, std::string& error) const {
-  PGconn* conn = pgConnect({{"host", adminSocket}, {"port", port}, {"user", "postgres"}, {"dbname", "postgres"}});
-  const bool ok = pgExec(conn, sql, error);
-  PQfinish(conn);
-  return ok;
-}
+using pgtest::pgConnect;
+using pgtest::pgExec;
+using pgtest::uniqueName;
 
 void DriverTest::SetUp() {
   if (postgres() && !PgServer::fromEnvironment().available()) {
-    GTEST_SKIP() << "no PostgreSQL test server (EVENTS_TEST_PG_* not set)";
+    PG_TEST_SERVER_MISSING();
   }
   dir_ = std::make_unique<TempDir>();
   if (postgres()) {
@@ -200,11 +151,7 @@ namespace {
 // The test database as another PostgreSQL client sees it.
 struct PgRaw {
   PGconn* conn;
-  explicit PgRaw(const std::string& database) {
-    const PgServer s = PgServer::fromEnvironment();
-    conn = pgConnect({{"host", s.host}, {"port", s.port}, {"user", s.user}, {"password", s.password},
-                      {"dbname", database}});
-  }
+  explicit PgRaw(const std::string& database) : conn(PgServer::fromEnvironment().connectAsUser(database)) {}
   ~PgRaw() { PQfinish(conn); }
 };
 

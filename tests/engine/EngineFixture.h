@@ -10,6 +10,7 @@
 
 #include "engine/admin.h"
 #include "engine/api.h"
+#include "PgTestServer.h"
 
 namespace enginetest {
 
@@ -32,20 +33,15 @@ class ConfigFile {
   ~ConfigFile();
 };
 
-// "sqlite" and "postgresql"; the PostgreSQL cases skip themselves unless the
-// EVENTS_TEST_PG_* variables name a server (scripts/pg-test-server).
+// "sqlite" and "postgresql"; the PostgreSQL cases need the EVENTS_TEST_PG_*
+// variables naming a server (scripts/pg-test-server): without one they skip,
+// or fail in CI.
 std::vector<std::string> driversUnderTest();
 
-// The test server's settings; empty host when none is set up.
-struct PgServer {
-  std::string host, port, database, user, password, adminSocket;
-  static PgServer fromEnvironment();
-  bool available() const { return !host.empty() && !adminSocket.empty(); }
-  // Runs SQL as the server's superuser through its local socket.
-  bool adminExec(const std::string& sql, std::string& error) const;
-};
+using pgtest::PgServer;
 
-// Fixtures deriving from it return from their SetUp when IsSkipped().
+// Fixtures deriving from it return from their SetUp when IsSkipped() or
+// HasFatalFailure() (no server in CI).
 class DriverTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override;

@@ -108,7 +108,7 @@ class DriverFilter : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     create({"T",
             {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 60),
              field("ELOADO", FieldType::FixedChar, 1)},

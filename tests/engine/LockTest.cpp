@@ -16,7 +16,7 @@ class Locks : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     create({"L", {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 20)}, {"ID"}});
     table_ = open("L");
     first_ = insert(*table_, {V::integer(1), V::text("a")});

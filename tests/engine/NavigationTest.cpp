@@ -14,7 +14,7 @@ class Navigation : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     create({"N",
             {field("ID", FieldType::Int32), field("K1", FieldType::Int32),
              field("K2", FieldType::VarChar, 5)},

@@ -11,7 +11,7 @@ class PgLogin : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = PgServer::fromEnvironment();
-    if (!server_.available()) GTEST_SKIP() << "no PostgreSQL test server (EVENTS_TEST_PG_* not set)";
+    if (!server_.available()) PG_TEST_SERVER_MISSING();
   }
   void writeAlias(const std::string& extra, const std::string& port = "") {
     config_.reset();

@@ -14,7 +14,7 @@ class Writes : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     create({"W",
             {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 40, true),
              field("N", FieldType::Int16)},

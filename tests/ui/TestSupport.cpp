@@ -32,23 +32,37 @@ struct EngineDeleter {
 }  // namespace
 
 DemoDatabase::DemoDatabase(const std::map<std::string, std::string>& extraParams) {
+  MakeFolder();
+  database_ = folder_ + "/events.db";
+  std::map<std::string, std::string> params = {{"DRIVER", "SQLITE"}, {"PATH", database_}};
+  params.insert(extraParams.begin(), extraParams.end());
+  if (params.count("USER NAME") > 0) login_ = engine::Credentials{"demo", "demo"};
+  Build(params);
+}
+
+DemoDatabase::DemoDatabase(const std::map<std::string, std::string>& aliasParams,
+                           std::optional<engine::Credentials> login)
+    : login_(std::move(login)) {
+  MakeFolder();
+  Build(aliasParams);
+}
+
+void DemoDatabase::MakeFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "events-ui-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
   folder_ = pattern;
   ini_ = folder_ + "/engine.ini";
-  database_ = folder_ + "/events.db";
-  std::map<std::string, std::string> params = {{"DRIVER", "SQLITE"}, {"PATH", database_}};
-  params.insert(extraParams.begin(), extraParams.end());
-  admin::writeAlias(ini_, "ABI", params);
+}
+
+void DemoDatabase::Build(const std::map<std::string, std::string>& aliasParams) {
+  admin::writeAlias(ini_, "ABI", aliasParams);
   setenv("EVENTS_ENGINE_CONFIG", ini_.c_str(), 1);
 
   engine::Error err;
   std::unique_ptr<engine::Engine, EngineDeleter> eng(engine::startEngine(err));
   if (!eng) throw admin::EngineFailure(err);
   std::unique_ptr<engine::Connection> connection;
-  engine::Credentials login{"demo", "demo"};
-  const bool withLogin = params.count("USER NAME") > 0;
-  admin::check(engine::connectCreating(*eng, "ABI", withLogin ? &login : nullptr, connection, err), err);
+  admin::check(engine::connectCreating(*eng, "ABI", login_ ? &*login_ : nullptr, connection, err), err);
   admin::buildDemo(*connection);
 }
 
@@ -63,7 +77,7 @@ void DemoDatabase::WithConnection(const std::function<void(engine::Connection&)>
   std::unique_ptr<engine::Engine, EngineDeleter> eng(engine::startEngine(err));
   if (!eng) throw admin::EngineFailure(err);
   std::unique_ptr<engine::Connection> connection;
-  admin::check(eng->connect("ABI", nullptr, connection, err), err);
+  admin::check(eng->connect("ABI", login_ ? &*login_ : nullptr, connection, err), err);
   work(*connection);
 }
 

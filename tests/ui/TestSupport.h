@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/api.h"
@@ -23,22 +24,31 @@ void EnsureApplication();
 // A private temporary folder holding events.db (the demo data) and
 // engine.ini with alias ABI (DRIVER SQLITE, PATH, plus `extraParams`);
 // EVENTS_ENGINE_CONFIG points at it while the object lives. Removed with it.
+// The second form writes the alias with exactly `aliasParams` (another
+// driver's database, which the caller provides) and builds the demo data
+// through it, logging in with `login` when given.
 class DemoDatabase {
  public:
   explicit DemoDatabase(const std::map<std::string, std::string>& extraParams = {});
+  DemoDatabase(const std::map<std::string, std::string>& aliasParams, std::optional<engine::Credentials> login);
   ~DemoDatabase();
   DemoDatabase(const DemoDatabase&) = delete;
   DemoDatabase& operator=(const DemoDatabase&) = delete;
 
   const std::string& Folder() const { return folder_; }
   const std::string& IniPath() const { return ini_; }
+  // The SQLite file (empty for another driver).
   const std::string& DatabasePath() const { return database_; }
   // Runs `work` on a connection of an engine linked into the test (not the
   // program's session), e.g. to look at stored rows or to change the schema.
   void WithConnection(const std::function<void(engine::Connection&)>& work) const;
 
  private:
+  void MakeFolder();
+  void Build(const std::map<std::string, std::string>& aliasParams);
+
   std::string folder_, ini_, database_;
+  std::optional<engine::Credentials> login_;
 };
 
 // A test with the demo database for the whole suite and a fresh TForm1 per

@@ -1,0 +1,70 @@
+// The throwaway PostgreSQL server that the test command starts
+// (scripts/pg-test-server), as the tests reach it: its settings from the
+// EVENTS_TEST_PG_* variables, superuser statements through its local socket,
+// and plain libpq connections that look at what the program stored.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pgtest {
+
+// The test server's settings; empty host when none is set up.
+struct PgServer {
+  std::string host, port, database, user, password, adminSocket;
+  static PgServer fromEnvironment();
+  bool available() const { return !host.empty() && !adminSocket.empty(); }
+  // Runs SQL as the server's superuser through its local socket.
+  bool adminExec(const std::string& sql, std::string& error) const;
+  // Ends every session on one database from the server's side (as a
+  // restart or a cut network would) and waits until they are gone.
+  bool endSessions(const std::string& database, std::string& error) const;
+  // A connection as the test user to one database of the server.
+  PGconn* connectAsUser(const std::string& database) const;
+};
+
+// A second throwaway server of a test's own (started with the same script on
+// a free port), for tests that restart it: the shared one may be serving
+// other tests at the same time. While it runs, the EVENTS_TEST_PG_* variables
+// name it; the shared server's values come back when it stops.
+class OwnServer {
+ public:
+  OwnServer();  // starts it; running() tells whether that worked
+  ~OwnServer();
+  OwnServer(const OwnServer&) = delete;
+  OwnServer& operator=(const OwnServer&) = delete;
+  bool running() const { return running_; }
+  const std::string& error() const { return error_; }
+  // Stops the server (fast shutdown: every session is ended) and starts it again.
+  bool restart();
+
+ private:
+  bool script(const std::string& command, const std::string& settings, std::string* output);
+
+  std::string stateFile_, error_;
+  std::vector<std::pair<std::string, std::string>> savedEnvironment_;
+  bool running_ = false;
+};
+
+// In CI (CI=true) a missing server fails the PostgreSQL cases; elsewhere
+// they skip. Use as: if (!server.available()) { PG_TEST_SERVER_MISSING(); }
+bool serverRequired();
+#define PG_TEST_SERVER_MISSING()                                                                \
+  do {                                                                                          \
+    if (::pgtest::serverRequired())                                                             \
+      GTEST_FAIL() << "no PostgreSQL test server (EVENTS_TEST_PG_* not set), required in CI";   \
+    else                                                                                        \
+      GTEST_SKIP() << "no PostgreSQL test server (EVENTS_TEST_PG_* not set; scripts/test starts one)"; \
+  } while (false)
+
+// A libpq connection from keyword/value pairs.
+PGconn* pgConnect(const std::vector<std::pair<std::string, std::string>>& params);
+// Runs one statement; false with the server's message when it failed.
+bool pgExec(PGconn* conn, const std::string& sql, std::string& error);
+// A name no other test process uses at the same time.
+std::string uniqueName(const char* prefix);
+
+}  // namespace pgtest
