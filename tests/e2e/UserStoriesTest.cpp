@@ -305,6 +305,38 @@ TEST_P(UserStory, ADeletedParticipantLeavesAnEmptyBoxInItsAttendanceRows) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// The server ends the program's session (as a restart or a cut network
+// would) while a name is being edited.
+using ServerGoesAway = UserStory;
+
+TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
+  OpenWindow();
+  auto& name = Get<ui::TDBEdit>("DBEdit2");
+  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+  QTest::keyClick(&name, Qt::Key_End);
+  QTest::keyClick(&name, Qt::Key_X);
+  std::string error;
+  ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(database_->PostgresDatabase(), error)) << error;
+
+  Press("DBNavigator1", Nav::nbPost);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].rfind("The connection to the database server was lost.", 0), 0u) << errors_[0];
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  EXPECT_EQ(name.text(), kFirstName + "x");
+  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString());
+
+  Press("DBNavigator1", Nav::nbPost);
+  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString() + "x");
+  Press("DBNavigator3", Nav::nbNext);  // the other panes go on in the new session
+  EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Szőlő és bor a Tokaji-hegyalján"));
+  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, ServerGoesAway, ::testing::Values("postgresql"),
+                         [](const auto& info) { return info.param; });
+
 INSTANTIATE_TEST_SUITE_P(Drivers, UserStory, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 

@@ -1,5 +1,11 @@
 // Logging in to a database server: refusals carry the server's own words and
-// never the password; the activity hook sees every wait for the server.
+// never the password; the activity hook sees every wait for the server; the
+// login used is exactly the one typed.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "EngineFixture.h"
 
 using namespace enginetest;
@@ -78,6 +84,83 @@ TEST_F(PgLogin, RefusalsNameTheReasonAndNeverThePassword) {
     EXPECT_NE(err.texts[0].find(c.text), std::string::npos) << describe(err);
     EXPECT_EQ(describe(err).find(wrong), std::string::npos) << "the password is never shown";
     EXPECT_EQ(describe(err).find(server_.password), std::string::npos);
+  }
+}
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_.empty())
+      unsetenv(name_);
+    else
+      setenv(name_, old_.c_str(), 1);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+};
+
+// Each place libpq reads a login from on its own. Without a login (no
+// dialog) each one lets the connection in, so each is really there; with a
+// login whose password is empty, none of them may fill it in.
+TEST_F(PgLogin, AnEmptyPasswordIsNotFilledInFromTheEnvironmentOrAFile) {
+  const std::string line = server_.host + ":" + server_.port + ":*:" + server_.user + ":" + server_.password + "\n";
+  std::filesystem::create_directories(dir_.path() + "/home");
+  dir_.writeFile("pgpass", line);
+  dir_.writeFile("home/.pgpass", line);
+  dir_.writeFile("services", "[events_login]\npassword=" + server_.password + "\n");
+  for (const char* file : {"pgpass", "home/.pgpass", "services"}) chmod((dir_.path() + "/" + file).c_str(), 0600);
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> variables;
+  } sources[] = {
+      {"PGPASSWORD", {{"PGPASSWORD", server_.password}}},
+      {"PGPASSFILE", {{"PGPASSFILE", dir_.path() + "/pgpass"}}},
+      {"~/.pgpass", {{"HOME", dir_.path() + "/home"}}},
+      {"service file", {{"PGSERVICEFILE", dir_.path() + "/services"}, {"PGSERVICE", "events_login"}}},
+  };
+  writeAlias("");
+  for (const auto& source : sources) {
+    SCOPED_TRACE(source.what);
+    std::vector<std::unique_ptr<ScopedVariable>> set;
+    for (const auto& [name, value] : source.variables) set.push_back(std::make_unique<ScopedVariable>(name, value));
+    engine::Error err;
+    ASSERT_EQ(connect(nullptr, err), Status::Ok) << "without a login libpq finds the password: " << describe(err);
+    engine::Credentials typed{server_.user, ""};
+    EXPECT_EQ(connect(&typed, err), Status::Failed);
+    EXPECT_EQ(err.code, engine::code::kLoginFailed) << describe(err);
+    for (const auto& [name, value] : source.variables) {
+      EXPECT_STREQ(getenv(name), value.c_str()) << "the environment is as it was";
+    }
+  }
+}
+
+// The user name typed in the login dialog is the one used, even when the
+// alias or PGUSER names another; a cleared one is refused before connecting.
+TEST_F(PgLogin, TheTypedUserNameIsTheOneUsed) {
+  ScopedVariable user("PGUSER", server_.user);
+  writeAlias("");
+  const struct {
+    const char* what;
+    std::string userName;
+    std::string text;  // part of the first text
+  } cases[] = {
+      {"cleared", "", "A user name is needed"},
+      {"another", "events_nobody", "events_nobody"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Credentials typed{c.userName, server_.password};
+    engine::Error err;
+    ASSERT_EQ(connect(&typed, err), Status::Failed);
+    EXPECT_EQ(err.code, engine::code::kLoginFailed) << describe(err);
+    EXPECT_NE(err.texts.at(0).find(c.text), std::string::npos) << describe(err);
   }
 }
 

@@ -1,6 +1,10 @@
 // Starting the linked-in engine and connecting to an alias.
 #include "commands/Session.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -9,6 +13,15 @@
 #include "engine/admin.h"
 
 namespace admin::cli {
+
+namespace {
+// PGUSER, else the name of the account running the command.
+std::string defaultUserName() {
+  if (const char* user = std::getenv("PGUSER"); user && *user) return user;
+  const passwd* account = getpwuid(geteuid());
+  return account ? account->pw_name : "";
+}
+}  // namespace
 
 Session::Session(const std::string& alias, bool createDatabase) {
   engine::Error err;
@@ -19,13 +32,16 @@ Session::Session(const std::string& alias, bool createDatabase) {
                           : engine_->connect(alias, credentials, connection_, err);
   };
   engine::Status status = connect(nullptr);
-  // A server that wants a login: the user name of the alias, the password asked for.
+  // A server that wants a login: the user name of the alias (or the one the
+  // server's client library takes by default), the password asked for.
   if (status == engine::Status::Failed && err.code == engine::code::kLoginFailed) {
     engine::Credentials credentials;
     std::map<std::string, std::string> params;
     engine::Error ignored;
     if (engine_->aliasParams(alias, params, ignored) == engine::Status::Ok && params.count("USER NAME"))
       credentials.userName = params["USER NAME"];
+    else
+      credentials.userName = defaultUserName();
     credentials.password = readSecret("Password for " + alias + ": ");
     status = connect(&credentials);
   }

@@ -95,8 +95,9 @@ std::string paramText(const Value& v) {
   return out;
 }
 
-Core::Core(PGconn* conn, std::string alias, std::function<void()> activity)
-    : conn_(conn), alias_(std::move(alias)), activity_(std::move(activity)) {}
+Core::Core(PGconn* conn, std::unique_ptr<const SessionOpener> opener, std::string alias,
+           std::function<void()> activity)
+    : conn_(conn), opener_(std::move(opener)), alias_(std::move(alias)), activity_(std::move(activity)) {}
 
 Core::~Core() { close(); }
 
@@ -110,6 +111,7 @@ void Core::close() {
   }
   PQfinish(conn_);
   conn_ = nullptr;
+  opener_.reset();
   statements_.clear();
 }
 
@@ -117,6 +119,37 @@ bool Core::usable(Error& err) const {
   if (conn_) return true;
   err.set(code::kInternal, "The database connection is closed.");
   return false;
+}
+
+bool Core::connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+bool Core::reconnectIfLost(Error& err) {
+  if (!usable(err)) return false;
+  if (PQstatus(conn_) == CONNECTION_OK) return true;
+  PGconn* fresh = opener_->open(err);
+  if (!fresh) {
+    err.texts.insert(err.texts.begin(), "The connection to the database server was lost and could not be made again.");
+    return false;
+  }
+  PQfinish(conn_);
+  conn_ = fresh;
+  statements_.clear();  // prepared statements belonged to the old session
+  ++session_;
+  lostTransaction_ = lostTransaction_ || inTransaction_;
+  inTransaction_ = false;
+  return true;
+}
+
+bool Core::refuseInLostTransaction(const std::string& sql, Error& err) {
+  if (!lostTransaction_) return false;
+  if (sql == "ROLLBACK") {
+    lostTransaction_ = false;  // the server rolled it back when the session ended
+    return false;
+  }
+  if (sql == "COMMIT") lostTransaction_ = false;
+  err.set(code::kIo, "The connection to the database server was lost during a transaction; its changes were not saved.");
+  err.texts.push_back("Alias: " + alias_);
+  return true;
 }
 
 std::string Core::lastField(int field) const {
@@ -174,6 +207,7 @@ PGresult* Core::roundTrip(const std::function<int()>& send) {
     kept = r;
   }
   activity();
+  if (PQstatus(conn_) == CONNECTION_OK) inTransaction_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   return kept;
 }
 
@@ -192,7 +226,7 @@ const std::string* Core::prepared(const std::string& sql, Error& err) {
 
 Status Core::query(const std::string& sql, const std::vector<Value>& params,
                    const std::function<void(const ResultRow&)>& row, Error& err, long* affected) {
-  if (!usable(err)) return Status::Failed;
+  if (!reconnectIfLost(err) || refuseInLostTransaction(sql, err)) return Status::Failed;
   const std::string* name = prepared(sql, err);
   if (!name) return Status::Failed;
   std::vector<std::string> texts;
@@ -214,7 +248,7 @@ Status Core::query(const std::string& sql, const std::vector<Value>& params,
 }
 
 Status Core::execute(const std::string& sql, Error& err) {
-  if (!usable(err)) return Status::Failed;
+  if (!reconnectIfLost(err) || refuseInLostTransaction(sql, err)) return Status::Failed;
   Result r(roundTrip([&] { return PQsendQuery(conn_, sql.c_str()); }));
   return failed(r.get(), err, "The database server refused the request.") ? Status::Failed : Status::Ok;
 }

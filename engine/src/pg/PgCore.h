@@ -1,17 +1,21 @@
 // One PostgreSQL connection (libpq) with its prepared-statement cache, shared
 // by a connection object and the tables opened through it. Every round trip
-// to the server goes through here, so the activity hook sees each one.
+// to the server goes through here, so the activity hook sees each one. When
+// the server has lost the session (a restart, a cut connection), the next
+// request opens a new one with the same login.
 #pragma once
 
 #include <libpq-fe.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/api.h"
 #include "filter/SqlDialect.h"
+#include "pg/PgOpen.h"
 
 namespace engine::pg {
 
@@ -50,7 +54,8 @@ class ResultRow {
 
 class Core {
  public:
-  Core(PGconn* conn, std::string alias, std::function<void()> activity);
+  Core(PGconn* conn, std::unique_ptr<const SessionOpener> opener, std::string alias,
+       std::function<void()> activity);
   ~Core();
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
@@ -80,6 +85,14 @@ class Core {
 
   // Fails with kInternal when the engine was shut down.
   bool usable(Error& err) const;
+  // Opens a new session when the server lost the last one; fails when the
+  // server cannot be reached (the next request tries again).
+  bool reconnectIfLost(Error& err);
+  // Counts the sessions opened so far: what a session held on the server
+  // (record locks) is gone once this changes.
+  int session() const { return session_; }
+  // The session is open and the server has not been seen to lose it.
+  bool connected() const;
 
  private:
   const std::string* prepared(const std::string& sql, Error& err);
@@ -90,9 +103,17 @@ class Core {
     if (activity_) activity_();
   }
 
+  // The transaction the lost session was in (if any) failed with it: nothing
+  // else runs until the caller ends it.
+  bool refuseInLostTransaction(const std::string& sql, Error& err);
+
   PGconn* conn_;
+  std::unique_ptr<const SessionOpener> opener_;
   std::string alias_;
   std::function<void()> activity_;
+  int session_ = 1;
+  bool inTransaction_ = false;    // as of the last answer from the server
+  bool lostTransaction_ = false;  // the session was lost inside a transaction
   PgDialect dialect_;
   std::map<std::string, std::string> statements_;  // SQL text -> statement name
   int nextStatement_ = 0;

@@ -35,13 +35,14 @@ PgTable::PgTable(std::shared_ptr<Core> core, Catalog catalog, bool writable)
   shape_.dialect = &d;
   shape_.selectList = select;
   shape_.source = quotedName_;
+  lockSession_ = core_->session();
   Error ignored;
   setOrder(-1, ignored);
 }
 
 PgTable::~PgTable() {
   Error ignored;
-  if (!core_->closed())
+  if (core_->connected() && core_->session() == lockSession_)
     for (std::int32_t key : locks_)
       core_->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
                    {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)}, nullptr,
@@ -218,7 +219,8 @@ Status PgTable::insert(const std::vector<Value>& values, Row& written, Error& er
 
 Status PgTable::update(const Row& original, const std::vector<Value>& values, Row& written,
                        Error& err) {
-  if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err))
+  if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err) ||
+      relockForWrite(original, err) != Status::Ok)
     return Status::Failed;
   const auto& d = core_->dialect();
   // Only a row still holding every value it was read with is changed.
@@ -252,7 +254,8 @@ Status PgTable::update(const Row& original, const std::vector<Value>& values, Ro
 }
 
 Status PgTable::remove(const Row& original, Error& err) {
-  if (!checkWritable(err) || !checkRow(original, err)) return Status::Failed;
+  if (!checkWritable(err) || !checkRow(original, err) || relockForWrite(original, err) != Status::Ok)
+    return Status::Failed;
   sql::SqlBuilder q(core_->dialect());
   q << "DELETE FROM " << quotedName_ << " WHERE ";
   identityCondition(q, original.id);
@@ -275,8 +278,22 @@ std::int32_t PgTable::lockKey(const Row& row) const {
   return static_cast<std::int32_t>(h);
 }
 
+void PgTable::noticeNewSession() {
+  if (lockSession_ == core_->session()) return;
+  lost_.merge(locks_);
+  locks_.clear();
+  lockSession_ = core_->session();
+}
+
+Status PgTable::relockForWrite(const Row& row, Error& err) {
+  if (!core_->reconnectIfLost(err)) return Status::Failed;
+  noticeNewSession();
+  return lost_.count(lockKey(row)) ? lock(row, err) : Status::Ok;
+}
+
 Status PgTable::lock(const Row& row, Error& err) {
-  if (!checkLockable(row, err)) return Status::Failed;
+  if (!checkLockable(row, err) || !core_->reconnectIfLost(err)) return Status::Failed;
+  noticeNewSession();
   const std::int32_t key = lockKey(row);
   if (locks_.count(key)) return Status::Ok;
   bool taken = false;
@@ -289,13 +306,16 @@ Status PgTable::lock(const Row& row, Error& err) {
     err.texts.push_back("Table: " + cat_.name);
     return Status::Failed;
   }
+  lost_.erase(key);
   locks_.insert(key);
   return Status::Ok;
 }
 
 Status PgTable::unlock(const Row& row, Error& err) {
   if (!checkLockable(row, err)) return Status::Failed;
+  noticeNewSession();
   const std::int32_t key = lockKey(row);
+  lost_.erase(key);  // its session is gone, and the lock with it
   if (!locks_.erase(key)) return Status::Ok;
   return core_->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
                       {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)},

@@ -43,11 +43,19 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   void identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id) const;
   void writeFailure(Error& err) const;
   std::int32_t lockKey(const Row& row) const;
+  // After the session was opened again, the locks held in the old one are
+  // gone: they count as lost until taken again.
+  void noticeNewSession();
+  // Before a write: a new session if the old one was lost, and the record's
+  // lost lock taken again (refused when another user holds it meanwhile).
+  Status relockForWrite(const Row& row, Error& err);
 
   std::string returning_;
   std::vector<std::string> columns_;  // per field; COLLATE "C" where the column has another
   QueryShape shape_;
-  std::set<std::int32_t> locks_;
+  std::set<std::int32_t> locks_;  // held in session `lockSession_`
+  std::set<std::int32_t> lost_;   // held before the session was lost
+  int lockSession_ = 0;
 };
 
 }  // namespace engine::pg
