@@ -48,4 +48,16 @@ echo 'tit;ok "pw"' | "$ADMIN" export ABI THALLGAT "$T/h.csv" 2>/dev/null
 [ "$(head -1 "$T/h.csv" | tr -d '\r')" = "RAZON,EAZON" ] || fail "export header"
 echo "" | "$ADMIN" password ABI THALLGAT >/dev/null
 expect_rc 0 "$ADMIN" describe ABI THALLGAT
+# Import: one line of output in a pipe; on a terminal a progress line too.
+# A file in Latin-1 is refused with its line, nothing imported.
+printf 'RAZON,NEV\r\n500,Kov\xe1cs \xd5rs\r\n' >"$T/latin1.csv"
+expect_rc 1 "$ADMIN" import ABI TRESZTVEVO "$T/latin1.csv"
+grep -q "line 2: .*NEV.* not valid UTF-8" "$T/out" || { cat "$T/out" >&2; fail "Latin-1 file not refused with its line"; }
+printf 'RAZON,NEV\r\n900,Kiss Anna\r\n901,Nagy Béla\r\n' >"$T/two.csv"
+"$ADMIN" import ABI TRESZTVEVO "$T/two.csv" >"$T/out"
+[ "$(cat "$T/out")" = "Imported 2 records into TRESZTVEVO" ] || { cat -A "$T/out" >&2; fail "import output in a pipe"; }
+printf 'RAZON,NEV\r\n902,Tóth Cili\r\n903,Varga Dénes\r\n' >"$T/two-more.csv"
+script -qec "'$ADMIN' import ABI TRESZTVEVO '$T/two-more.csv'" /dev/null >"$T/out" </dev/null
+grep -q "2 of 2 records" "$T/out" || { cat -A "$T/out" >&2; fail "no progress on a terminal"; }
+grep -q "Imported 2 records into TRESZTVEVO" "$T/out" || fail "import on a terminal"
 echo "cli-test: ok"

@@ -1,6 +1,7 @@
 // CSV export and import through an open engine table.
 #include "admin/TableCsv.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "admin/Detail.h"
 #include "admin/Text.h"
 #include "admin/ValueText.h"
+#include "engine/admin.h"
 
 namespace admin {
 namespace {
@@ -29,6 +31,19 @@ std::vector<std::size_t> columnFields(const engine::Table& table, const std::vec
     columns.push_back(static_cast<std::size_t>(at));
   }
   return columns;
+}
+
+// The line on which data record `number` (from 1) begins, read again from
+// the start of the file; 0 when unknown or the input cannot go back.
+int recordLine(std::istream& in, std::streampos begin, std::int64_t number) {
+  if (number <= 0 || begin == std::streampos(-1)) return 0;
+  in.clear();
+  if (!in.seekg(begin)) return 0;
+  csv::Reader reader(in);
+  std::vector<csv::Field> record;
+  for (std::int64_t i = 0; i <= number; ++i)
+    if (!reader.next(record)) return 0;
+  return reader.recordLine();
 }
 
 }  // namespace
@@ -60,33 +75,51 @@ std::int64_t exportCsv(engine::Table& table, std::ostream& out) {
   return written;
 }
 
-std::int64_t importCsv(engine::Connection& connection, engine::Table& table, std::istream& in) {
+std::int64_t countCsvRecords(std::istream& in) {
+  csv::Reader reader(in);
+  std::vector<csv::Field> record;
+  std::int64_t records = 0;
+  while (reader.next(record)) ++records;
+  return records > 0 ? records - 1 : 0;
+}
+
+std::int64_t importCsv(engine::Connection& connection, engine::Table& table, std::istream& in,
+                       const ImportProgress& progress) {
+  const std::streampos begin = in.tellg();
   csv::Reader reader(in);
   std::vector<csv::Field> record;
   if (!reader.next(record)) throw std::runtime_error("The CSV file is empty: it needs a header of field names");
   std::vector<std::size_t> columns = columnFields(table, record);
+  const std::vector<int> fields(columns.begin(), columns.end());
 
   std::int64_t inserted = 0;
   inTransaction(connection, [&] {
+    std::unique_ptr<engine::BulkInsert> bulk;
+    engine::Error err;
+    check(engine::startBulkInsert(table, fields, bulk, err), err);
+    std::vector<engine::Value> values(table.fields().size());
     while (reader.next(record)) {
       try {
         if (record.size() != columns.size())
           throw std::runtime_error(std::to_string(record.size()) + " fields where the header has " +
                                    std::to_string(columns.size()));
-        std::vector<engine::Value> values = table.blankValues();
         for (std::size_t i = 0; i < columns.size(); ++i) {
           const engine::FieldDef& field = table.fields()[columns[i]];
           values[columns[i]] = record[i].isNull() ? engine::Value() : textToValue(field, record[i].text);
         }
-        engine::Row written;
-        engine::Error err;
-        check(table.insert(values, written, err), err);
-        ++inserted;
+        check(bulk->add(values, err), err);
       } catch (const std::runtime_error& e) {
         throw std::runtime_error("line " + std::to_string(reader.recordLine()) + ": " + e.what());
       }
+      if (++inserted % kProgressEvery == 0 && progress) progress(inserted);
+    }
+    if (bulk->finish(err) != engine::Status::Ok) {
+      const EngineFailure failure(err);
+      const int line = recordLine(in, begin, bulk->refusedRecord());
+      throw std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + failure.what() : failure.what());
     }
   });
+  if (progress) progress(inserted);
   return inserted;
 }
 

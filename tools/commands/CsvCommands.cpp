@@ -1,11 +1,14 @@
 // events-admin import ALIAS TABLE CSVFILE | export ALIAS TABLE [CSVFILE]
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
+#include "admin/Progress.h"
 #include "admin/TableCsv.h"
 #include "commands/Commands.h"
 #include "commands/Session.h"
+#include "commands/Terminal.h"
 
 namespace admin::cli {
 
@@ -15,12 +18,25 @@ int importCommand(const Args& args) {
   if (!in) throw std::runtime_error("Cannot read CSV file '" + args[2] + "'");
   Session session(args[0], false);
   auto table = session.openTable(args[1], true);
+  // On a terminal the import shows how far it is; in a pipe or a file its
+  // output stays the one line at the end.
+  std::optional<ProgressLine> progress;
   std::int64_t n;
   try {
-    n = importCsv(session.connection(), *table, in);
+    if (stdoutIsTerminal()) {
+      const std::int64_t total = countCsvRecords(in);
+      in.clear();
+      in.seekg(0);
+      progress.emplace(std::cout, total, "records");
+    }
+    n = importCsv(session.connection(), *table, in, [&](std::int64_t done) {
+      if (progress) progress->update(done);
+    });
   } catch (const std::runtime_error& e) {
+    if (progress) progress->clear();
     throw std::runtime_error(args[2] + ": " + e.what() + " (nothing was imported)");
   }
+  if (progress) progress->clear();
   std::cout << "Imported " << n << " records into " << table->name() << "\n";
   return 0;
 }

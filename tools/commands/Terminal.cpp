@@ -10,6 +10,7 @@
 namespace admin::cli {
 
 bool stdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 std::string readSecret(const std::string& prompt) {
   std::string line;

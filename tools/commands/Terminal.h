@@ -10,5 +10,6 @@ namespace admin::cli {
 std::string readSecret(const std::string& prompt);
 
 bool stdinIsTerminal();
+bool stdoutIsTerminal();
 
 }  // namespace admin::cli

@@ -177,6 +177,27 @@ class TableBase : public Table {
     return false;
   }
 
+  // The fields a bulk insert writes: at least one, each once, none read-only.
+  bool checkBulkFields(const std::vector<int>& fields, Error& err) const {
+    if (!checkWritable(err)) return false;
+    if (fields.empty()) {
+      err.set(code::kBadArgument, "A bulk insert into table '" + cat_.name + "' names no field.");
+      return false;
+    }
+    std::vector<bool> seen(cat_.fields.size());
+    for (int field : fields) {
+      if (!checkField(field, err)) return false;
+      const FieldDef& def = cat_.fields[static_cast<std::size_t>(field)];
+      if (def.readOnly || seen[static_cast<std::size_t>(field)]) {
+        err.set(code::kBadArgument, "Field '" + def.name + "' cannot be written " +
+                                        (def.readOnly ? "(it is read-only)." : "twice in one record."));
+        return false;
+      }
+      seen[static_cast<std::size_t>(field)] = true;
+    }
+    return true;
+  }
+
   bool checkPrefix(int field, const std::string& prefix, Error& err) const {
     return checkField(field, err) && checkText(prefix, "The search text", err);
   }

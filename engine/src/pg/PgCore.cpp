@@ -165,7 +165,7 @@ bool Core::failed(PGresult* res, Error& err, const char* what) {
   }
   lastFields_.clear();
   for (int f : {PG_DIAG_SQLSTATE, PG_DIAG_MESSAGE_PRIMARY, PG_DIAG_MESSAGE_DETAIL, PG_DIAG_COLUMN_NAME,
-                PG_DIAG_CONSTRAINT_NAME}) {
+                PG_DIAG_CONSTRAINT_NAME, PG_DIAG_CONTEXT}) {
     const char* v = res ? PQresultErrorField(res, f) : nullptr;
     if (v) lastFields_[f] = v;
   }
@@ -186,9 +186,7 @@ bool Core::failed(PGresult* res, Error& err, const char* what) {
   return true;
 }
 
-PGresult* Core::roundTrip(const std::function<int()>& send) {
-  activity();
-  if (!send()) return nullptr;
+void Core::awaitServer() {
   // Wait in short ticks so the hook keeps reporting activity while the
   // server works.
   while (PQconsumeInput(conn_) && PQisBusy(conn_)) {
@@ -196,6 +194,12 @@ PGresult* Core::roundTrip(const std::function<int()>& send) {
     poll(&p, 1, kActivityTickMs);
     activity();
   }
+}
+
+PGresult* Core::roundTrip(const std::function<int()>& send) {
+  activity();
+  if (!send()) return nullptr;
+  awaitServer();
   PGresult* kept = nullptr;
   while (PGresult* r = PQgetResult(conn_)) {
     const bool error = PQresultStatus(r) == PGRES_FATAL_ERROR;
@@ -251,6 +255,34 @@ Status Core::execute(const std::string& sql, Error& err) {
   if (!reconnectIfLost(err) || refuseInLostTransaction(sql, err)) return Status::Failed;
   Result r(roundTrip([&] { return PQsendQuery(conn_, sql.c_str()); }));
   return failed(r.get(), err, "The database server refused the request.") ? Status::Failed : Status::Ok;
+}
+
+Status Core::copyIn(const std::string& sql, Error& err) {
+  if (!usable(err)) return Status::Failed;
+  activity();
+  if (!PQsendQuery(conn_, sql.c_str())) {
+    failed(nullptr, err, "The database server refused the bulk insert.");
+    return Status::Failed;
+  }
+  awaitServer();
+  // While the copy is open libpq answers every PQgetResult with a COPY_IN
+  // result, so only one is taken here.
+  Result r(PQgetResult(conn_));
+  if (r.get() && PQresultStatus(r.get()) == PGRES_COPY_IN) return Status::Ok;
+  failed(r.get(), err, "The database server refused the bulk insert.");
+  while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+  return Status::Failed;
+}
+
+Status Core::copyData(std::string_view data, Error& err) {
+  if (PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1) return Status::Ok;
+  failed(nullptr, err, "The bulk insert could not be sent to the database server.");
+  return Status::Failed;
+}
+
+Status Core::copyEnd(const char* abandoned, Error& err) {
+  Result r(roundTrip([&] { return PQputCopyEnd(conn_, abandoned) == 1 ? 1 : 0; }));
+  return failed(r.get(), err, "The database server refused the bulk insert.") ? Status::Failed : Status::Ok;
 }
 
 }  // namespace engine::pg

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/api.h"
@@ -78,6 +79,14 @@ class Core {
   // A statement without parameters, not prepared (DDL, transaction control).
   Status execute(const std::string& sql, Error& err);
 
+  // COPY ... FROM STDIN: copyIn starts it (one round trip), copyData queues
+  // its text (libpq sends whenever its buffer fills), copyEnd ends it and
+  // waits for the server's verdict. With `abandoned` set the server drops
+  // everything sent and the copy fails with that reason.
+  Status copyIn(const std::string& sql, Error& err);
+  Status copyData(std::string_view data, Error& err);
+  Status copyEnd(const char* abandoned, Error& err);
+
   // The SQLSTATE of the last failed statement ("" when none).
   const std::string& lastState() const { return lastState_; }
   // A field of the last server error (PG_DIAG_...), "" when absent.
@@ -96,6 +105,8 @@ class Core {
 
  private:
   const std::string* prepared(const std::string& sql, Error& err);
+  // Reads the server's answer until libpq has a result ready.
+  void awaitServer();
   // Sends a request and waits for its result (null when it could not be sent).
   PGresult* roundTrip(const std::function<int()>& send);
   bool failed(PGresult* res, Error& err, const char* what);

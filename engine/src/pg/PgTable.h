@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/TableBase.h"
+#include "engine/admin.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgCore.h"
 #include "pg/PgQuery.h"
@@ -30,7 +31,12 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   Status lock(const Row& row, Error& err) override;
   Status unlock(const Row& row, Error& err) override;
 
+  // See engine::startBulkInsert.
+  Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);
+
  private:
+  friend class PgBulkInsert;
+
   // The row identity columns not already in the order break ties.
   void addIdentityParts(std::vector<common::CursorPart>& parts) const override;
   void rebuildShape() override;

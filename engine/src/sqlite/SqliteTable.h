@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/TableBase.h"
+#include "engine/admin.h"
 #include "keyset/KeysetQuery.h"
 #include "sqlite/SqliteCatalog.h"
 #include "sqlite/SqliteCore.h"
@@ -29,7 +30,12 @@ class SqliteTable final : public common::TableBase<Core, Catalog> {
   Status lock(const Row& row, Error& err) override;
   Status unlock(const Row& row, Error& err) override;
 
+  // See engine::startBulkInsert.
+  Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);
+
  private:
+  friend class SqliteBulkInsert;
+
   // Every order ends in the rowid (field -1).
   void addIdentityParts(std::vector<common::CursorPart>& parts) const override;
   void rebuildShape() override;
