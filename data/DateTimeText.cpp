@@ -53,6 +53,14 @@ std::optional<std::vector<NumberPart>> SplitNumbers(std::string_view text, char 
   return parts;
 }
 
+// A year typed with one or two digits is placed in the window that POSIX
+// strptime uses for %y: 69 to 99 are 1969 to 1999, 0 to 68 are 2000 to
+// 2068. Three or four digits are the year itself.
+int FullYear(const NumberPart& typed) {
+  if (typed.digits > 2) return typed.value;
+  return typed.value >= 69 ? 1900 + typed.value : 2000 + typed.value;
+}
+
 int CurrentYear() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -128,10 +136,9 @@ std::string FormatDate(const FormatSettings& fs, const CivilDate& d) {
       case 0: out += t.literal == '/' ? fs.DateSeparator : t.literal; break;
       case 'd': AppendNumber(out, d.day, t.length >= 2 ? 2 : 1); break;
       case 'm': AppendNumber(out, d.month, t.length >= 2 ? 2 : 1); break;
-      case 'y':
-        if (t.length <= 2) AppendNumber(out, d.year % 100, 2);
-        else AppendNumber(out, d.year, 4);
-        break;
+      // Always four digits, also where the format has "yy": a two-digit
+      // year read back could land in another century.
+      case 'y': AppendNumber(out, d.year, 4); break;
       default: out.append(t.length, t.letter); break;
     }
   }
@@ -175,7 +182,7 @@ std::optional<CivilDate> ParseDate(const FormatSettings& fs, std::string_view te
     switch (order[i]) {
       case 'd': d.day = p.value; break;
       case 'm': d.month = p.value; break;
-      case 'y': d.year = p.digits <= 2 ? CurrentYear() / 100 * 100 + p.value : p.value; break;
+      case 'y': d.year = FullYear(p); break;
     }
   }
   return ValidDate(d) ? std::optional(d) : std::nullopt;

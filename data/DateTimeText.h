@@ -23,7 +23,10 @@ std::optional<ClockTime> ParseStoredTime(std::string_view text);
 std::string StoredDate(const CivilDate& d);
 std::string StoredTime(const ClockTime& t);
 
-// User forms, by the short date format and the long time format.
+// User forms, by the short date format and the long time format. Years are
+// shown with four digits whatever the format says, so that a shown date
+// reads back unchanged; a typed two-digit year is 1969-1999 for 69-99 and
+// 2000-2068 for 00-68.
 std::string FormatDate(const FormatSettings& fs, const CivilDate& d);
 std::string FormatTime(const FormatSettings& fs, const ClockTime& t);
 std::optional<CivilDate> ParseDate(const FormatSettings& fs, std::string_view text);

@@ -75,12 +75,10 @@ FormatSettings& FormatSettings::Current() {
   return settings;
 }
 
-FormatSettings FormatSettings::FromSystemLocale() {
-  locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+std::optional<FormatSettings> FormatSettings::FromLocale(const std::string& name) {
+  locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return std::nullopt;
   FormatSettings fs;
-  if (locale == static_cast<locale_t>(nullptr)) return fs;
-
   const Converted date = ConvertPattern(nl_langinfo_l(D_FMT, locale), '/');
   if (!date.format.empty()) fs.ShortDateFormat = date.format;
   if (date.separator != 0) fs.DateSeparator = date.separator;
@@ -91,6 +89,12 @@ FormatSettings FormatSettings::FromSystemLocale() {
   if (radix != nullptr && radix[0] != 0) fs.DecimalSeparator = radix[0];
   freelocale(locale);
   return fs;
+}
+
+FormatSettings FormatSettings::FromSystemLocale() {
+  if (auto fs = FromLocale("")) return *fs;
+  if (auto fs = FromLocale("C")) return *fs;
+  return FormatSettings();
 }
 
 }  // namespace data

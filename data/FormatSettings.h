@@ -2,6 +2,7 @@
 // back. The program fills them from the user's locale; tests set them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace data {
@@ -22,6 +23,9 @@ struct FormatSettings {
   // The user's settings from the environment's locale (LC_TIME, LC_NUMERIC);
   // the "C" conventions when it names no usable locale.
   static FormatSettings FromSystemLocale();
+  // The settings of a named locale ("hu_HU.UTF-8"; "" is the environment's);
+  // nullopt when the system does not have it.
+  static std::optional<FormatSettings> FromLocale(const std::string& name);
 };
 
 }  // namespace data

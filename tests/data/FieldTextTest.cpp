@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
+#include "Fixture.h"
 #include "data/Errors.h"
 #include "data/Fields.h"
 #include "data/FormatSettings.h"
@@ -43,7 +45,11 @@ class FieldText : public ::testing::Test {
     for (const Case& c : cases) {
       SCOPED_TRACE("text '" + c.text + "'");
       if (c.error.empty()) {
-        EXPECT_EQ(field.Parse(c.text), c.stored);
+        try {
+          EXPECT_EQ(field.Parse(c.text), c.stored);
+        } catch (const data::EConvertError& e) {
+          ADD_FAILURE() << e.Message();
+        }
         continue;
       }
       try {
@@ -52,6 +58,18 @@ class FieldText : public ::testing::Test {
       } catch (const data::EConvertError& e) {
         EXPECT_EQ(e.Message(), c.error);
       }
+    }
+  }
+
+  // The stored text after showing `stored` (for display, or for editing)
+  // and writing the shown text back; the failure message when it fails.
+  static std::string ReadBack(const data::TField& field, const std::string& stored, bool display) {
+    const std::string shown = field.TextOf(Value::text(stored), display);
+    try {
+      const Value back = field.Parse(shown);
+      return back.isText() ? back.asText() : "not a text";
+    } catch (const data::EConvertError& e) {
+      return "shown as '" + shown + "': " + e.Message();
     }
   }
 
@@ -134,7 +152,7 @@ TEST_F(FieldText, DateTimeAndStamp) {
   EXPECT_EQ(Field(FieldType::DateTime)->TextOf(T("2024-03-05 08:09:10"), true), "2024.03.05 08:09:10");
   data::FormatSettings::Current().ShortDateFormat = "d/M/yy";
   data::FormatSettings::Current().DateSeparator = '-';
-  EXPECT_EQ(Field(FieldType::Date)->TextOf(T("2024-03-05"), true), "5-3-24");
+  EXPECT_EQ(Field(FieldType::Date)->TextOf(T("2024-03-05"), true), "5-3-2024");
   Check(*Field(FieldType::Date), {{"15-3-2024", T("2024-03-15")}});
 }
 
@@ -187,6 +205,63 @@ TEST_F(FieldText, AcceptedKeysAndAlignment) {
   EXPECT_FALSE(Field(FieldType::Memo)->IsStringKind());
 }
 
+// The settings of a locale that scripts/install-deps provides.
+data::FormatSettings LocaleSettings(const char* name) {
+  auto fs = data::FormatSettings::FromLocale(name);
+  if (!fs) throw std::runtime_error(std::string(name) + " is missing; scripts/install-deps generates it");
+  return *fs;
+}
+
+// Dates shown in a locale's short date format and written back as shown are
+// stored unchanged, whatever century: the shown year has four digits even
+// where the locale's pattern has two ("%y" in C.UTF-8).
+TEST_F(FieldText, ShownDatesReadBackUnchangedInEveryLocale) {
+  const struct {
+    const char* locale;
+    std::string shown;  // how 1975-03-14 looks
+  } locales[] = {{"C.UTF-8", "03/14/1975"}, {"hu_HU.UTF-8", "1975-03-14"}};
+  const char* stored[] = {"1975-03-14", "1982-07-02", "2000-02-29", "1900-02-28", "1969-01-01",
+                          "2068-12-31", "2075-03-14", "1899-12-31", "0050-06-15", "9999-12-31"};
+  for (const auto& l : locales) {
+    SCOPED_TRACE(l.locale);
+    data::FormatSettings::Current() = LocaleSettings(l.locale);
+    const auto date = Field(FieldType::Date), stamp = Field(FieldType::DateTime);
+    EXPECT_EQ(date->TextOf(T("1975-03-14"), true), l.shown);
+    for (const std::string value : stored) {
+      SCOPED_TRACE(value);
+      EXPECT_EQ(ReadBack(*date, value, true), value);
+      EXPECT_EQ(ReadBack(*date, value, false), value);
+      const std::string withTime = value + " 23:59:07";
+      EXPECT_EQ(ReadBack(*stamp, withTime, true), withTime);
+    }
+  }
+}
+
+// A typed year of one or two digits: 69 to 99 are 1969 to 1999, 00 to 68
+// are 2000 to 2068 (the window of POSIX strptime's %y).
+TEST_F(FieldText, TwoDigitYearsFallInAFixedWindow) {
+  data::FormatSettings::Current() = LocaleSettings("C.UTF-8");  // month/day/year
+  Check(*Field(FieldType::Date), {{"03/14/68", T("2068-03-14")},
+                                  {"03/14/69", T("1969-03-14")},
+                                  {"03/14/99", T("1999-03-14")},
+                                  {"03/14/00", T("2000-03-14")},
+                                  {"03/14/5", T("2005-03-14")},
+                                  {"02/29/00", T("2000-02-29")},
+                                  {"03/14/075", T("0075-03-14")},
+                                  {"02/29/1900", {}, "'02/29/1900' is not a valid date"},
+                                  {"02/29/99", {}, "'02/29/99' is not a valid date"}});
+  Check(*Field(FieldType::DateTime), {{"12/31/68 10:00:00", T("2068-12-31 10:00:00")},
+                                      {"01/01/69 10:00", T("1969-01-01 10:00:00")}});
+  data::FormatSettings::Current() = LocaleSettings("hu_HU.UTF-8");  // year-month-day
+  Check(*Field(FieldType::Date), {{"68-03-14", T("2068-03-14")},
+                                  {"69-03-14", T("1969-03-14")},
+                                  {"99-12-31", T("1999-12-31")},
+                                  {"00-02-29", T("2000-02-29")},
+                                  {"1900-02-29", {}, "'1900-02-29' is not a valid date"}});
+  Check(*Field(FieldType::DateTime), {{"00-01-01 00:00:00", T("2000-01-01 00:00:00")},
+                                      {"99-01-01 08:30:00", T("1999-01-01 08:30:00")}});
+}
+
 TEST(FormatSettings, FromTheLocaleConventions) {
   // The "C" locale: D_FMT "%m/%d/%y", T_FMT "%H:%M:%S", radix ".".
   const char* saved = getenv("LC_ALL");
@@ -200,6 +275,7 @@ TEST(FormatSettings, FromTheLocaleConventions) {
   EXPECT_EQ(fs.LongTimeFormat, "hh:nn:ss");
   EXPECT_EQ(fs.TimeSeparator, ':');
   EXPECT_EQ(fs.DecimalSeparator, '.');
+  EXPECT_FALSE(data::FormatSettings::FromLocale("xx_NOWHERE.UTF-8").has_value());
 }
 
 }  // namespace

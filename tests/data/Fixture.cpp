@@ -7,6 +7,16 @@
 
 #include "engine/admin.h"
 
+namespace engine {
+void PrintTo(const Value& v, std::ostream* os) {
+  if (v.isNull()) *os << "null";
+  else if (v.isInteger()) *os << v.asInteger();
+  else if (v.isReal()) *os << v.asReal();
+  else if (v.isText()) *os << '"' << v.asText() << '"';
+  else *os << "(" << v.asBlob().bytes.size() << " bytes)";
+}
+}  // namespace engine
+
 namespace datatest {
 
 void DatabaseTest::SetUp() {

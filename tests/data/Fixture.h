@@ -14,6 +14,11 @@
 #include "data/Table.h"
 #include "engine/api.h"
 
+namespace engine {
+// Readable values in failure messages.
+void PrintTo(const Value& v, std::ostream* os);
+}  // namespace engine
+
 namespace datatest {
 
 using engine::Value;

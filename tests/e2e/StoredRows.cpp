@@ -119,6 +119,12 @@ std::optional<long long> StoredRows::Presenter(long long eazon) const {
   return std::stoll(*rows[0][0]);
 }
 
+std::optional<std::string> StoredRows::BirthDate(long long razon) const {
+  const auto rows = store_->Query("SELECT \"SZUL\" FROM \"TRESZTVEVO\" WHERE \"RAZON\" = $1", {razon});
+  if (rows.empty()) return std::nullopt;
+  return rows[0][0].value_or("");
+}
+
 long long StoredRows::Count(const std::string& table) const {
   // Test code names only the three fixed tables here.
   return std::stoll(*store_->Query("SELECT COUNT(*) FROM \"" + table + "\"", {}).at(0).at(0));

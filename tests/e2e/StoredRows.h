@@ -31,6 +31,9 @@ class StoredRows {
   std::optional<std::string> Name(long long razon) const;
   // The presenter (ELOADO) of one presentation; nullopt when it has none.
   std::optional<long long> Presenter(long long eazon) const;
+  // The stored SZUL text ("YYYY-MM-DD") of one participant; nullopt when
+  // there is no such row.
+  std::optional<std::string> BirthDate(long long razon) const;
   long long Count(const std::string& table) const;
   // Runs one statement that changes data (test set-up).
   void Execute(const std::string& sql) const;

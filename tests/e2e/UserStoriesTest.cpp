@@ -18,12 +18,16 @@
 #include "DriverDemo.h"
 #include "PgTestServer.h"
 #include "TestSupport.h"
+#include "data/FormatSettings.h"
 #include "data/Table.h"
 #include "ui/Guard.h"
 #include "ui/controls/DBEdit.h"
 #include "ui/controls/DBLookupComboBox.h"
 #include "ui/controls/DBNavigator.h"
 #include "ui/controls/LookupList.h"
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -332,6 +336,53 @@ TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
   Press("DBNavigator3", Nav::nbNext);  // the other panes go on in the new session
   EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Szőlő és bor a Tokaji-hegyalján"));
   EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+}
+
+// A birth date shown, typed over and posted keeps its value, in a locale
+// whose short date has a two-digit year (C.UTF-8, "%m/%d/%y") and in one
+// with four (hu_HU.UTF-8, "%Y-%m-%d"). Participants 1 and 2 were born in
+// 1975 and 1982.
+TEST_P(UserStory, ABirthDateTypedOverAndPostedKeepsItsCenturyInEveryLocale) {
+  struct RestoreSettings {
+    data::FormatSettings saved = data::FormatSettings::Current();
+    ~RestoreSettings() { data::FormatSettings::Current() = saved; }
+  } restore;
+  const struct {
+    const char* locale;
+    QString shown1, shown2;
+  } locales[] = {{"C.UTF-8", "03/14/1975", "07/02/1982"}, {"hu_HU.UTF-8", "1975-03-14", "1982-07-02"}};
+  for (const auto& l : locales) {
+    SCOPED_TRACE(l.locale);
+    const auto settings = data::FormatSettings::FromLocale(l.locale);
+    ASSERT_TRUE(settings) << l.locale << " is missing; scripts/install-deps generates it";
+    data::FormatSettings::Current() = *settings;  // as the program takes them at start
+    form_.reset();
+    OpenWindow();
+    auto& date = Get<ui::TDBEdit>("DBEdit3");
+    const struct {
+      long long razon;
+      QString shown;
+      std::string stored;
+    } participants[] = {{1, l.shown1, "1975-03-14"}, {2, l.shown2, "1982-07-02"}};
+    for (const auto& p : participants) {
+      SCOPED_TRACE(p.razon);
+      ASSERT_EQ(Get<ui::TDBEdit>("DBEdit1").text(), QString::number(p.razon));
+      EXPECT_EQ(date.text(), p.shown);
+      QTest::mouseClick(&date, Qt::LeftButton, {}, date.rect().center());
+      QTest::keyClick(&date, Qt::Key_End);
+      QTest::keyClick(&date, Qt::Key_5);
+      QTest::keyClick(&date, Qt::Key_Backspace);
+      EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+      EXPECT_EQ(date.text(), p.shown);
+
+      Press("DBNavigator1", Nav::nbPost);
+      EXPECT_TRUE(errors_.empty()) << errors_.front();
+      EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+      EXPECT_EQ(stored_->BirthDate(p.razon), p.stored);
+      EXPECT_EQ(date.text(), p.shown);
+      Press("DBNavigator1", Nav::nbNext);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, ServerGoesAway, ::testing::Values("postgresql"),
