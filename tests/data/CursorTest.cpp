@@ -3,6 +3,8 @@
 // what a failing operation keeps.
 #include "Fixture.h"
 
+#include <functional>
+
 #include "data/Errors.h"
 
 namespace datatest {
@@ -73,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{kThree, "LEN", "browse eof 30"}, StateCase{kThree, "NEWN", "browse 30"},
         StateCase{kThree, "D", "browse 20"}, StateCase{kThree, "ED", "browse 20"},
         StateCase{kThree, "LD", "browse 20"}, StateCase{kThree, "NID", "browse 20"},
+        StateCase{kThree, "ND", "browse 30"}, StateCase{kThree, "NED", "browse 30"},
+        StateCase{kThree, "NDP", "browse 10"},
         StateCase{kThree, "R", "browse 10"}, StateCase{kThree, "LR", "browse 30"},
         StateCase{kThree, "EWR", "browse 10"}, StateCase{kThree, "II", "insert -1"},
         StateCase{{}, "", "browse bof eof -1"}, StateCase{{}, "E", "insert bof eof -1"},
@@ -190,6 +194,53 @@ INSTANTIATE_TEST_SUITE_P(
                       AddedBeyondCase{"NN", "N", "browse 40"},      // last row, end flag off
                       AddedBeyondCase{"N", "PP", "browse 5"},       // first row, beginning flag off
                       AddedBeyondCase{"L", "PNN", "browse 40"}));   // Prior turned the end flag off
+
+// Edit reads the record again before it locks it: a change that another
+// cursor or another program saved since the record was shown is what the
+// edit starts from, so the post keeps that change and is not refused as a
+// record changed meanwhile.
+TEST_F(CursorTest, EditStartsFromTheRecordAsStoredMeanwhile) {
+  MakeParticipants({10, 20});
+  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  const struct {
+    const char* writer;
+    std::string name, flag;  // NEV saved by the writer, ELOADO set by the edit
+    std::function<void(const std::string&)> save;
+  } writers[] = {
+      {"another cursor", "Masik kurzor", "H",
+       [&](const std::string& name) {
+         auto other = OpenCursor("Table3", "TRESZTVEVO", "Razon");
+         other->Edit();
+         other->FieldByName("NEV").SetText(name);
+         other->Post();
+       }},
+      {"another program", "Masik program", "I",
+       [&](const std::string& name) {
+         engine::Error err;
+         std::unique_ptr<engine::Table> table;
+         engine::Row row, written;
+         ASSERT_EQ(Admin().openTable("TRESZTVEVO", true, {}, table, err), engine::Status::Ok);
+         ASSERT_EQ(table->first(row, err), engine::Status::Ok);
+         ASSERT_EQ(row.values[0], I(10));
+         std::vector<Value> values = row.values;
+         values[1] = T(name);
+         ASSERT_EQ(table->update(row, values, written, err), engine::Status::Ok);
+       }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.writer);
+    ASSERT_EQ(Razon(*t), 10);
+    w.save(w.name);
+    t->Edit();
+    EXPECT_EQ(t->FieldByName("NEV").DisplayText(), w.name);
+    t->FieldByName("ELOADO").SetText(w.flag);
+    EXPECT_NO_THROW(t->Post());
+    EXPECT_EQ(Describe(*t), "browse 10");
+    auto stored = OpenCursor("Stored", "TRESZTVEVO", "Razon");
+    EXPECT_EQ(stored->FieldByName("NEV").DisplayText(), w.name);
+    EXPECT_EQ(stored->FieldByName("ELOADO").DisplayText(), w.flag);
+  }
+}
 
 TEST_F(CursorTest, RefreshPostsAModifiedRecord) {
   MakeParticipants({10, 20});
