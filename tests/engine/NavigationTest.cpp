@@ -1,5 +1,6 @@
 // Keyset navigation over duplicate and NULL keys, compared with a plain
 // ORDER BY asked of the database directly; exact and prefix search.
+#include <cctype>
 #include <random>
 
 #include "EngineFixture.h"
@@ -124,6 +125,87 @@ TEST_P(Navigation, SeekKeyFindsTheFirstRowWithTheLeadingKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Navigation, ::testing::ValuesIn(driversUnderTest()));
+
+// Stepping one row at a time across NULL keys, in orders whose parts hold
+// NULLs at both levels, ascending and descending. NULL sorts as the smallest
+// value; ties go by the row identity (the primary key ID), ascending.
+class NullKeys : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    if (IsSkipped()) return;
+    create({"Z", {field("ID", FieldType::Int32), field("K", FieldType::Int32), field("V", FieldType::VarChar, 3)}, {"ID"}});
+    index({"IX_Z_K", "Z", {"K"}});
+    index({"IX_Z_K_V", "Z", {"K", "V"}});
+    index({"IX_Z_K_V_DESC", "Z", {"K", "V"}, false, true});
+    table_ = open("Z");
+    const struct {
+      int id;
+      V k, v;
+    } rows[] = {{1, V(), V()},           {2, V::integer(2), V::text("a")}, {3, V(), V::text("b")},
+                {4, V::integer(1), V()}, {5, V(), V::text("a")},           {6, V::integer(1), V::text("b")},
+                {7, V(), V()},           {8, V::integer(2), V()}};
+    for (const auto& r : rows) insert(*table_, {V::integer(r.id), r.k, r.v});
+  }
+
+  // The position of an index in the table's list (-1 when there is none);
+  // names compare without regard to case.
+  int indexNamed(const std::string& name) const {
+    const auto upper = [](std::string text) {
+      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return text;
+    };
+    const auto& indexes = table_->indexes();
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+      if (upper(indexes[i].name) == upper(name)) return static_cast<int>(i);
+    return -1;
+  }
+
+  std::unique_ptr<engine::Table> table_;
+};
+
+TEST_P(NullKeys, StepsAcrossNullsInBothDirections) {
+  const struct {
+    const char* index;
+    std::vector<int> ids;  // the whole order
+  } orders[] = {
+      {"IX_Z_K", {1, 3, 5, 7, 4, 6, 2, 8}},       // NULL, 1, 2
+      {"IX_Z_K_V", {1, 7, 5, 3, 4, 6, 8, 2}},     // (NULL NULL) (NULL a) (NULL b) (1 NULL) ...
+      {"IX_Z_K_V_DESC", {2, 8, 6, 4, 3, 5, 1, 7}},  // (2 a) (2 NULL) (1 b) (1 NULL) (NULL b) ...
+  };
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.index);
+    engine::Error err;
+    ASSERT_EQ(table_->setOrder(indexNamed(order.index), err), engine::Status::Ok) << describe(err);
+    // One step from every row, each way; the ends have no neighbour.
+    engine::Row row;
+    ASSERT_EQ(table_->first(row, err), engine::Status::Ok) << describe(err);
+    for (std::size_t i = 0; i < order.ids.size(); ++i) {
+      SCOPED_TRACE("from ID " + std::to_string(order.ids[i]));
+      ASSERT_EQ(show(row.values[0]), std::to_string(order.ids[i]));
+      engine::Row before, after;
+      const auto priorStatus = table_->prior(row, before, err);
+      if (i == 0) {
+        EXPECT_EQ(priorStatus, engine::Status::NoRecord) << describe(err);
+      } else {
+        ASSERT_EQ(priorStatus, engine::Status::Ok) << describe(err);
+        EXPECT_EQ(show(before.values[0]), std::to_string(order.ids[i - 1]));
+      }
+      const auto nextStatus = table_->next(row, after, err);
+      if (i + 1 == order.ids.size()) {
+        EXPECT_EQ(nextStatus, engine::Status::NoRecord) << describe(err);
+        break;
+      }
+      ASSERT_EQ(nextStatus, engine::Status::Ok) << describe(err);
+      row = after;
+    }
+    engine::Row last;
+    ASSERT_EQ(table_->last(last, err), engine::Status::Ok);
+    EXPECT_EQ(show(last.values[0]), std::to_string(order.ids.back()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NullKeys, ::testing::ValuesIn(driversUnderTest()));
 
 class Search : public DriverTest {
  protected:

@@ -46,8 +46,10 @@ TEST_P(TwoClients, NoUpdateIsLostWhenBothWrite) {
   ASSERT_EQ(other.ask('W'), 'o');  // the other user writes first
   engine::Row written;
   engine::Error err;
-  EXPECT_EQ(table_->update(row_, {V::integer(1), V::text("mine, later")}, written, err), Status::Failed);
-  EXPECT_EQ(err.code, engine::code::kRecordChanged) << describe(err);
+  ASSERT_EQ(table_->update(row_, {V::integer(1), V::text("mine, later")}, written, err), Status::Failed)
+      << "the other user's write would be lost";
+  ASSERT_EQ(err.code, engine::code::kRecordChanged) << describe(err);
+  ASSERT_FALSE(err.texts.empty());
   EXPECT_EQ(err.texts[0], "Record was changed by another user.");
   engine::Row stored;
   ASSERT_EQ(table_->reread(row_, stored, err), Status::Ok);
