@@ -6,11 +6,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api.h"
 
+struct sqlite3;
+
 namespace engine {
+
+namespace locks {
+class ExclusiveUse;
+}
 
 // Starts the engine linked into this program. Null with err filled when it
 // cannot start. The caller owns the result: call shutdown(), then delete it.
@@ -78,5 +85,41 @@ bool isSecretConfigKey(const std::string& key);
 // created empty first (the folder must exist). Only for the admin command.
 Status connectCreating(Engine& engine, const std::string& alias, const Credentials* credentials,
                        std::unique_ptr<Connection>& out, Error& err);
+
+// ---------------------------------------------------------------------------
+// Maintenance of SQLite database files (backup, restore, check).
+
+// The database file of an SQLite alias, as the engine resolves its PATH;
+// empty when the alias uses another driver.
+Status aliasDatabaseFile(const std::string& alias, std::string& path, Error& err);
+
+// The libpq connection keywords and values of a PostgreSQL alias, without a
+// password (the engine never keeps one): for pg_dump and psql.
+Status serverConnectionKeywords(const std::string& alias,
+                                std::vector<std::pair<std::string, std::string>>& out, Error& err);
+
+// Adds the engine's SQL functions (events_fold) to a plain SQLite handle, so
+// that its expression indexes can be checked and written. SQLITE_OK or an
+// SQLite error code.
+int registerSqlFunctions(sqlite3* db);
+
+// Holds an SQLite database file against every engine connection: none was
+// open on it when made, and none can open while it lives.
+class ExclusiveDatabaseUse {
+ public:
+  explicit ExclusiveDatabaseUse(const std::string& databaseFile);
+  ~ExclusiveDatabaseUse();
+  ExclusiveDatabaseUse(const ExclusiveDatabaseUse&) = delete;
+  ExclusiveDatabaseUse& operator=(const ExclusiveDatabaseUse&) = delete;
+  bool held() const;
+  // Why it is not held.
+  const std::string& error() const;
+
+ private:
+  std::unique_ptr<locks::ExclusiveUse> use_;
+};
+
+// The record-lock file beside an SQLite database.
+std::string lockFilePath(const std::string& databaseFile);
 
 }  // namespace engine

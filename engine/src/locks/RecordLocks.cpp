@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "config/Config.h"
+#include "files/PrivateFiles.h"
 
 namespace engine::locks {
 
 namespace {
 // Offsets stay below 2^62, far inside off_t.
 constexpr std::uint64_t kOffsetRange = std::uint64_t{1} << 62;
+constexpr std::uint64_t kInUseOffset = kOffsetRange;
 
 bool setLock(int fd, std::uint64_t offset, short type) {
   struct flock fl {};
@@ -50,7 +52,8 @@ void LockFile::close() {
 
 bool LockFile::open(Error& err) {
   if (fd_ >= 0) return true;
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = files::openCompanionFile(path_, database_, O_RDWR | O_CREAT);
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = files::openCompanionFile(path_, database_, O_RDONLY);
   if (fd_ < 0) {
     err.set(code::kIo, "Cannot open the lock file '" + path_ + "': " + std::strerror(errno) + ".");
     return false;
@@ -82,6 +85,31 @@ void LockFile::unlock(std::uint64_t offset) {
   if (it == held_.end() || --it->second > 0) return;
   held_.erase(it);
   if (fd_ >= 0) setLock(fd_, offset, F_UNLCK);
+}
+
+Status LockFile::markInUse(Error& err) {
+  Error ignored;
+  if (!open(ignored)) return Status::Ok;
+  if (setLock(fd_, kInUseOffset, F_RDLCK)) return Status::Ok;
+  if (errno != EAGAIN && errno != EACCES) return Status::Ok;
+  err.set(code::kConnectFailed, "The database is being restored from a backup; try again when that is done.");
+  return Status::Failed;
+}
+
+ExclusiveUse::ExclusiveUse(const std::string& lockPath, const std::string& database) {
+  fd_ = files::openCompanionFile(lockPath, database, O_RDWR | O_CREAT);
+  if (fd_ < 0) {
+    error_ = "Cannot open the lock file '" + lockPath + "': " + std::strerror(errno) + ".";
+    return;
+  }
+  held_ = setLock(fd_, kInUseOffset, F_WRLCK);
+  if (!held_)
+    error_ = errno == EAGAIN || errno == EACCES ? "A program has the database open."
+                                                : std::string("Cannot lock the database: ") + std::strerror(errno) + ".";
+}
+
+ExclusiveUse::~ExclusiveUse() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace engine::locks

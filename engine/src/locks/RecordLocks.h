@@ -3,6 +3,10 @@
 // of (table, row identity). The lock belongs to the open file description, so
 // two connections conflict even within one process, and the system drops it
 // when the holding process ends.
+//
+// One byte above the record range marks the database as in use: every
+// connection holds a shared lock on it while open, and a restore of the file
+// takes it exclusively, so neither can happen during the other.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +21,8 @@ std::uint64_t lockOffset(const std::string& table, const std::string& rowKey);
 
 class LockFile {
  public:
-  explicit LockFile(std::string path) : path_(std::move(path)) {}
+  // `database`: the file whose permissions a new lock file gets.
+  LockFile(std::string path, std::string database) : path_(std::move(path)), database_(std::move(database)) {}
   ~LockFile();
   LockFile(const LockFile&) = delete;
   LockFile& operator=(const LockFile&) = delete;
@@ -27,13 +32,37 @@ class LockFile {
   Status lock(std::uint64_t offset, const std::string& table, Error& err);
   // Drops one use; the lock is released when none is left.
   void unlock(std::uint64_t offset);
+  // Marks the database as in use by this connection. Fails while a restore
+  // holds it; succeeds without a mark when the lock file cannot be made
+  // (a folder this user may only read).
+  Status markInUse(Error& err);
   void close();
 
  private:
   bool open(Error& err);
   std::string path_;
+  std::string database_;
   int fd_ = -1;
   std::map<std::uint64_t, int> held_;
+};
+
+// Holds a database against every connection: none is open on it now, and
+// none can open while the object lives.
+class ExclusiveUse {
+ public:
+  ExclusiveUse(const std::string& lockPath, const std::string& database);
+  ~ExclusiveUse();
+  ExclusiveUse(const ExclusiveUse&) = delete;
+  ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+  // False: a connection has the database open, or the lock file cannot be
+  // used (error() says which).
+  bool held() const { return held_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+  std::string error_;
 };
 
 }  // namespace engine::locks

@@ -37,6 +37,30 @@ std::set<std::string> passThroughKeywords() {
 // reads no password file, so an empty password stays empty.
 constexpr const char* kNoPasswordFile = "/dev/null/none";
 
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> serverKeywords(const std::map<std::string, std::string>& params) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::set<std::string> passThrough = passThroughKeywords();
+  for (const auto& [key, value] : params) {
+    const std::string keyword = lowerAscii(key);
+    if (passThrough.count(keyword)) out.emplace_back(keyword, value);
+  }
+  if (auto it = params.find("DBNAME"); it != params.end()) out.emplace_back("dbname", it->second);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> connectionKeywords(
+    const std::map<std::string, std::string>& params, const std::string& userName) {
+  std::vector<std::pair<std::string, std::string>> out = serverKeywords(params);
+  std::string user = userName;
+  if (auto it = params.find("USER NAME"); it != params.end() && user.empty()) user = it->second;
+  if (!user.empty()) out.emplace_back("user", user);
+  return out;
+}
+
+namespace {
+
 class PgDriver final : public Driver {
  public:
   Status connect(const ConnectRequest& request, std::unique_ptr<Connection>& out, Error& err) override {
@@ -48,12 +72,7 @@ class PgDriver final : public Driver {
       return Status::Failed;
     }
     ConnectParams cp;
-    const std::set<std::string> passThrough = passThroughKeywords();
-    for (const auto& [key, value] : params) {
-      const std::string keyword = lowerAscii(key);
-      if (passThrough.count(keyword)) cp.add(keyword, value);
-    }
-    if (auto it = params.find("DBNAME"); it != params.end()) cp.add("dbname", it->second);
+    for (const auto& [keyword, value] : serverKeywords(params)) cp.add(keyword, value);
     const std::string database = params.count("DBNAME") ? params.at("DBNAME") : "";
     const bool login = request.credentials != nullptr;
     if (login) {

@@ -24,6 +24,7 @@ SqliteConnection::SqliteConnection(std::shared_ptr<Core> core)
 bool SqliteConnection::checkWritable(Error& err) const {
   if (core_->writable()) return true;
   err.set(code::kReadOnly, "The database file '" + core_->path() + "' may only be read.");
+  err.texts.insert(err.texts.end(), core_->readOnlyReason().begin(), core_->readOnlyReason().end());
   return false;
 }
 
@@ -72,7 +73,9 @@ Status SqliteConnection::openTable(const std::string& name, bool readWrite,
 
   if (readWrite && !core_->writable()) {
     err.set(code::kReadOnly, "Table '" + stored + "' may only be read.");
-    err.texts.push_back("The database file '" + core_->path() + "' cannot be written.");
+    if (core_->readOnlyReason().empty())
+      err.texts.push_back("The database file '" + core_->path() + "' cannot be written.");
+    err.texts.insert(err.texts.end(), core_->readOnlyReason().begin(), core_->readOnlyReason().end());
     return Status::ReadOnly;
   }
   Catalog catalog;

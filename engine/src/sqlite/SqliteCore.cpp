@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/admin.h"
+
 namespace engine::sqlite {
 
 namespace {
@@ -25,7 +27,7 @@ class Reset {
 }  // namespace
 
 Core::Core(sqlite3* db, std::string path, bool writable)
-    : db_(db), path_(std::move(path)), writable_(writable), lockFile_(path_ + ".locks") {}
+    : db_(db), path_(std::move(path)), writable_(writable), lockFile_(lockFilePath(path_), path_) {}
 
 Core::~Core() { close(); }
 

@@ -24,6 +24,9 @@ class Core {
 
   const std::string& path() const { return path_; }
   bool writable() const { return writable_; }
+  // Why a file that the user may write is only read (empty otherwise).
+  const std::vector<std::string>& readOnlyReason() const { return readOnlyReason_; }
+  void setReadOnlyReason(std::vector<std::string> texts) { readOnlyReason_ = std::move(texts); }
   bool closed() const { return db_ == nullptr; }
   sqlite3* db() const { return db_; }
   locks::LockFile& lockFile() { return lockFile_; }
@@ -51,6 +54,7 @@ class Core {
   sqlite3* db_;
   std::string path_;
   bool writable_;
+  std::vector<std::string> readOnlyReason_;
   sql::SqliteDialect dialect_;
   std::map<std::string, sqlite3_stmt*> cache_;
   locks::LockFile lockFile_;

@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "common/CoreRegistry.h"
+#include "files/NetworkFileSystem.h"
+#include "files/PrivateFiles.h"
 #include "sqlite/SqliteConnection.h"
 #include "sqlite/SqliteCore.h"
-#include "text/Fold.h"
+#include "text/FoldSqlFunction.h"
 
 namespace engine::sqlite {
 
@@ -17,21 +21,22 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
-void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-    sqlite3_result_null(ctx);
-    return;
-  }
-  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  std::string folded = text::foldCase(std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))));
-  sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
-}
-
 // Root may write anything, so the permission bits are checked as well.
 bool writableByUs(const std::string& path) {
   struct stat st {};
   return access(path.c_str(), W_OK) == 0 && stat(path.c_str(), &st) == 0 &&
          (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The reason to keep a file on a network file system read-only; none for a
+// local one. `probe` is the file, or its folder when it does not exist yet.
+std::vector<std::string> networkReason(const std::string& path, const std::string& probe) {
+  auto type = files::fileSystemOf(probe);
+  auto name = type ? files::networkFileSystemName(*type) : std::nullopt;
+  if (!name) return {};
+  return {"The database file '" + path + "' lies on a network file system (" + *name +
+              "), where SQLite files are damaged when written by several computers; it is opened for reading only.",
+          "For several users, keep the data on a PostgreSQL server."};
 }
 
 class SqliteDriver final : public Driver {
@@ -42,11 +47,8 @@ class SqliteDriver final : public Driver {
       err.set(code::kConfigInvalid, "Alias '" + request.alias + "' gives no PATH of a database file.");
       return Status::Failed;
     }
-    std::filesystem::path file(it->second);
-    if (file.is_relative()) file = std::filesystem::path(request.configFolder) / file;
-    const std::string path = file.lexically_normal().string();
-    const std::string folder = file.lexically_normal().parent_path().string();
-
+    const std::string path = databasePath(it->second, request.configFolder);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
     struct stat st {};
     const bool exists = stat(path.c_str(), &st) == 0;
     if (!exists && !request.create) {
@@ -58,7 +60,17 @@ class SqliteDriver final : public Driver {
       err.set(code::kConnectFailed, "'" + path + "' is not a database file.");
       return Status::Failed;
     }
-    const bool writable = !exists || (writableByUs(path) && writableByUs(folder));
+    std::vector<std::string> remote = networkReason(path, exists ? path : folder);
+    if (!exists && !remote.empty()) {
+      err.set(code::kReadOnly, "A database cannot be created on a network file system.");
+      err.texts.insert(err.texts.end(), remote.begin(), remote.end());
+      return Status::Failed;
+    }
+    if (!exists && !files::createOwnerOnlyFile(path) && errno != EEXIST) {
+      err.set(code::kConnectFailed, "Database file '" + path + "' cannot be created: " + std::strerror(errno) + ".");
+      return Status::Failed;
+    }
+    const bool writable = remote.empty() && (!exists || (writableByUs(path) && writableByUs(folder)));
     int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
                 (request.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
@@ -70,10 +82,13 @@ class SqliteDriver final : public Driver {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_create_function_v2(db, text::kFoldFunction, 1,
-                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                               &foldFunction, nullptr, nullptr, nullptr);
+    text::registerFoldFunction(db);
     auto core = std::make_shared<Core>(db, path, writable);
+    core->setReadOnlyReason(std::move(remote));
+    if (core->lockFile().markInUse(err) != Status::Ok) {
+      err.texts.push_back("Database: " + path);
+      return Status::Failed;
+    }
     Error probe;
     if (core->query("SELECT count(*) FROM sqlite_master", {}, nullptr, probe) != Status::Ok ||
         (writable && core->query("PRAGMA journal_mode = WAL", {}, nullptr, probe) != Status::Ok)) {
@@ -93,6 +108,12 @@ class SqliteDriver final : public Driver {
 };
 
 }  // namespace
+
+std::string databasePath(const std::string& configured, const std::string& configFolder) {
+  std::filesystem::path file(configured);
+  if (file.is_relative()) file = std::filesystem::path(configFolder) / file;
+  return file.lexically_normal().string();
+}
 
 std::unique_ptr<Driver> makeDriver() { return std::make_unique<SqliteDriver>(); }
 

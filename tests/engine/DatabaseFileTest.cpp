@@ -1,0 +1,193 @@
+// The files of an SQLite database: who may read the ones the engine creates,
+// and why a database on a network file system is only read.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "EngineFixture.h"
+#include "files/NetworkFileSystem.h"
+
+namespace enginetest {
+namespace {
+
+using engine::FieldType;
+using engine::Status;
+using engine::Value;
+using engine::files::FileSystemType;
+
+constexpr long kNfs = 0x6969;
+constexpr long kExt4 = 0xEF53;
+constexpr long kFuse = 0x65735546;
+
+class UmaskGuard {
+ public:
+  explicit UmaskGuard(mode_t mask) : old_(umask(mask)) {}
+  ~UmaskGuard() { umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+// Every file system the tests ask about reports `type`.
+class ProbeGuard {
+ public:
+  explicit ProbeGuard(FileSystemType type) {
+    engine::files::setFileSystemProbe([type](const std::string&) { return std::optional(type); });
+  }
+  ~ProbeGuard() { engine::files::setFileSystemProbe({}); }
+};
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+// An engine with alias TEST on <dir>/events.db.
+struct SqliteAlias {
+  TempDir dir;
+  ConfigFile config{dir, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n"};
+  engine::Engine* engine = nullptr;
+  std::string file = dir.path() + "/events.db";
+
+  SqliteAlias() {
+    engine::Error err;
+    engine = engine::startEngine(err);
+  }
+  ~SqliteAlias() {
+    engine->shutdown();
+    delete engine;
+  }
+  Status connect(bool create, std::unique_ptr<engine::Connection>& out, engine::Error& err) {
+    return create ? engine::connectCreating(*engine, "TEST", nullptr, out, err)
+                  : engine->connect("TEST", nullptr, out, err);
+  }
+  // Table PEOPLE with one row (ID 1, `name`), written through the engine;
+  // the connection and table stay open in the arguments.
+  void createPeople(const std::string& name, std::unique_ptr<engine::Connection>& conn,
+                    std::unique_ptr<engine::Table>& table, engine::Row& row) {
+    engine::Error err;
+    ASSERT_EQ(connect(true, conn, err), Status::Ok) << describe(err);
+    ASSERT_EQ(conn->createTable({"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NAME", FieldType::VarChar, 20)}, {"ID"}}, err),
+              Status::Ok) << describe(err);
+    ASSERT_EQ(conn->openTable("PEOPLE", true, {}, table, err), Status::Ok) << describe(err);
+    ASSERT_EQ(table->insert({Value::integer(1), Value::text(name)}, row, err), Status::Ok) << describe(err);
+  }
+};
+
+// A write, a record lock and the WAL files while the connection is open:
+// each file the engine or SQLite made has the database's permissions, and a
+// database the engine made is its owner's only, even under umask 0.
+TEST(DatabaseFiles, CompanionFilesTakeTheDatabasePermissions) {
+  struct Case {
+    const char* name;
+    std::optional<mode_t> existingMode;  // none: the engine creates the file
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {"new database", std::nullopt, 0600},
+      {"group-shared database", 0660, 0660},
+  };
+  UmaskGuard openUmask(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SqliteAlias alias;
+    if (c.existingMode) {
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open(alias.file.c_str(), &raw), SQLITE_OK);
+      sqlite3_close(raw);
+      ASSERT_EQ(chmod(alias.file.c_str(), *c.existingMode), 0);
+    }
+    std::unique_ptr<engine::Connection> conn;
+    std::unique_ptr<engine::Table> table;
+    engine::Row row;
+    ASSERT_NO_FATAL_FAILURE(alias.createPeople("Anna", conn, table, row));
+    engine::Error err;
+    ASSERT_EQ(table->lock(row, err), Status::Ok) << describe(err);
+
+    for (const char* suffix : {"", "-wal", "-shm", ".locks"}) {
+      SCOPED_TRACE(suffix);
+      EXPECT_EQ(modeOf(alias.file + suffix), c.expected);
+    }
+  }
+}
+
+TEST(NetworkFileSystems, TypesThatReachAnotherMachine) {
+  struct Case {
+    long magic;
+    const char* mountType;
+    bool network;
+  };
+  const Case cases[] = {
+      {kNfs, "", true},
+      {0x517B, "", true},                                 // SMB
+      {static_cast<long>(0xFF534D42u), "", true},         // CIFS
+      {static_cast<long>(0xFE534D42u), "", true},         // SMB2
+      {0x5346414F, "", true},                             // AFS
+      {0x01021997, "", true},                             // 9P
+      {kFuse, "fuse.sshfs", true},
+      {kFuse, "fuse.gvfsd-fuse", true},
+      {kFuse, "fuse.rclone", true},
+      {kExt4, "", false},
+      {0x01021994, "", false},                            // tmpfs
+      {0x58465342, "", false},                            // XFS
+      {kFuse, "fuseblk", false},                          // a local disk through FUSE
+      {kFuse, "fuse.portal", false},
+      {kFuse, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.magic) + " " + c.mountType);
+    EXPECT_EQ(engine::files::networkFileSystemName({c.magic, c.mountType}).has_value(), c.network);
+  }
+}
+
+TEST(NetworkFileSystems, TheTestFolderIsLocal) {
+  TempDir dir;
+  auto type = engine::files::fileSystemOf(dir.path());
+  ASSERT_TRUE(type.has_value());
+  EXPECT_FALSE(engine::files::networkFileSystemName(*type).has_value()) << type->magic << " " << type->mountType;
+}
+
+// Reading stays possible; writing is refused naming the file and pointing
+// to a database server.
+TEST(NetworkFileSystems, ADatabaseThereIsOnlyRead) {
+  SqliteAlias alias;
+  {
+    std::unique_ptr<engine::Connection> conn;
+    std::unique_ptr<engine::Table> table;
+    engine::Row row;
+    ASSERT_NO_FATAL_FAILURE(alias.createPeople("Béla", conn, table, row));
+  }
+  ProbeGuard nfs({kNfs, ""});
+  std::unique_ptr<engine::Connection> conn;
+  engine::Error err;
+  ASSERT_EQ(alias.connect(false, conn, err), Status::Ok) << describe(err);
+
+  std::unique_ptr<engine::Table> table;
+  ASSERT_EQ(conn->openTable("PEOPLE", true, {}, table, err), Status::ReadOnly);
+  const std::string message = describe(err);
+  EXPECT_NE(message.find(alias.file), std::string::npos) << message;
+  EXPECT_NE(message.find("network file system (NFS)"), std::string::npos) << message;
+  EXPECT_NE(message.find("PostgreSQL"), std::string::npos) << message;
+  EXPECT_EQ(conn->createTable({"OTHER", {field("ID", FieldType::Int32)}, {}}, err), Status::Failed);
+  EXPECT_NE(describe(err).find("PostgreSQL"), std::string::npos) << describe(err);
+
+  ASSERT_EQ(conn->openTable("PEOPLE", false, {}, table, err), Status::Ok) << describe(err);
+  engine::Row row;
+  ASSERT_EQ(table->first(row, err), Status::Ok) << describe(err);
+  EXPECT_EQ(row.values.at(1), Value::text("Béla"));
+}
+
+TEST(NetworkFileSystems, NoDatabaseIsCreatedThere) {
+  SqliteAlias alias;
+  ProbeGuard sshfs({kFuse, "fuse.sshfs"});
+  std::unique_ptr<engine::Connection> conn;
+  engine::Error err;
+  ASSERT_EQ(alias.connect(true, conn, err), Status::Failed);
+  EXPECT_NE(describe(err).find(alias.file), std::string::npos) << describe(err);
+  EXPECT_NE(describe(err).find("PostgreSQL"), std::string::npos) << describe(err);
+  EXPECT_EQ(modeOf(alias.file), 0u) << "the file was created";
+}
+
+}  // namespace
+}  // namespace enginetest
