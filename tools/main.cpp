@@ -21,6 +21,14 @@ constexpr const char* kUsage = R"(Usage: events-admin COMMAND ...
   describe ALIAS TABLE            print a table's fields and indexes
   demo ALIAS [--path FILE]        build the demo database; writes the alias (SQLite, FILE or
                                   $XDG_DATA_HOME/events/events.db) when it does not exist
+  backup ALIAS FILE [--force]     copy an SQLite database into a new file while programs may
+                                  write to it (prints the pg_dump command for PostgreSQL)
+  restore ALIAS FILE              put a backup in place of an SQLite database that no program
+                                  has open; the replaced file is kept beside it
+  check ALIAS                     check the database's integrity, tables and keys, and the
+                                  attendance rows' keys (exit 1 with findings)
+  extension                       print the path of the SQLite extension with events_fold,
+                                  for other SQLite programs (.load in the sqlite3 shell)
 
 The engine configuration is $EVENTS_ENGINE_CONFIG, else $XDG_CONFIG_HOME/events/engine.ini,
 else ~/.config/events/engine.ini.
@@ -38,7 +46,8 @@ int dispatch(const std::string& command, const Args& args) {
   static constexpr Entry kCommands[] = {
       {"alias", aliasCommand},   {"create", createCommand},     {"password", passwordCommand},
       {"import", importCommand}, {"export", exportCommand},     {"describe", describeCommand},
-      {"demo", demoCommand},
+      {"demo", demoCommand},     {"backup", backupCommand},     {"restore", restoreCommand},
+      {"check", checkCommand},   {"extension", extensionCommand},
   };
   for (const Entry& e : kCommands)
     if (command == e.name) return e.run(args);

@@ -60,4 +60,30 @@ printf 'RAZON,NEV\r\n902,Tóth Cili\r\n903,Varga Dénes\r\n' >"$T/two-more.csv"
 script -qec "'$ADMIN' import ABI TRESZTVEVO '$T/two-more.csv'" /dev/null >"$T/out" </dev/null
 grep -q "2 of 2 records" "$T/out" || { cat -A "$T/out" >&2; fail "no progress on a terminal"; }
 grep -q "Imported 2 records into TRESZTVEVO" "$T/out" || fail "import on a terminal"
+# Backup, check and restore from the outside: exit codes and files.
+DB="$T/data/events/events.db"
+[ "$(stat -c %a "$DB")" = 600 ] || fail "demo database is not owner-only"
+expect_rc 0 "$ADMIN" check ABI
+grep -q "^THALLGAT: 0 of [1-9][0-9]* rows" "$T/out" || { cat "$T/out" >&2; fail "check does not count attendance rows"; }
+expect_rc 0 "$ADMIN" backup ABI "$T/copy.db"
+expect_rc 1 "$ADMIN" backup ABI "$T/copy.db"
+grep -q -- "--force" "$T/out" || fail "refusal does not mention --force"
+expect_rc 0 "$ADMIN" backup ABI "$T/copy.db" --force
+expect_rc 0 "$ADMIN" restore ABI "$T/copy.db"
+ls "$DB".replaced-* >/dev/null 2>&1 || fail "replaced database not kept"
+expect_rc 0 "$ADMIN" check ABI
+sqlite3 "$DB" "INSERT INTO THALLGAT (RAZON, EAZON) VALUES (4242, 4343)"
+expect_rc 1 "$ADMIN" check ABI
+grep -q "RAZON=4242, EAZON=4343: no participant 4242, no presentation 4343" "$T/out" || { cat "$T/out" >&2; fail "dangling row not listed"; }
+
+# The extension the command names is the one built beside the engine.
+expect_rc 0 "$ADMIN" extension
+[ "$(cat "$T/out")" = "$(cd "$BUILD/lib/events" && pwd -P)/events-fold.so" ] || { cat "$T/out" >&2; fail "extension path"; }
+
+# A server alias: the pg_dump command, with the alias's settings and no password.
+"$ADMIN" alias set SRV DRIVER=POSTGRESQL HOST=db.example.org PORT=5433 DBNAME=events "USER NAME=anna" >/dev/null
+expect_rc 1 "$ADMIN" backup SRV "$T/srv.dump"
+grep -q "^pg_dump --format=custom --file='$T/srv.dump' --dbname='.*host=.*db.example.org.*port=.*5433.*dbname=.*events.*user=.*anna" "$T/out" \
+  || { cat "$T/out" >&2; fail "pg_dump command"; }
+if grep '^pg_dump' "$T/out" | grep -qi password; then fail "password in the pg_dump command"; fi
 echo "cli-test: ok"

@@ -26,5 +26,9 @@ int importCommand(const Args& args);
 int exportCommand(const Args& args);
 int describeCommand(const Args& args);
 int demoCommand(const Args& args);
+int backupCommand(const Args& args);
+int restoreCommand(const Args& args);
+int checkCommand(const Args& args);
+int extensionCommand(const Args& args);
 
 }  // namespace admin::cli

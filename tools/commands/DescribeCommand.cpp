@@ -4,20 +4,12 @@
 #include <sstream>
 #include <string>
 
+#include "admin/Maintenance.h"
 #include "commands/Commands.h"
 #include "commands/Session.h"
 
 namespace admin::cli {
 namespace {
-
-std::string typeText(const engine::FieldDef& f) {
-  std::string text = engine::fieldTypeName(f.type);
-  if (f.type == engine::FieldType::Decimal)
-    text += "(" + std::to_string(f.precision) + "," + std::to_string(f.scale) + ")";
-  else if (f.size > 0)
-    text += "(" + std::to_string(f.size) + ")";
-  return text;
-}
 
 std::string indexFlags(const engine::IndexDef& ix) {
   std::string flags;
@@ -49,7 +41,7 @@ int describeCommand(const Args& args) {
   std::cout << "Table " << table->name() << "\n\nFields:\n";
   for (const auto& f : table->fields()) {
     std::ostringstream line;
-    line << "  " << std::left << std::setw(16) << f.name << " " << std::setw(28) << typeText(f);
+    line << "  " << std::left << std::setw(16) << f.name << " " << std::setw(28) << fieldTypeText(f);
     if (f.required) line << " required";
     if (f.readOnly) line << " read-only";
     printTrimmed(line.str());

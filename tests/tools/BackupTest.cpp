@@ -1,0 +1,333 @@
+// Backups taken while another process writes, putting one back, and the
+// database check.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "admin/Admin.h"
+#include "admin/Maintenance.h"
+#include "engine/admin.h"
+
+namespace {
+
+using engine::Value;
+
+// A configuration with alias TEST on <dir>/events.db holding the demo data;
+// no connection stays open.
+class DemoFolder {
+ public:
+  DemoFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "events-backup-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    setenv("EVENTS_ENGINE_CONFIG", (dir_ + "/engine.ini").c_str(), 1);
+    admin::writeAlias(dir_ + "/engine.ini", "TEST", {{"DRIVER", "SQLITE"}, {"PATH", database()}});
+    Session s;
+    admin::buildDemo(*s.connection);
+  }
+  ~DemoFolder() {
+    std::filesystem::remove_all(dir_);
+    unsetenv("EVENTS_ENGINE_CONFIG");
+  }
+  std::string database() const { return dir_ + "/events.db"; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // An engine and one connection to TEST, closed at the end of its life.
+  struct Session {
+    engine::Engine* engine = nullptr;
+    std::unique_ptr<engine::Connection> connection;
+    Session() {
+      engine::Error err;
+      engine = engine::startEngine(err);
+      if (!engine) throw admin::EngineFailure(err);
+      admin::check(engine::connectCreating(*engine, "TEST", nullptr, connection, err), err);
+    }
+    ~Session() {
+      connection.reset();
+      engine->shutdown();
+      delete engine;
+    }
+    std::unique_ptr<engine::Table> open(const std::string& name, bool readWrite = false) {
+      std::unique_ptr<engine::Table> t;
+      engine::Error err;
+      admin::check(connection->openTable(name, readWrite, {}, t, err), err);
+      return t;
+    }
+  };
+
+ private:
+  std::string dir_;
+};
+
+std::string participantName(std::int64_t n) { return "Résztvevő " + std::to_string(n); }
+constexpr std::int64_t kFirstWritten = 10000;
+
+// A second process that posts a participant and an attendance row of theirs
+// in one transaction, again and again, and reports each committed number.
+class Writer {
+ public:
+  explicit Writer(std::int64_t presentation) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      signal(SIGPIPE, SIG_IGN);
+      _exit(run(fds[1], presentation));
+    }
+    ::close(fds[1]);
+    fd_ = fds[0];
+  }
+  ~Writer() { stop(); }
+
+  // Blocks for the next committed number; -1 when the writer ended.
+  std::int64_t next() {
+    std::int64_t n = -1;
+    return ::read(fd_, &n, sizeof n) == sizeof n ? n : -1;
+  }
+  // The newest committed number reported so far (blocks for at least one).
+  std::int64_t latest() {
+    std::int64_t n = next();
+    fcntl(fd_, F_SETFL, O_NONBLOCK);
+    for (std::int64_t more; ::read(fd_, &more, sizeof more) == sizeof more;) n = more;
+    fcntl(fd_, F_SETFL, 0);
+    return n;
+  }
+  // Ends the writer; its exit status (0 when every transaction succeeded).
+  int stop() {
+    if (pid_ <= 0) return status_;
+    ::close(fd_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+  }
+
+ private:
+  static int run(int out, std::int64_t presentation) {
+    try {
+      DemoFolder::Session s;
+      auto people = s.open("TRESZTVEVO", true);
+      auto attendance = s.open("THALLGAT", true);
+      engine::Error err;
+      engine::Row row;
+      for (std::int64_t n = kFirstWritten;; ++n) {
+        admin::check(s.connection->begin(err), err);
+        admin::check(people->insert({Value::integer(n), Value::text(participantName(n)), Value(), Value::text("H")}, row, err), err);
+        admin::check(attendance->insert({Value::integer(n), Value::integer(presentation)}, row, err), err);
+        admin::check(s.connection->commit(err), err);
+        if (::write(out, &n, sizeof n) != sizeof n) return 0;  // the test stopped listening
+      }
+    } catch (const std::exception& e) {
+      fprintf(stderr, "writer: %s\n", e.what());
+      return 1;
+    }
+  }
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  int status_ = 0;
+};
+
+std::vector<std::string> allFindings(DemoFolder& folder) {
+  DemoFolder::Session s;
+  const admin::TableOpener open = [&](const std::string& name) { return s.open(name); };
+  return admin::checkDatabase(*s.connection, folder.database(), open).findings;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+// The participant numbers the writer added, and the numbers of its
+// attendance rows, with any participant whose name does not fit its number.
+struct Written {
+  std::set<std::int64_t> participants, attendance;
+  std::vector<std::string> wrongNames;
+};
+
+Written writtenRows() {
+  DemoFolder::Session s;
+  Written w;
+  engine::Error err;
+  for (const char* table : {"TRESZTVEVO", "THALLGAT"}) {
+    auto t = s.open(table);
+    engine::Row row;
+    std::vector<engine::Row> rows;
+    admin::check(t->first(row, err), err);
+    rows.push_back(row);
+    std::vector<engine::Row> batch;
+    while (t->scan(rows.back(), true, 1000, batch, err) == engine::Status::Ok && !batch.empty())
+      rows.insert(rows.end(), batch.begin(), batch.end());
+    for (const auto& r : rows) {
+      const std::int64_t n = r.values[0].asInteger();
+      if (n < kFirstWritten) continue;
+      if (std::string(table) == "THALLGAT") {
+        w.attendance.insert(n);
+      } else {
+        w.participants.insert(n);
+        if (r.values[1] != Value::text(participantName(n))) w.wrongNames.push_back(std::to_string(n));
+      }
+    }
+  }
+  return w;
+}
+
+unsigned char headerByte(const std::string& file, std::streamoff at) {
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(at);
+  return static_cast<unsigned char>(in.get());
+}
+
+TEST(Backup, TakenWhileAnotherProcessWritesRestoresWhole) {
+  DemoFolder folder;
+  std::int64_t presentation = 0;
+  {
+    DemoFolder::Session s;
+    engine::Row first;
+    engine::Error err;
+    admin::check(s.open("TELOADAS")->first(first, err), err);
+    presentation = first.values[0].asInteger();
+  }
+  const std::string backup = folder.path("copy.db");
+  Writer writer(presentation);
+  ASSERT_GE(writer.latest(), kFirstWritten) << "the writer did not start";
+  // Numbers committed before the copy began must all be in it.
+  const std::int64_t committedBefore = writer.latest();
+  int progressCalls = 0;
+  admin::backupSqliteFile(folder.database(), backup, false, [&](int copied, int total) {
+    ++progressCalls;
+    EXPECT_LE(copied, total);
+  });
+  EXPECT_GT(progressCalls, 0);
+  // The writer goes on; the second report after draining the pipe is of a
+  // transaction begun after the copy was finished.
+  writer.latest();
+  writer.next();
+  const std::int64_t writtenAfter = writer.next();
+  ASSERT_GT(writtenAfter, committedBefore) << "the writer stopped";
+
+  // While a program has the database open, nothing is restored over it.
+  try {
+    admin::restoreSqliteFile(folder.database(), backup);
+    ADD_FAILURE() << "restored while a program had the database open";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("A program has the database open"), std::string::npos) << e.what();
+  }
+  ASSERT_EQ(writer.stop(), 0);
+
+  // One self-contained file, its owner's only.
+  EXPECT_FALSE(std::filesystem::exists(backup + "-wal"));
+  EXPECT_EQ(headerByte(backup, 18), 1) << "the copy is still in WAL mode";
+  EXPECT_EQ(headerByte(backup, 19), 1) << "the copy is still in WAL mode";
+  struct stat st {};
+  ASSERT_EQ(stat(backup.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const std::string kept = admin::restoreSqliteFile(folder.database(), backup);
+  EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+  EXPECT_EQ(kept.rfind(folder.database() + ".replaced-", 0), 0u) << kept;
+  EXPECT_EQ(joined(allFindings(folder)), "");
+
+  const Written restored = writtenRows();
+  EXPECT_EQ(restored.participants, restored.attendance) << "a transaction was torn apart";
+  EXPECT_TRUE(restored.wrongNames.empty()) << restored.wrongNames.front();
+  for (std::int64_t n = kFirstWritten; n <= committedBefore; ++n)
+    EXPECT_TRUE(restored.participants.count(n)) << "committed row " << n << " missing";
+  EXPECT_FALSE(restored.participants.count(writtenAfter)) << "the copy holds a row written after it";
+}
+
+TEST(Backup, AnExistingFileIsReplacedOnlyWhenAskedTo) {
+  DemoFolder folder;
+  const std::string target = folder.path("old.db");
+  std::ofstream(target) << "keep me";
+  EXPECT_THROW(admin::backupSqliteFile(folder.database(), target, false, {}), std::runtime_error);
+  EXPECT_EQ(std::filesystem::file_size(target), 7u);
+  admin::backupSqliteFile(folder.database(), target, true, {});
+  EXPECT_EQ(admin::sqliteFileFindings(target), std::vector<std::string>());
+  EXPECT_THROW(admin::backupSqliteFile(folder.database(), folder.database(), true, {}), std::runtime_error);
+}
+
+TEST(Restore, ADamagedBackupIsRefusedAndTheDatabaseKept) {
+  DemoFolder folder;
+  const std::string backup = folder.path("copy.db");
+  admin::backupSqliteFile(folder.database(), backup, false, {});
+  // Cut the copy short: its pages no longer hold what its header promises.
+  std::filesystem::resize_file(backup, std::filesystem::file_size(backup) / 2);
+  EXPECT_THROW(admin::restoreSqliteFile(folder.database(), backup), std::runtime_error);
+  EXPECT_EQ(joined(allFindings(folder)), "");
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path("")))
+    EXPECT_EQ(entry.path().string().find(".replaced-"), std::string::npos) << entry.path();
+}
+
+// Each kind of damage is named by the check; the untouched demo has none.
+TEST(Check, NamesWhatDiffersFromTheSchemaAndDanglingKeys) {
+  struct Case {
+    const char* sql;
+    const char* finding;  // "" for none
+  };
+  const Case cases[] = {
+      {"SELECT 1", ""},
+      {"INSERT INTO THALLGAT (RAZON, EAZON) VALUES (999, 1)", "THALLGAT row RAZON=999, EAZON=1: no participant 999"},
+      {"INSERT INTO THALLGAT (RAZON, EAZON) SELECT min(RAZON), 777 FROM TRESZTVEVO", "EAZON=777: no presentation 777"},
+      {"DROP INDEX TRESZTVEVO_NEV_CI", "index TRESZTVEVO_NEV_CI on TRESZTVEVO (NEV) is missing"},
+      {"ALTER TABLE TELOADAS ADD COLUMN EXTRA INTEGER", "field TELOADAS.EXTRA is not in the schema"},
+      {"ALTER TABLE TELOADAS DROP COLUMN HOSSZ", "field TELOADAS.HOSSZ is missing"},
+      {"DROP TABLE THALLGAT", "table THALLGAT is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    DemoFolder folder;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.database().c_str(), &db), SQLITE_OK);
+    engine::registerSqlFunctions(db);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    std::vector<std::string> findings;
+    try {
+      findings = allFindings(folder);
+    } catch (const std::runtime_error& e) {
+      findings.push_back(e.what());
+    }
+    if (*c.finding == '\0')
+      EXPECT_EQ(joined(findings), "");
+    else
+      EXPECT_NE(joined(findings).find(c.finding), std::string::npos) << joined(findings);
+  }
+}
+
+// The shell hands pg_dump each value unchanged, however it is quoted, and
+// libpq reads the connection string back to the alias's values.
+TEST(Check, PgDumpCommandReachesPgDumpWordForWord) {
+  const std::string command = admin::pgDumpCommand(
+      {{"host", "db.example.org"}, {"dbname", "ev ents"}, {"user", R"(o'hara\x)"}}, "/tmp/my $dump");
+  ASSERT_EQ(command.rfind("pg_dump ", 0), 0u) << command;
+  const std::string script = "set -- " + command.substr(8) + "; printf '%s\\n' \"$@\"";
+  FILE* shell = popen(script.c_str(), "r");
+  ASSERT_NE(shell, nullptr);
+  std::vector<std::string> words;
+  char line[512];
+  while (fgets(line, sizeof line, shell)) {
+    words.emplace_back(line);
+    words.back().pop_back();
+  }
+  pclose(shell);
+  const std::vector<std::string> expected = {
+      "--format=custom",
+      "--file=/tmp/my $dump",
+      R"(--dbname=host='db.example.org' dbname='ev ents' user='o\'hara\\x')",
+  };
+  EXPECT_EQ(words, expected);
+}
+
+}  // namespace

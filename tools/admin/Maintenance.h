@@ -1,0 +1,68 @@
+// Keeping a database safe: backups of an SQLite file taken while programs
+// write to it, putting one back, and checking a database. No Qt here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "admin/Admin.h"
+
+namespace admin {
+
+// Pages copied so far and the database's page count.
+using BackupProgress = std::function<void(int copied, int total)>;
+
+// Copies the database as it was when the copy began (a read snapshot, so a
+// program may write meanwhile) into a new single file `target`, mode 0600, in
+// rollback-journal mode so that it needs no -wal file. An existing target is
+// replaced only with `replace`. Throws std::runtime_error.
+void backupSqliteFile(const std::string& database, const std::string& target, bool replace,
+                      const BackupProgress& progress);
+
+// Puts a checked backup in place of `database`. Refused while any engine
+// connection has the database open. The replaced file is kept beside it as
+// "<database>.replaced-YYYYMMDD-HHMMSS"; returns that name ("" when there was
+// no file). Throws std::runtime_error.
+std::string restoreSqliteFile(const std::string& database, const std::string& backup);
+
+// What SQLite's integrity_check and foreign_key_check report on the file (the
+// engine's SQL functions present); empty when clean.
+std::vector<std::string> sqliteFileFindings(const std::string& database);
+
+// Opens a table of the checked database, asking for its password if needed.
+using TableOpener = std::function<std::unique_ptr<engine::Table>(const std::string& name)>;
+
+// Where the database's tables, fields, keys and indexes differ from the schema.
+std::vector<std::string> schemaFindings(engine::Connection& connection, const Schema& schema,
+                                        const TableOpener& open);
+
+// Attendance rows whose participant or presentation does not exist.
+struct AttendanceCheck {
+  std::int64_t rows = 0;
+  std::vector<std::string> dangling;  // one line per such row
+};
+AttendanceCheck danglingAttendance(const TableOpener& open);
+
+// Everything `events-admin check` reports: the SQLite file's own checks
+// (when `sqliteFile` is not empty), the schema, the attendance keys. The
+// attendance count is missing when its tables could not be read.
+struct CheckReport {
+  std::vector<std::string> findings;
+  std::optional<AttendanceCheck> attendance;
+};
+CheckReport checkDatabase(engine::Connection& connection, const std::string& sqliteFile, const TableOpener& open);
+
+// A field's type as events-admin prints it: "character(30)", "fixed-point decimal(8,2)".
+std::string fieldTypeText(const engine::FieldDef& field);
+
+// A pg_dump command line (quoted for a POSIX shell) that writes the database
+// of these libpq connection keywords to `file` in pg_dump's custom format.
+std::string pgDumpCommand(const std::vector<std::pair<std::string, std::string>>& keywords,
+                          const std::string& file);
+
+}  // namespace admin

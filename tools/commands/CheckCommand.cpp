@@ -1,0 +1,30 @@
+// events-admin check ALIAS
+#include <iostream>
+
+#include "admin/Admin.h"
+#include "admin/Maintenance.h"
+#include "commands/Commands.h"
+#include "commands/Session.h"
+#include "engine/admin.h"
+
+namespace admin::cli {
+
+int checkCommand(const Args& args) {
+  expectArgs(args, 1, 1, "check");
+  Session session(args[0], false);
+  std::string file;
+  engine::Error err;
+  check(engine::aliasDatabaseFile(args[0], file, err), err);
+  const TableOpener open = [&](const std::string& name) { return session.openTable(name, false); };
+  const CheckReport report = checkDatabase(session.connection(), file, open);
+  const auto& findings = report.findings;
+
+  for (const auto& line : findings) std::cout << line << "\n";
+  if (report.attendance)
+    std::cout << "THALLGAT: " << report.attendance->dangling.size() << " of " << report.attendance->rows
+              << " rows with a key that has no row behind it\n";
+  std::cout << (findings.empty() ? "No findings.\n" : std::to_string(findings.size()) + " findings.\n");
+  return findings.empty() ? 0 : 1;
+}
+
+}  // namespace admin::cli
