@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The Debian package: what it holds and where, what it depends on, and
+# lintian's verdict.   package-test.sh BUILD_DIR
+set -euo pipefail
+BUILD="$1"
+T="$(mktemp -d)"
+trap 'rm -rf "$T"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+cpack --config "$BUILD/CPackConfig.cmake" -B "$T" >"$T/cpack.log" 2>&1 || { cat "$T/cpack.log" >&2; fail "cpack"; }
+DEB="$(ls "$T"/events_*.deb)"
+
+# Paths relative to the root, without the leading "./".
+dpkg-deb -c "$DEB" | awk '{print $6}' | sed 's|^\./|/|' >"$T/files"
+for f in /usr/bin/events /usr/bin/events-admin \
+         /usr/lib/events/libevents-engine.so /usr/lib/events/events-fold.so \
+         /usr/share/applications/events.desktop /usr/share/icons/hicolor/32x32/apps/events.png \
+         /usr/share/metainfo/org.example.events.metainfo.xml \
+         /usr/share/man/man1/events.1.gz /usr/share/man/man1/events-admin.1.gz \
+         /usr/share/doc/events/copyright /usr/share/doc/events/changelog.Debian.gz; do
+  grep -qx "$f" "$T/files" || { cat "$T/files" >&2; fail "$f is not in the package"; }
+done
+# Nothing outside /usr, and no build-tree or test files.
+if grep -v '^/usr/' "$T/files" | grep -vx '/' | grep -q .; then fail "files outside /usr"; fi
+if grep -Eq '(_tests|\.a$|/include/)' "$T/files"; then fail "test or development files packaged"; fi
+
+# The program finds its engine at <exe dir>/../lib/events.
+dpkg-deb -x "$DEB" "$T/root"
+[ -f "$T/root/usr/bin/../lib/events/libevents-engine.so" ] || fail "engine library not beside the program"
+if readelf -S "$T/root/usr/bin/events" | grep -q '\.debug_info'; then fail "the program is not stripped"; fi
+
+DEPENDS="$(dpkg-deb -f "$DEB" Depends)"
+SUGGESTS="$(dpkg-deb -f "$DEB" Suggests)"
+echo "Depends: $DEPENDS"
+for lib in libpq5 libsqlite3-0 libsodium23 libinih1 libqt6widgets6; do
+  echo "$DEPENDS" | grep -q "\b$lib\b" || fail "no dependency on $lib"
+done
+if echo "$DEPENDS" | grep -q -- '-dev\b'; then fail "depends on a -dev package: $DEPENDS"; fi
+if echo "$DEPENDS" | grep -q '\bpostgresql\b'; then fail "the server is a dependency"; fi
+echo "$SUGGESTS" | grep -q '\bpostgresql\b' || fail "the server is not suggested"
+
+appstreamcli validate --no-net "$T/root/usr/share/metainfo/org.example.events.metainfo.xml" >/dev/null \
+  || fail "metainfo does not validate"
+
+# Errors fail the test; warnings are listed in the README with their reasons.
+lintian --tag-display-limit 0 "$DEB" >"$T/lintian" 2>&1 || true
+cat "$T/lintian"
+if grep -q '^E:' "$T/lintian"; then fail "lintian reports errors"; fi
+echo "package-test: ok"
