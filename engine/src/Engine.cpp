@@ -8,6 +8,8 @@
 #include "Driver.h"
 #include "config/Config.h"
 #include "engine/admin.h"
+#include "engine/roundtrips.h"
+#include "pg/PgCore.h"
 #include "pg/PgDriver.h"
 #include "sqlite/SqliteDriver.h"
 
@@ -125,4 +127,8 @@ extern "C" __attribute__((visibility("default"))) engine::Engine* events_engine_
     return nullptr;
   }
   return engine::startEngine(e);
+}
+
+extern "C" __attribute__((visibility("default"))) std::uint64_t events_engine_round_trips() {
+  return engine::pg::roundTrips();
 }

@@ -17,6 +17,14 @@ std::string lowerAscii(std::string s) {
   return s;
 }
 
+// The oid of the user table named $1, matched without regard to case (the
+// exact spelling first); null when there is none.
+constexpr const char* kTableOid =
+    "(SELECT c.oid FROM pg_class c WHERE c.relkind IN ('r', 'p') "
+    "AND pg_table_is_visible(c.oid) AND lower(c.relname) = lower($1::text) "
+    "AND c.relnamespace IN (SELECT oid FROM pg_namespace WHERE nspname = ANY (current_schemas(false))) "
+    "ORDER BY c.relname = $1::text DESC, c.oid LIMIT 1)";
+
 // A column default that is a plain literal ("'it''s'::text", "1", "true",
 // "(-5)"), as a value of the field's type; expressions give no fixed value.
 Value literalDefault(std::string t, FieldType type) {
@@ -69,9 +77,9 @@ int fieldIndex(const Catalog& cat, const std::string& name) {
   return -1;
 }
 
-Status readFields(Core& core, Catalog& out, bool& hasHiddenRowid, Error& err) {
-  hasHiddenRowid = false;
-  return core.query(
+// The statement that reads the fields of the table named by $1.
+Statement readFields(const std::string& table, Catalog& out, bool& hasHiddenRowid) {
+  return Statement{
       "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
       "CASE WHEN t.typtype = 'd' THEN t.typname ELSE '' END, "
       "CASE WHEN t.typtype = 'd' THEN format_type(t.typbasetype, t.typtypmod) ELSE '' END, "
@@ -81,8 +89,8 @@ Status readFields(Core& core, Catalog& out, bool& hasHiddenRowid, Error& err) {
       "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
       "LEFT JOIN pg_collation co ON co.oid = a.attcollation "
-      "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
-      {Value::integer(out.oid)},
+      "WHERE a.attrelid = " + std::string(kTableOid) + " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+      {Value::text(table)},
       [&](const ResultRow& r) {
         const std::string name = r.text(0);
         if (name == kHiddenRowid) {
@@ -101,21 +109,21 @@ Status readFields(Core& core, Catalog& out, bool& hasHiddenRowid, Error& err) {
                              f.type == FieldType::Memo;
         out.foreignCollation.push_back(textual && collation != "C" && collation != "POSIX");
         out.fields.push_back(std::move(f));
-      },
-      err);
+      }};
 }
 
-Status readIndexes(Core& core, Catalog& out, std::vector<int>& primaryKey, Error& err) {
-  std::string current;
-  return core.query(
+// The statement that reads the indexes of the table named by $1; the fields
+// must have been read.
+Statement readIndexes(const std::string& table, Catalog& out, std::vector<int>& primaryKey) {
+  return Statement{
       "SELECT c.relname, i.indisprimary, i.indisunique, k.n, i.indkey[k.n - 1], "
       "i.indoption[k.n - 1], pg_get_indexdef(i.indexrelid, k.n, true), "
       "(SELECT attname FROM pg_attribute WHERE attrelid = i.indrelid AND attnum = i.indkey[k.n - 1]) "
       "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid, "
       "generate_series(1, i.indnkeyatts) AS k(n) "
-      "WHERE i.indrelid = $1::oid AND i.indisvalid AND i.indpred IS NULL "
+      "WHERE i.indrelid = " + std::string(kTableOid) + " AND i.indisvalid AND i.indpred IS NULL "
       "ORDER BY i.indisprimary DESC, i.indexrelid, k.n",
-      {Value::integer(out.oid)},
+      {Value::text(table)},
       [&](const ResultRow& r) {
         if (r.text(3) == "1") {
           IndexDef def;
@@ -144,8 +152,7 @@ Status readIndexes(Core& core, Catalog& out, std::vector<int>& primaryKey, Error
           if (def.primary) primaryKey.push_back(f);
         }
         def.caseInsensitive = def.fields.size() == 1 && order.foldedField >= 0;
-      },
-      err);
+      }};
 }
 
 }  // namespace
@@ -225,11 +232,7 @@ Status findTable(Core& core, const std::string& name, std::string& stored, std::
   oid = 0;
   if (isInternalTable(name)) return Status::Ok;
   return core.query(
-      "SELECT c.oid, c.relname FROM pg_class c WHERE c.relkind IN ('r', 'p') "
-      "AND pg_table_is_visible(c.oid) AND lower(c.relname) = lower($1::text) "
-      "AND c.relnamespace IN (SELECT oid FROM pg_namespace WHERE nspname = ANY (current_schemas(false))) "
-      "ORDER BY c.relname = $1::text DESC, c.oid LIMIT 1",
-      {Value::text(name)},
+      "SELECT c.oid, c.relname FROM pg_class c WHERE c.oid = " + std::string(kTableOid), {Value::text(name)},
       [&](const ResultRow& r) {
         oid = static_cast<std::uint32_t>(std::stoul(r.text(0)));
         stored = r.text(1);
@@ -237,25 +240,49 @@ Status findTable(Core& core, const std::string& name, std::string& stored, std::
       err);
 }
 
-Status readCatalog(Core& core, const std::string& table, std::uint32_t oid, Catalog& out,
-                   Error& err) {
-  out = Catalog{};
-  out.name = table;
-  out.oid = oid;
+Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, TableFacts& out,
+                 Error& err) {
+  out = TableFacts{};
+  if (isInternalTable(name)) return Status::Ok;
+  Catalog& cat = out.catalog;
   bool hasHiddenRowid = false;
   std::vector<int> primaryKey;
-  if (readFields(core, out, hasHiddenRowid, err) != Status::Ok ||
-      readIndexes(core, out, primaryKey, err) != Status::Ok)
-    return Status::Failed;
+  std::vector<Statement> statements = {
+      Statement{"SELECT c.oid, c.relname, has_table_privilege(c.oid, 'SELECT'), "
+                "has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
+                "AND has_table_privilege(c.oid, 'DELETE') AND NOT pg_is_in_recovery() "
+                "AND current_setting('default_transaction_read_only') = 'off', "
+                "to_regprocedure('events_fold(text)') IS NOT NULL AND to_regtype('events_uint16') IS NOT NULL, "
+                "to_regclass('_events_passwords') IS NOT NULL "
+                "FROM pg_class c WHERE c.oid = " + std::string(kTableOid),
+                {Value::text(name)},
+                [&](const ResultRow& r) {
+                  cat.oid = static_cast<std::uint32_t>(std::stoul(r.text(0)));
+                  cat.name = r.text(1);
+                  out.canRead = r.text(2) == "t";
+                  out.canWrite = r.text(3) == "t";
+                  out.helpersPresent = r.text(4) == "t";
+                  out.passwordStore = r.text(5) == "t";
+                }},
+      readFields(name, cat, hasHiddenRowid),
+      readIndexes(name, cat, primaryKey)};
+  if (passwordStoreKnown)
+    statements.push_back(Statement{std::string("SELECT hash FROM ") + kPasswordTable +
+                                       " WHERE lower(table_name) = lower($1::text)",
+                                   {Value::text(name)},
+                                   [&](const ResultRow& r) { out.passwordHashes.push_back(r.text(0)); }});
+  if (core.run(statements, err) != Status::Ok) return Status::Failed;
+  out.hashesRead = passwordStoreKnown;
+  if (cat.name.empty()) return Status::Ok;
   const auto& d = core.dialect();
   if (!primaryKey.empty()) {
     for (int f : primaryKey) {
-      out.identity.exprs.push_back(d.quoteIdentifier(out.fields[static_cast<std::size_t>(f)].name));
-      out.identity.fields.push_back(f);
+      cat.identity.exprs.push_back(d.quoteIdentifier(cat.fields[static_cast<std::size_t>(f)].name));
+      cat.identity.fields.push_back(f);
     }
   } else {
-    out.identity.exprs.push_back(hasHiddenRowid ? d.quoteIdentifier(kHiddenRowid) : "ctid");
-    out.identity.fields.push_back(-1);
+    cat.identity.exprs.push_back(hasHiddenRowid ? d.quoteIdentifier(kHiddenRowid) : "ctid");
+    cat.identity.fields.push_back(-1);
   }
   return Status::Ok;
 }

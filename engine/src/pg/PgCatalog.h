@@ -54,7 +54,21 @@ bool isInternalTable(const std::string& name);
 // stored is empty when there is none.
 Status findTable(Core& core, const std::string& name, std::string& stored, std::uint32_t& oid,
                  Error& err);
-Status readCatalog(Core& core, const std::string& table, std::uint32_t oid, Catalog& out,
-                   Error& err);
+
+// What opening a table needs to know about it.
+struct TableFacts {
+  Catalog catalog;  // name empty when there is no such table
+  bool canRead = false;
+  bool canWrite = false;  // insert, update and delete, on a server that accepts writes
+  bool helpersPresent = false;  // events_fold and the unsigned 16-bit domain exist
+  bool passwordStore = false;   // the table password store exists
+  bool hashesRead = false;      // passwordHashes holds the table's stored hashes
+  std::vector<std::string> passwordHashes;
+};
+
+// Reads a user table's catalog, this user's rights on it and (when the
+// password store is known to exist) its password hashes, in one round trip.
+Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, TableFacts& out,
+                 Error& err);
 
 }  // namespace engine::pg

@@ -56,51 +56,62 @@ Status PgConnection::existingTable(const std::string& name, std::string& stored,
   return Status::Failed;
 }
 
+const TableFacts* PgConnection::tableFacts(const std::string& name, Error& err) {
+  const std::string key = config::upperAscii(name);
+  if (auto it = tables_.find(key); it != tables_.end()) return &it->second;
+  TableFacts facts;
+  if (readTable(*core_, name, passwordStore_, facts, err) != Status::Ok) return nullptr;
+  if (facts.passwordStore && !facts.hashesRead) {
+    // The store was found by this read; later reads take the hashes along.
+    passwordStore_ = true;
+    if (readTable(*core_, name, passwordStore_, facts, err) != Status::Ok) return nullptr;
+  }
+  if (!facts.catalog.name.empty() && !facts.helpersPresent && !helpersChecked_) {
+    helpersChecked_ = true;
+    ensureHelpers(*core_);
+  }
+  if (facts.catalog.name.empty()) {
+    // Not kept: another user may create the table meanwhile.
+    missing_ = std::move(facts);
+    return &missing_;
+  }
+  return &tables_.emplace(key, std::move(facts)).first->second;
+}
+
 Status PgConnection::passwordHashes(const std::string& table, std::vector<std::string>& out,
                                     Error& err) {
   out.clear();
-  bool present = false;
-  if (core_->query("SELECT to_regclass('_events_passwords') IS NOT NULL", {},
-                   [&](const ResultRow& r) { present = r.text(0) == "t"; }, err) != Status::Ok)
-    return Status::Failed;
-  if (!present) return Status::Ok;
-  return core_->query(std::string("SELECT hash FROM ") + kPasswordTable +
-                          " WHERE lower(table_name) = lower($1::text)",
-                      {Value::text(table)}, [&](const ResultRow& r) { out.push_back(r.text(0)); }, err);
+  const TableFacts* facts = tableFacts(table, err);
+  if (!facts) return Status::Failed;
+  out = facts->passwordHashes;
+  return Status::Ok;
 }
 
 Status PgConnection::openTable(const std::string& name, bool readWrite,
                                const std::vector<std::string>& passwords, std::unique_ptr<Table>& out,
                                Error& err) {
   out.reset();
-  std::string stored;
-  std::uint32_t oid = 0;
-  if (!core_->usable(err) || existingTable(name, stored, oid, err) != Status::Ok) return Status::Failed;
-
-  if (Status st = checkPassword(stored, passwords, err); st != Status::Ok) return st;
-
-  bool canRead = false, canWrite = false;
-  if (core_->query("SELECT has_table_privilege($1::oid, 'SELECT'), "
-                   "has_table_privilege($1::oid, 'INSERT') AND has_table_privilege($1::oid, 'UPDATE') "
-                   "AND has_table_privilege($1::oid, 'DELETE') AND NOT pg_is_in_recovery() "
-                   "AND current_setting('default_transaction_read_only') = 'off'",
-                   {Value::integer(oid)},
-                   [&](const ResultRow& r) { canRead = r.text(0) == "t", canWrite = r.text(1) == "t"; },
-                   err) != Status::Ok)
+  if (!core_->usable(err)) return Status::Failed;
+  const TableFacts* facts = tableFacts(name, err);
+  if (!facts) return Status::Failed;
+  const std::string& stored = facts->catalog.name;
+  if (stored.empty()) {
+    err.set(code::kTableNotFound, "Table '" + name + "' does not exist in database '" + database_ + "'.");
+    err.texts.push_back("Alias: " + core_->alias());
     return Status::Failed;
-  if (!canRead) {
+  }
+  if (Status st = checkPassword(stored, passwords, err); st != Status::Ok) return st;
+  if (!facts->canRead) {
     err.set(code::kIo, "Table '" + stored + "' may not be read by this user.");
     err.texts.push_back("Alias: " + core_->alias());
     return Status::Failed;
   }
-  if (readWrite && !canWrite) {
+  if (readWrite && !facts->canWrite) {
     err.set(code::kReadOnly, "Table '" + stored + "' may only be read.");
     err.texts.push_back("The database server lets this user only read it.");
     return Status::ReadOnly;
   }
-  Catalog catalog;
-  if (readCatalog(*core_, stored, oid, catalog, err) != Status::Ok) return Status::Failed;
-  out = std::make_unique<PgTable>(core_, std::move(catalog), readWrite);
+  out = std::make_unique<PgTable>(core_, facts->catalog, readWrite);
   return Status::Ok;
 }
 
@@ -151,6 +162,7 @@ Status PgConnection::createTable(const TableDefinition& definition, Error& err) 
     ddl += ")";
   }
   ddl += ")";
+  forgetTables();
   return run(ddl, {}, "Table '" + definition.name + "' could not be created.", err);
 }
 
@@ -161,8 +173,10 @@ Status PgConnection::createIndex(const IndexDefinition& definition, Error& err) 
   std::uint32_t oid = 0;
   if (existingTable(definition.table, table, oid, err) != Status::Ok) return Status::Failed;
   if (!common::checkIndexFields(definition, err)) return Status::Failed;
-  Catalog catalog;
-  if (readCatalog(*core_, table, oid, catalog, err) != Status::Ok) return Status::Failed;
+  forgetTables();
+  const TableFacts* facts = tableFacts(table, err);
+  if (!facts) return Status::Failed;
+  const Catalog& catalog = facts->catalog;
   if (definition.caseInsensitive) ensureHelpers(*core_);
   // NULL is the smallest value, as the cursors order; a NOT NULL column
   // keeps the default so its index matches an ORDER BY without NULLS.
@@ -173,6 +187,7 @@ Status PgConnection::createIndex(const IndexDefinition& definition, Error& err) 
   std::string ddl;
   if (!common::indexStatement(definition, table, catalog.fields, core_->dialect(), direction, ddl, err))
     return Status::Failed;
+  forgetTables();
   return run(ddl, {}, "Index '" + definition.name + "' could not be created on table '" + table + "'.", err);
 }
 
@@ -184,6 +199,7 @@ Status PgConnection::dropTable(const std::string& name, Error& err) {
   if (run("DROP TABLE " + core_->dialect().quoteIdentifier(table), {},
           "Table '" + table + "' could not be dropped.", err) != Status::Ok)
     return Status::Failed;
+  forgetTables();
   return removePassword(table, err);
 }
 
@@ -193,6 +209,8 @@ Status PgConnection::setTablePassword(const std::string& table, const std::strin
   std::string stored;
   std::uint32_t oid = 0;
   if (existingTable(table, stored, oid, err) != Status::Ok) return Status::Failed;
+  forgetTables();
+  passwordStore_ = false;  // found again by the next read
   return storePassword(stored, password, err);
 }
 

@@ -1,10 +1,12 @@
 // A connection to one PostgreSQL database: table opening and administration.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "common/ConnectionBase.h"
 #include "engine/api.h"
+#include "pg/PgCatalog.h"
 #include "pg/PgCore.h"
 
 namespace engine::pg {
@@ -24,12 +26,21 @@ class PgConnection final : public common::ConnectionBase {
 
  private:
   Status existingTable(const std::string& name, std::string& stored, std::uint32_t& oid, Error& err);
+  // The facts about a table, read once per connection and shared by every
+  // cursor opened on it; null, with the error set, when they cannot be read.
+  const TableFacts* tableFacts(const std::string& name, Error& err);
+  // After a change of the schema or of a table password.
+  void forgetTables() { tables_.clear(); }
   Status passwordHashes(const std::string& table, std::vector<std::string>& out,
                         Error& err) override;
   Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
              Error& err) override;
   std::shared_ptr<Core> core_;
   std::string database_;
+  std::map<std::string, TableFacts> tables_;  // by the name asked for, upper-cased
+  TableFacts missing_;                        // the last table asked for and not found
+  bool passwordStore_ = false;                // the table password store exists
+  bool helpersChecked_ = false;
 };
 
 // Creates the engine's helper objects (events_fold, the unsigned 16-bit

@@ -2,8 +2,10 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <memory>
 
 namespace engine::pg {
 
@@ -44,7 +46,12 @@ Blob decodeBytea(const std::string& text) {
   }
   return b;
 }
+std::atomic<std::uint64_t> roundTripCount{0};
+
 }  // namespace
+
+std::uint64_t roundTrips() { return roundTripCount.load(); }
+void countRoundTrip() { ++roundTripCount; }
 
 Value ResultRow::value(int column, FieldType type) const {
   if (isNull(column)) return Value();
@@ -107,6 +114,7 @@ void Core::close() {
   // has noticed; freeing them first makes them available at once.
   if (PQstatus(conn_) == CONNECTION_OK) {
     activity();
+    countRoundTrip();
     PQclear(PQexec(conn_, "SELECT pg_advisory_unlock_all()"));
   }
   PQfinish(conn_);
@@ -196,58 +204,130 @@ void Core::awaitServer() {
   }
 }
 
+namespace {
+// Of several results of one request, the first one, unless an error follows
+// it: the first error.
+bool isError(PGresult* r) {
+  return PQresultStatus(r) == PGRES_FATAL_ERROR || PQresultStatus(r) == PGRES_PIPELINE_ABORTED;
+}
+void keepResult(PGresult*& kept, PGresult* r) {
+  if (kept && (isError(kept) || !isError(r))) {
+    PQclear(r);
+    return;
+  }
+  PQclear(kept);
+  kept = r;
+}
+}  // namespace
+
 PGresult* Core::roundTrip(const std::function<int()>& send) {
   activity();
+  countRoundTrip();
   if (!send()) return nullptr;
   awaitServer();
   PGresult* kept = nullptr;
-  while (PGresult* r = PQgetResult(conn_)) {
-    const bool error = PQresultStatus(r) == PGRES_FATAL_ERROR;
-    if (kept && (PQresultStatus(kept) == PGRES_FATAL_ERROR || !error)) {
-      PQclear(r);
-      continue;
-    }
-    PQclear(kept);
-    kept = r;
-  }
+  while (PGresult* r = PQgetResult(conn_)) keepResult(kept, r);
   activity();
   if (PQstatus(conn_) == CONNECTION_OK) inTransaction_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   return kept;
 }
 
-const std::string* Core::prepared(const std::string& sql, Error& err) {
-  if (auto it = statements_.find(sql); it != statements_.end()) return &it->second;
-  if (statements_.size() >= kMaxPreparedStatements) {
-    Result r(roundTrip([&] { return PQsendQuery(conn_, "DEALLOCATE ALL"); }));
-    if (failed(r.get(), err, "The database server could not prepare a query.")) return nullptr;
-    statements_.clear();
+std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& requests) {
+  std::vector<PGresult*> results(requests.size(), nullptr);
+  activity();
+  countRoundTrip();
+  if (!PQenterPipelineMode(conn_)) return results;
+  bool sent = true;
+  for (const auto& send : requests) sent = sent && send() == 1;
+  if (sent && PQpipelineSync(conn_) == 1) {
+    // Each request's results end with a null; the sync's own result ends
+    // the exchange.
+    std::size_t current = 0;
+    for (;;) {
+      awaitServer();
+      PGresult* r = PQgetResult(conn_);
+      if (!r) {
+        if (PQstatus(conn_) != CONNECTION_OK || current >= results.size()) break;
+        ++current;
+        continue;
+      }
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        break;
+      }
+      if (current < results.size())
+        keepResult(results[current], r);
+      else
+        PQclear(r);
+    }
   }
-  std::string name = "events_" + std::to_string(++nextStatement_);
-  Result r(roundTrip([&] { return PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr); }));
-  if (failed(r.get(), err, "The database server could not prepare a query.")) return nullptr;
-  return &statements_.emplace(sql, std::move(name)).first->second;
+  PQexitPipelineMode(conn_);
+  activity();
+  if (PQstatus(conn_) == CONNECTION_OK) inTransaction_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
+  return results;
 }
 
-Status Core::query(const std::string& sql, const std::vector<Value>& params,
-                   const std::function<void(const ResultRow&)>& row, Error& err, long* affected) {
-  if (!reconnectIfLost(err) || refuseInLostTransaction(sql, err)) return Status::Failed;
-  const std::string* name = prepared(sql, err);
-  if (!name) return Status::Failed;
-  std::vector<std::string> texts;
-  std::vector<const char*> values;
-  texts.reserve(params.size());
-  for (const Value& v : params) {
-    texts.push_back(v.isNull() ? std::string() : paramText(v));
-    values.push_back(v.isNull() ? nullptr : texts.back().c_str());
+Status Core::run(const std::vector<Statement>& statements, Error& err) {
+  if (!reconnectIfLost(err)) return Status::Failed;
+  for (const Statement& st : statements)
+    if (refuseInLostTransaction(st.sql, err)) return Status::Failed;
+  std::size_t unprepared = 0;
+  for (const Statement& st : statements) unprepared += statements_.count(st.sql) ? 0 : 1;
+  if (unprepared && statements_.size() + unprepared > kMaxPreparedStatements) {
+    Result r(roundTrip([&] { return PQsendQuery(conn_, "DEALLOCATE ALL"); }));
+    if (failed(r.get(), err, "The database server could not prepare a query.")) return Status::Failed;
+    statements_.clear();
   }
-  Result r(roundTrip([&] {
-    return PQsendQueryPrepared(conn_, name->c_str(), static_cast<int>(values.size()), values.data(),
-                               nullptr, nullptr, 0);
-  }));
-  if (failed(r.get(), err, "The database server refused the request.")) return Status::Failed;
-  if (row)
-    for (int i = 0, n = PQntuples(r.get()); i < n; ++i) row(ResultRow(r.get(), i));
-  if (affected) *affected = std::strtol(PQcmdTuples(r.get()), nullptr, 10);
+  // Per statement: its name, whether it must be prepared first, and its
+  // parameters as text (kept alive until sent).
+  struct Planned {
+    std::string name;
+    bool prepare = false;
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+  };
+  std::vector<Planned> planned(statements.size());
+  std::map<std::string, std::string> named;  // new names within this exchange
+  std::vector<std::function<int()>> requests;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const Statement& st = statements[i];
+    Planned& p = planned[i];
+    if (auto it = statements_.find(st.sql); it != statements_.end()) {
+      p.name = it->second;
+    } else if (auto n = named.find(st.sql); n != named.end()) {
+      p.name = n->second;
+    } else {
+      p.name = "events_" + std::to_string(++nextStatement_);
+      p.prepare = true;
+      named.emplace(st.sql, p.name);
+      requests.push_back([this, &p, &st] { return PQsendPrepare(conn_, p.name.c_str(), st.sql.c_str(), 0, nullptr); });
+    }
+    p.texts.reserve(st.params.size());
+    for (const Value& v : st.params) {
+      p.texts.push_back(v.isNull() ? std::string() : paramText(v));
+      p.values.push_back(v.isNull() ? nullptr : p.texts.back().c_str());
+    }
+    requests.push_back([this, &p] {
+      return PQsendQueryPrepared(conn_, p.name.c_str(), static_cast<int>(p.values.size()), p.values.data(),
+                                 nullptr, nullptr, 0);
+    });
+  }
+  std::vector<PGresult*> results = exchange(requests);
+  std::vector<std::unique_ptr<Result>> owned;
+  for (PGresult* r : results) owned.push_back(std::make_unique<Result>(r));
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (planned[i].prepare) {
+      if (failed(results[next++], err, "The database server could not prepare a query.")) return Status::Failed;
+      statements_.emplace(statements[i].sql, planned[i].name);
+    }
+    PGresult* r = results[next++];
+    if (failed(r, err, "The database server refused the request.")) return Status::Failed;
+    const Statement& st = statements[i];
+    if (st.row)
+      for (int k = 0, n = PQntuples(r); k < n; ++k) st.row(ResultRow(r, k));
+    if (st.affected) *st.affected = std::strtol(PQcmdTuples(r), nullptr, 10);
+  }
   return Status::Ok;
 }
 
@@ -260,6 +340,7 @@ Status Core::execute(const std::string& sql, Error& err) {
 Status Core::copyIn(const std::string& sql, Error& err) {
   if (!usable(err)) return Status::Failed;
   activity();
+  countRoundTrip();
   if (!PQsendQuery(conn_, sql.c_str())) {
     failed(nullptr, err, "The database server refused the bulk insert.");
     return Status::Failed;

@@ -1,12 +1,14 @@
 // One PostgreSQL connection (libpq) with its prepared-statement cache, shared
 // by a connection object and the tables opened through it. Every round trip
-// to the server goes through here, so the activity hook sees each one. When
-// the server has lost the session (a restart, a cut connection), the next
-// request opens a new one with the same login.
+// to the server goes through here, so the activity hook sees each one and the
+// round-trip counter counts each one. When the server has lost the session (a
+// restart, a cut connection), the next request opens a new one with the same
+// login.
 #pragma once
 
 #include <libpq-fe.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +55,20 @@ class ResultRow {
   int row_;
 };
 
+// One statement of an exchange: its text, bound values, and what receives its
+// result rows and the count of rows an INSERT/UPDATE/DELETE touched.
+struct Statement {
+  std::string sql;
+  std::vector<Value> params;
+  std::function<void(const ResultRow&)> row;
+  long* affected = nullptr;
+};
+
+// Round trips to PostgreSQL servers made by this process so far, the
+// connection start-up exchanges included (benchmarks read it).
+std::uint64_t roundTrips();
+void countRoundTrip();
+
 class Core {
  public:
   Core(PGconn* conn, std::unique_ptr<const SessionOpener> opener, std::string alias,
@@ -71,7 +87,14 @@ class Core {
   // `affected` receives the rows an INSERT/UPDATE/DELETE touched.
   Status query(const std::string& sql, const std::vector<Value>& params,
                const std::function<void(const ResultRow&)>& row, Error& err,
-               long* affected = nullptr);
+               long* affected = nullptr) {
+    return run({Statement{sql, params, row, affected}}, err);
+  }
+  // Runs the statements in order in one round trip (libpq's pipeline mode),
+  // each prepared once per text, the preparation sent along with its first
+  // run. They share one implicit transaction unless one is open; the first
+  // failure ends the exchange, and later statements are not run.
+  Status run(const std::vector<Statement>& statements, Error& err);
   Status query(const sql::SqlBuilder& q, const std::function<void(const ResultRow&)>& row,
                Error& err) {
     return query(q.sql(), q.params(), row, err);
@@ -104,11 +127,13 @@ class Core {
   bool connected() const;
 
  private:
-  const std::string* prepared(const std::string& sql, Error& err);
   // Reads the server's answer until libpq has a result ready.
   void awaitServer();
   // Sends a request and waits for its result (null when it could not be sent).
   PGresult* roundTrip(const std::function<int()>& send);
+  // Sends the requests in pipeline mode with one sync and waits for their
+  // results, one per request (null where none came).
+  std::vector<PGresult*> exchange(const std::vector<std::function<int()>>& requests);
   bool failed(PGresult* res, Error& err, const char* what);
   void activity() const {
     if (activity_) activity_();

@@ -101,7 +101,9 @@ class PgDriver final : public Driver {
     PGconn* conn = opener->open(err);
     if (!conn) return Status::Failed;
     auto core = std::make_shared<Core>(conn, std::move(opener), request.alias, request.activity);
-    ensureHelpers(*core);
+    // The admin command makes the helpers up front; the program's
+    // connections check for them when they first read a table.
+    if (request.create) ensureHelpers(*core);
     cores_.add(core);
     out = std::make_unique<PgConnection>(std::move(core), database);
     return Status::Ok;

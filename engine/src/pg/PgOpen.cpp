@@ -1,10 +1,15 @@
 #include "pg/PgOpen.h"
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
+
+#include "pg/PgCore.h"
 
 namespace engine::pg {
 
@@ -12,6 +17,14 @@ namespace {
 
 constexpr int kActivityTickMs = 25;
 constexpr int kDefaultTimeoutSeconds = 10;
+
+// Data segments this TCP socket has sent; -1 for other sockets.
+long sentSegments(int fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return -1;
+  return static_cast<long>(info.tcpi_data_segs_out);
+}
 
 // Environment variables through which libpq would supply a user name or a
 // password that nobody typed (directly, from a password file or from a
@@ -133,11 +146,23 @@ PGconn* SessionOpener::connectWaiting(bool& timedOut) const {
   }
   if (!conn) return nullptr;
   if (activity_) activity_();
+  // A round trip of the start-up exchange (TLS and protocol negotiation,
+  // authentication) is a server reply to data sent since the last one.
+  long answered = 0;
+  int answeredSocket = -1;
   for (PostgresPollingStatusType st = PGRES_POLLING_WRITING;;) {
     if (PQstatus(conn) == CONNECTION_BAD || st == PGRES_POLLING_FAILED || st == PGRES_POLLING_OK) break;
     pollfd p{PQsocket(conn), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
     if (p.fd < 0) break;
-    if (poll(&p, 1, kActivityTickMs) != 0) st = PQconnectPoll(conn);
+    if (poll(&p, 1, kActivityTickMs) != 0) {
+      if (st == PGRES_POLLING_READING) {
+        const long sent = sentSegments(p.fd);
+        if (p.fd != answeredSocket || sent < 0 || sent != answered) countRoundTrip();
+        answered = sent;
+        answeredSocket = p.fd;
+      }
+      st = PQconnectPoll(conn);
+    }
     if (activity_) activity_();
     if (std::chrono::steady_clock::now() > deadline) {
       timedOut = true;

@@ -1,0 +1,232 @@
+// Round trips between the program and a PostgreSQL server, and the time they
+// cost on a slow network: start-up (login to window shown, through the
+// program's own window and data layer, offscreen), a navigator step, opening
+// a lookup list and typing a search character. Each is counted twice: by the
+// engine's driver and by a relay in front of the server, which also adds a
+// fixed delay each way so the wall time shows what a user on a network waits.
+//
+//   eval "$(scripts/pg-test-server start)"
+//   <build>/bin/roundtrip_bench [ONE_WAY_DELAY_MS]      (default 10: a 20 ms round trip)
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <dlfcn.h>
+#include <libpq-fe.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchFolder.h"
+#include "admin/Admin.h"
+#include "data/Session.h"
+#include "engine/admin.h"
+#include "engine/roundtrips.h"
+#include "relay/DelayRelay.h"
+#include "ui/Unit1.h"
+#include "ui/controls/DBLookupComboBox.h"
+#include "ui/controls/DBNavigator.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// The test server's superuser runs the statements (CREATE/DROP DATABASE).
+void adminExec(const std::string& sql) {
+  const std::string socket = env("EVENTS_TEST_PG_ADMIN_SOCKET"), port = env("EVENTS_TEST_PG_PORT");
+  const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+  const char* values[] = {socket.c_str(), port.c_str(), "postgres", "postgres", nullptr};
+  PGconn* c = PQconnectdbParams(keys, values, 0);
+  PGresult* r = PQexec(c, sql.c_str());
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+  const std::string message = PQerrorMessage(c);
+  PQclear(r);
+  PQfinish(c);
+  if (!ok) throw std::runtime_error(sql + ": " + message);
+}
+
+// The round trips the engine library loaded by the program's session has
+// counted (0 while it is not loaded).
+std::uint64_t driverRoundTrips() {
+  void* library = dlopen(data::Session::Instance().EngineLibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!library) return 0;
+  auto counter = reinterpret_cast<std::uint64_t (*)()>(dlsym(library, kEngineRoundTripsSymbol));
+  const std::uint64_t n = counter ? counter() : 0;
+  dlclose(library);
+  return n;
+}
+
+struct Measure {
+  double relayTrips = 0, driverTrips = 0;
+  double ms = 0;
+};
+
+// Runs `work` and measures it; `times` repetitions are averaged.
+Measure measure(DelayRelay& relay, int times, const std::function<void()>& work) {
+  const std::uint64_t relay0 = relay.roundTrips(), driver0 = driverRoundTrips();
+  const auto t0 = Clock::now();
+  for (int i = 0; i < times; ++i) work();
+  const auto t1 = Clock::now();
+  Measure m;
+  m.relayTrips = static_cast<double>(relay.roundTrips() - relay0) / times;
+  m.driverTrips = static_cast<double>(driverRoundTrips() - driver0) / times;
+  m.ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / times;
+  return m;
+}
+
+template <class Control>
+Control& control(ui::TForm1& form, const char* name) {
+  auto* c = dynamic_cast<Control*>(form.FindComponent(name)->Widget());
+  if (!c) throw std::runtime_error(std::string("no control ") + name);
+  return *c;
+}
+
+void key(QWidget& target, int code, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+  QApplication::sendEvent(&target, &press);
+}
+
+struct Row {
+  std::string scenario, target;
+  Measure fast, slow;
+};
+
+// Every scenario at the relay's current delay; fills one column of `rows`.
+void scenarios(DelayRelay& relay, std::vector<Row>& rows, bool slow) {
+  std::size_t at = 0;
+  auto record = [&](const std::string& scenario, const std::string& target, const Measure& m) {
+    if (rows.size() <= at) rows.push_back({scenario, target, {}, {}});
+    (slow ? rows[at].slow : rows[at].fast) = m;
+    ++at;
+  };
+
+  // Start-up: the window is made (its cursors open, the login answered at
+  // once) and shown. Each run starts with no engine loaded and no connection.
+  std::vector<Measure> starts;
+  std::unique_ptr<ui::TForm1> form;
+  for (int run = 0; run < 5; ++run) {
+    form.reset();
+    data::Session::Instance().Shutdown();
+    const std::uint64_t relay0 = relay.roundTrips(), driver0 = driverRoundTrips();
+    const auto t0 = Clock::now();
+    form = std::make_unique<ui::TForm1>();
+    form->show();
+    QApplication::processEvents();
+    Measure m;
+    m.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    m.relayTrips = static_cast<double>(relay.roundTrips() - relay0);
+    m.driverTrips = static_cast<double>(driverRoundTrips() - driver0);
+    starts.push_back(m);
+  }
+  std::sort(starts.begin(), starts.end(), [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
+  record("start-up: login to window shown", "<= 16", starts[starts.size() / 2]);
+
+  for (const char* name : {"DBNavigator1", "DBNavigator2", "DBNavigator3"}) {
+    auto& navigator = control<ui::TDBNavigator>(*form, name);
+    bool forward = true;
+    record(std::string("navigator step (") + name + ")", "<= 1", measure(relay, 10, [&] {
+             if (!navigator.Click(forward ? ui::TDBNavigator::nbNext : ui::TDBNavigator::nbPrior)) forward = !forward;
+             forward = !forward;
+           }));
+  }
+
+  auto& box = control<ui::TDBLookupComboBox>(*form, "DBLookupComboBox1");
+  record("opening a lookup list", "<= 2", measure(relay, 5, [&] {
+           box.DropDown();
+           box.CloseUp(false);
+           QApplication::processEvents();
+         }));
+  // Typing a name's first letters: each letter is one search of a longer prefix.
+  box.DropDown();
+  const QString typed = QStringLiteral("Mol");
+  std::uint64_t relay0 = relay.roundTrips(), driver0 = driverRoundTrips();
+  const auto t0 = Clock::now();
+  for (QChar c : typed) key(box, Qt::Key_unknown, QString(c));
+  Measure search;
+  search.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / typed.size();
+  search.relayTrips = static_cast<double>(relay.roundTrips() - relay0) / typed.size();
+  search.driverTrips = static_cast<double>(driverRoundTrips() - driver0) / typed.size();
+  box.CloseUp(false);
+  record("typing a search character", "<= 1", search);
+  form.reset();
+  data::Session::Instance().Shutdown();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const int oneWay = argc > 1 ? std::atoi(argv[1]) : 10;
+  if (env("EVENTS_TEST_PG_HOST").empty()) {
+    std::fprintf(stderr, "roundtrip_bench: start the test server first (scripts/pg-test-server)\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  BenchFolder folder("roundtrip-bench");
+  const std::string database = "events_rt_" + std::to_string(getpid());
+  adminExec("CREATE DATABASE " + database + " OWNER \"" + env("EVENTS_TEST_PG_USER") + "\"");
+  int code = 0;
+  try {
+    DelayRelay relay(env("EVENTS_TEST_PG_HOST"), std::atoi(env("EVENTS_TEST_PG_PORT").c_str()),
+                     std::chrono::milliseconds(0));
+    const std::map<std::string, std::string> server = {
+        {"DRIVER", "POSTGRESQL"}, {"HOST", env("EVENTS_TEST_PG_HOST")}, {"PORT", env("EVENTS_TEST_PG_PORT")},
+        {"DBNAME", database}, {"USER NAME", env("EVENTS_TEST_PG_USER")}};
+    admin::writeAlias(folder.config(), "SETUP", server);
+    auto relayed = server;
+    relayed["PORT"] = std::to_string(relay.port());
+    admin::writeAlias(folder.config(), "ABI", relayed);
+
+    // The demo data, written by an engine linked into this program.
+    engine::Credentials login{env("EVENTS_TEST_PG_USER"), env("EVENTS_TEST_PG_PASSWORD")};
+    {
+      engine::Error err;
+      std::unique_ptr<engine::Engine> setup(engine::startEngine(err));
+      if (!setup) throw admin::EngineFailure(err);
+      std::unique_ptr<engine::Connection> c;
+      admin::check(engine::connectCreating(*setup, "SETUP", &login, c, err), err);
+      admin::buildDemo(*c);
+      c.reset();
+      setup->shutdown();
+    }
+
+    data::Prompts prompts;
+    prompts.login = [&](const std::string&, std::string& user, std::string& password) {
+      user = login.userName;
+      password = login.password;
+      return true;
+    };
+    data::Session::Instance().SetPrompts(std::move(prompts));
+
+    std::vector<Row> rows;
+    scenarios(relay, rows, false);
+    relay.setDelay(std::chrono::milliseconds(oneWay));
+    scenarios(relay, rows, true);
+
+    std::printf("Round trips (relay / driver) and time, without delay and at a %d ms round trip\n\n", 2 * oneWay);
+    std::printf("| Scenario | Target | Round trips (relay / driver) | Time at 0 ms | Time at %d ms |\n", 2 * oneWay);
+    std::printf("|---|---|---|---|---|\n");
+    for (const Row& r : rows)
+      std::printf("| %s | %s | %.3g / %.3g | %.1f ms | %.1f ms |\n", r.scenario.c_str(), r.target.c_str(),
+                  r.slow.relayTrips, r.slow.driverTrips, r.fast.ms, r.slow.ms);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "roundtrip_bench: %s\n", e.what());
+    code = 1;
+  }
+  data::Session::Instance().Shutdown();
+  adminExec("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
+  return code;
+}
