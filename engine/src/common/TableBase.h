@@ -64,7 +64,9 @@ class TableBase : public Table {
       }
     }
     orderFields_ = parts.size();
-    addIdentityParts(parts);
+    // An order no two rows share needs nothing to break ties, so a step
+    // backward is one seek, as a step forward is.
+    if (!uniqueOrder(index)) addIdentityParts(parts);
     parts_ = std::move(parts);
     rebuildShape();
     return Status::Ok;
@@ -207,6 +209,18 @@ class TableBase : public Table {
     err.set(code::kBadArgument,
             "Table '" + cat_.name + "' has no field number " + std::to_string(field) + ".");
     return false;
+  }
+
+  // Whether the index orders every row apart: a primary or unique index on
+  // fields that cannot be NULL, compared as stored.
+  bool uniqueOrder(int index) const {
+    if (index < 0) return false;
+    const IndexDef& def = cat_.indexes[static_cast<std::size_t>(index)];
+    const auto& order = cat_.orders[static_cast<std::size_t>(index)];
+    if (!(def.primary || def.unique)) return false;
+    for (int field : order.fields)
+      if (field < 0 || !cat_.fields[static_cast<std::size_t>(field)].required) return false;
+    return true;
   }
 
   // Whether a case-insensitive index starts with this field.

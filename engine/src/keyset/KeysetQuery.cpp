@@ -1,5 +1,7 @@
 #include "keyset/KeysetQuery.h"
 
+#include <algorithm>
+
 namespace engine::keyset {
 
 namespace {
@@ -22,9 +24,8 @@ class QueryWriter {
   }
 
   sql::SqlBuilder finish(const std::vector<OrderPart>& order, bool forward, int limit) {
-    out_ << " ORDER BY ";
     for (std::size_t i = 0; i < order.size(); ++i) {
-      if (i) out_ << ", ";
+      out_ << (i ? ", " : " ORDER BY ");
       out_ << shape_.dialect->orderTerm(order[i].expr, order[i].descending != !forward);
     }
     out_ << " LIMIT ";
@@ -45,6 +46,16 @@ class QueryWriter {
   bool first_ = true;
 };
 
+// The order from part `from` on. Parts held equal by a seek's condition are
+// left out of its ORDER BY: they are the same in every row it reads, and
+// SQLite sorts the rows again when an ORDER BY names an expression (a folded
+// name) that its condition holds equal, even where the index already gives
+// that order.
+std::vector<OrderPart> orderFrom(const std::vector<OrderPart>& parts, std::size_t from) {
+  return std::vector<OrderPart>(parts.begin() + static_cast<std::ptrdiff_t>(std::min(from, parts.size())),
+                                parts.end());
+}
+
 }  // namespace
 
 sql::SqlBuilder endQuery(const Shape& shape, bool fromStart, int limit) {
@@ -63,7 +74,7 @@ std::vector<sql::SqlBuilder> stepQueries(const Shape& shape, const std::vector<V
       QueryWriter q(shape);
       q.equalPrefix(position, level);
       emitCondition(q.condition());
-      seeks.push_back(q.finish(shape.parts, forward, limit));
+      seeks.push_back(q.finish(orderFrom(shape.parts, level), forward, limit));
     };
     if (towardLarger) {
       if (v.isNull())
@@ -72,7 +83,7 @@ std::vector<sql::SqlBuilder> stepQueries(const Shape& shape, const std::vector<V
         seek([&](sql::SqlBuilder& b) { b << part.expr << " > "; b.param(v); });
     } else if (!v.isNull()) {
       seek([&](sql::SqlBuilder& b) { b << part.expr << " < "; b.param(v); });
-      seek([&](sql::SqlBuilder& b) { b << part.expr << " IS NULL"; });
+      if (!part.notNull) seek([&](sql::SqlBuilder& b) { b << part.expr << " IS NULL"; });
     }
   }
   return seeks;
@@ -81,7 +92,7 @@ std::vector<sql::SqlBuilder> stepQueries(const Shape& shape, const std::vector<V
 sql::SqlBuilder keyQuery(const Shape& shape, const std::vector<Value>& key, int limit) {
   QueryWriter q(shape);
   q.equalPrefix(key, key.size());
-  return q.finish(shape.parts, true, limit);
+  return q.finish(orderFrom(shape.parts, key.size()), true, limit);
 }
 
 sql::SqlBuilder conditionQuery(const Shape& shape, const std::vector<OrderPart>& order,

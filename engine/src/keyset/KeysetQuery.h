@@ -10,7 +10,8 @@
 //   k1 > v1                         (k1 IS NOT NULL when v1 is NULL)
 // each ordered by the whole order. Their results, concatenated, are exactly
 // the rows that follow the position. Prior mirrors this; there `< v` is
-// followed by an `IS NULL` seek, since NULLs come before every value.
+// followed by an `IS NULL` seek, since NULLs come before every value, unless
+// the part cannot be NULL.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,7 @@ namespace engine::keyset {
 struct OrderPart {
   std::string expr;  // SQL expression (quoted column, or a function of one)
   bool descending = false;
+  bool notNull = false;  // never NULL (the rowid, a required field): no seek for NULLs
 };
 
 struct Shape {

@@ -155,6 +155,31 @@ Statement readIndexes(const std::string& table, Catalog& out, std::vector<int>& 
       }};
 }
 
+// The engine's indexes end in the row identity (see createIndex); the cursor
+// appends it to every order anyway, so an index is reported by the fields
+// before it, as it was defined.
+void hideIdentitySuffix(Catalog& cat, bool hasHiddenRowid) {
+  const std::vector<int>& id = cat.identity.fields;
+  for (std::size_t i = 0; i < cat.indexes.size(); ++i) {
+    IndexDef& def = cat.indexes[i];
+    IndexOrder& order = cat.orders[i];
+    if (def.primary || def.unique || order.fields.size() <= id.size()) continue;
+    const std::size_t keep = order.fields.size() - id.size();
+    bool suffix = true;
+    for (std::size_t k = 0; k < id.size(); ++k) {
+      const bool hidden = id[k] < 0 && hasHiddenRowid && def.fields[keep + k] == kHiddenRowid;
+      suffix = suffix && !order.descending[keep + k] && (hidden || (id[k] >= 0 && order.fields[keep + k] == id[k]));
+    }
+    if (!suffix) continue;
+    def.fields.resize(keep);
+    order.fields.resize(keep);
+    order.descending.resize(keep);
+    def.descending = false;
+    for (bool d : order.descending) def.descending = def.descending || d;
+    def.caseInsensitive = def.fields.size() == 1 && order.foldedField >= 0;
+  }
+}
+
 }  // namespace
 
 bool isInternalTable(const std::string& name) { return upperAscii(name).starts_with("_EVENTS"); }
@@ -284,6 +309,7 @@ Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, T
     cat.identity.exprs.push_back(hasHiddenRowid ? d.quoteIdentifier(kHiddenRowid) : "ctid");
     cat.identity.fields.push_back(-1);
   }
+  hideIdentitySuffix(cat, hasHiddenRowid);
   return Status::Ok;
 }
 

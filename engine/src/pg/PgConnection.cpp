@@ -187,6 +187,15 @@ Status PgConnection::createIndex(const IndexDefinition& definition, Error& err) 
   std::string ddl;
   if (!common::indexStatement(definition, table, catalog.fields, core_->dialect(), direction, ddl, err))
     return Status::Failed;
+  // Every cursor order ends in the row identity; with it after the fields,
+  // rows of equal keys stand in the index in that order, so a step or a
+  // search among them is one range of the index and needs no sort.
+  if (!definition.unique) {
+    ddl.pop_back();
+    for (const std::string& id : catalog.identity.exprs)
+      if (id != "ctid") ddl += ", " + id;
+    ddl += ")";
+  }
   forgetTables();
   return run(ddl, {}, "Index '" + definition.name + "' could not be created on table '" + table + "'.", err);
 }

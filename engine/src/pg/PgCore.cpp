@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/StatementObserver.h"
+
 namespace engine::pg {
 
 namespace {
@@ -291,6 +293,7 @@ Status Core::run(const std::vector<Statement>& statements, Error& err) {
   std::vector<std::function<int()>> requests;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const Statement& st = statements[i];
+    common::noteStatement(st.sql, st.params);
     Planned& p = planned[i];
     if (auto it = statements_.find(st.sql); it != statements_.end()) {
       p.name = it->second;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/StatementObserver.h"
 #include "engine/admin.h"
 
 namespace engine::sqlite {
@@ -70,6 +71,7 @@ sqlite3_stmt* Core::prepare(const std::string& sql, Error& err) {
 Status Core::query(const std::string& sql, const std::vector<Value>& params,
                    const std::function<bool(sqlite3_stmt*)>& row, Error& err) {
   if (!usable(err)) return Status::Failed;
+  common::noteStatement(sql, params);
   sqlite3_stmt* stmt = prepare(sql, err);
   if (!stmt) return Status::Failed;
   Reset reset(stmt);

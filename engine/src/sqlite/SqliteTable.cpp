@@ -57,7 +57,8 @@ void SqliteTable::rebuildShape() {
   for (const common::CursorPart& p : parts_) {
     std::string expr = column(p.field);
     if (p.folded) expr = core_->dialect().foldFunction() + "(" + expr + ")";
-    shape_.parts.push_back({expr, p.descending});
+    const bool notNull = p.field < 0 || cat_.fields[static_cast<std::size_t>(p.field)].required;
+    shape_.parts.push_back({expr, p.descending, notNull});
   }
   shape_.filter = nullptr;
   if (filtering())
