@@ -81,10 +81,10 @@ Figures RunChild(const std::vector<std::string>& args) {
 }
 
 struct SizeFigures {
-  Figures ours, raw, qt;
+  Figures ours, raw, qt, pg;
 };
 
-SizeFigures Measure(const std::string& dir, std::int64_t size) {
+SizeFigures Measure(const std::string& dir, std::int64_t size, const std::string& pgConfig) {
   const std::string n = std::to_string(size);
   const std::string db = std::filesystem::absolute(dir + "/scale-" + n + ".db").string();
   if (!std::filesystem::exists(db)) throw std::runtime_error("missing " + db + " (run bench_generate)");
@@ -100,6 +100,12 @@ SizeFigures Measure(const std::string& dir, std::int64_t size) {
     f.ours[key] = value;
   f.raw = RunChild({"scale_bench", "probe", "raw", "--db", db, "--n", n});
   f.qt = RunChild({"scale_bench", "probe", "qt", "--db", db, "--n", n});
+  if (!pgConfig.empty()) {
+    // Our cursors again, on the same data in PostgreSQL.
+    setenv("EVENTS_ENGINE_CONFIG", pgConfig.c_str(), 1);
+    f.pg = RunChild({"scale_bench", "probe", "ours", "--db", db, "--n", n, "--alias", "PG" + n});
+    setenv("EVENTS_ENGINE_CONFIG", ini.c_str(), 1);
+  }
   return f;
 }
 
@@ -132,17 +138,22 @@ std::string Count(std::int64_t n) {
 }
 
 void WriteSize(std::ostream& out, std::int64_t size, const SizeFigures& f) {
-  out << "### SQLite, " << Count(size) << " participants, " << Count(std::max<std::int64_t>(1, size / 5))
-      << " presentations, " << Count(size * 5) << " attendance rows\n\n"
-      << "| Operation | ours µs | raw engine µs | Qt peer µs | ours ÷ raw | ours ÷ Qt |\n"
-      << "|---|---:|---:|---:|---:|---:|\n";
-  for (const Operation& op : kOperations)
-    out << "| " << op.label << " | " << Micro(f.ours, op.key) << " | " << Micro(f.raw, op.key) << " | "
-        << Micro(f.qt, op.key) << " | " << Ratio(f.ours, f.raw, op.key) << " | " << Ratio(f.ours, f.qt, op.key)
-        << " |\n";
-  out << "| Peak memory (kB) | " << Micro(f.ours, "peak_kb") << " | " << Micro(f.raw, "peak_kb") << " | "
-      << Micro(f.qt, "peak_kb") << " | " << Ratio(f.ours, f.raw, "peak_kb") << " | "
-      << Ratio(f.ours, f.qt, "peak_kb") << " |\n\n";
+  const bool pg = !f.pg.empty();
+  out << "### " << (pg ? "SQLite and PostgreSQL" : "SQLite") << ", " << Count(size) << " participants, "
+      << Count(std::max<std::int64_t>(1, size / 5)) << " presentations, " << Count(size * 5)
+      << " attendance rows\n\n"
+      << "| Operation | ours µs | raw engine µs | Qt peer µs | ours ÷ raw | ours ÷ Qt |"
+      << (pg ? " ours on PostgreSQL µs |" : "") << "\n"
+      << "|---|---:|---:|---:|---:|---:|" << (pg ? "---:|" : "") << "\n";
+  auto line = [&](const std::string& label, const std::string& key) {
+    out << "| " << label << " | " << Micro(f.ours, key) << " | " << Micro(f.raw, key) << " | "
+        << Micro(f.qt, key) << " | " << Ratio(f.ours, f.raw, key) << " | " << Ratio(f.ours, f.qt, key) << " |";
+    if (pg) out << " " << Micro(f.pg, key) << " |";
+    out << "\n";
+  };
+  for (const Operation& op : kOperations) line(op.label, op.key);
+  line("Peak memory (kB)", "peak_kb");
+  out << "\n";
 }
 
 double Get(const Figures& f, const std::string& key) {
@@ -163,6 +174,17 @@ void WriteTargets(std::ostream& out, const ReportArgs& args, const SizeFigures& 
     std::snprintf(line, sizeof line, "| %s | %s | %.2f | %s | %s |\n", op.label, Micro(big.ours, op.key).c_str(),
                   own, rawKnown ? Ratio(big.ours, big.raw, op.key).c_str() : "–",
                   Mark(own <= 1.5 && (!rawKnown || raw <= 10)).c_str());
+    out << line;
+  }
+  // The PostgreSQL driver is held to its own cost at the small size, the
+  // incremental search included.
+  const bool pg = !big.pg.empty() && !small.pg.empty();
+  for (const Operation& op : kOperations) {
+    if (!pg || (!op.perStep && std::string(op.key) != "prefix.ci")) continue;
+    const double own = Get(big.pg, op.key) / Get(small.pg, op.key);
+    char line[256];
+    std::snprintf(line, sizeof line, "| %s, PostgreSQL | %s | %.2f | – | %s |\n", op.label,
+                  Micro(big.pg, op.key).c_str(), own, Mark(own <= 1.5).c_str());
     out << line;
   }
   const double lastSpeedUp = Get(big.qt, "t1.last") / Get(big.ours, "t1.last");
@@ -193,7 +215,7 @@ void WriteStartup(std::ostream& out, const ReportArgs& args) {
 
 int WriteReport(const ReportArgs& args, std::ostream& out) {
   std::vector<SizeFigures> all;
-  for (std::int64_t size : args.sizes) all.push_back(Measure(args.dataDir, size));
+  for (std::int64_t size : args.sizes) all.push_back(Measure(args.dataDir, size, args.pgConfig));
   out << "Times are per call in microseconds (best batch mean; writes: median of single calls, each "
          "committed). \"1/250\" means ours takes 1/250 of the reference's time. The raw engine is the "
          "prepared SQLite keyset query through the C API; the Qt peer is QSqlRelationalTableModel with "

@@ -15,6 +15,9 @@ struct ReportArgs {
   std::string dataDir;              // holds scale-N.db made by bench_generate
   std::vector<std::int64_t> sizes;  // participants, smallest first
   std::vector<std::pair<std::string, double>> startup;  // label, milliseconds
+  // An engine configuration whose alias PG<N> holds the same data on a
+  // PostgreSQL server; empty: PostgreSQL is not measured.
+  std::string pgConfig;
 };
 
 int WriteReport(const ReportArgs& args, std::ostream& out);

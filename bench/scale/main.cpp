@@ -2,7 +2,7 @@
 // models, on databases of growing size. See "Benchmarks" in README.md and
 // scripts/bench.
 //
-//   scale_bench report --data DIR --sizes 1000,100000,1000000 [--startup LABEL=MS]...
+//   scale_bench report --data DIR --sizes 1000,100000,1000000 [--startup LABEL=MS]... [--pg-config INI]
 //   scale_bench probe ours|ours-noci|raw|qt --db FILE --n PARTICIPANTS [--alias NAME]
 #include <algorithm>
 #include <cstring>
@@ -16,7 +16,7 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: scale_bench report --data DIR --sizes N[,N...] [--startup LABEL=MS]...\n"
+  std::cerr << "usage: scale_bench report --data DIR --sizes N[,N...] [--startup LABEL=MS]... [--pg-config INI]\n"
                "       scale_bench probe ours|ours-noci|raw|qt --db FILE --n PARTICIPANTS [--alias NAME]\n";
   return 2;
 }
@@ -52,6 +52,8 @@ int ReportMain(int argc, char** argv) {
         args.sizes.push_back(std::stoll(value.substr(start, comma - start)));
         start = comma + 1;
       }
+    } else if (option == "--pg-config") {
+      args.pgConfig = value;
     } else if (option == "--startup") {
       const std::size_t eq = value.find('=');
       if (eq == std::string::npos) return Usage();
