@@ -34,12 +34,16 @@ class Navigation : public DriverTest {
 
   std::string idOf(const engine::Row& r) { return std::to_string(r.values[0].asInteger()); }
 
+  // Steps to the far end. A faulty step can go round in a cycle, so the walk
+  // gives up after more steps than the table has rows: the comparison then
+  // fails instead of the test running forever.
   std::vector<std::string> walk(bool forward) {
+    constexpr std::size_t kMoreThanAllRows = 200;
     std::vector<std::string> out;
     engine::Row row;
     engine::Error err;
     auto st = forward ? table_->first(row, err) : table_->last(row, err);
-    while (st == engine::Status::Ok) {
+    while (st == engine::Status::Ok && out.size() < kMoreThanAllRows) {
       out.push_back(idOf(row));
       st = forward ? table_->next(row, row, err) : table_->prior(row, row, err);
     }
