@@ -7,14 +7,9 @@
 namespace ui {
 namespace {
 
-// Function-local maps: control kinds register from static initialisers of
+// A function-local map: control kinds register from static initialisers of
 // other files, whose order relative to this file is not fixed.
-std::map<std::string, Factory>& RealClasses() {
-  static std::map<std::string, Factory> classes;
-  return classes;
-}
-
-std::map<std::string, Factory>& StandInClasses() {
+std::map<std::string, Factory>& Classes() {
   static std::map<std::string, Factory> classes;
   return classes;
 }
@@ -22,17 +17,12 @@ std::map<std::string, Factory>& StandInClasses() {
 }  // namespace
 
 void RegisterClass(const std::string& className, Factory factory) {
-  RealClasses()[className] = std::move(factory);
-}
-
-void RegisterStandInClass(const std::string& className, Factory factory) {
-  StandInClasses()[className] = std::move(factory);
+  Classes()[className] = std::move(factory);
 }
 
 const Factory* FindClass(const std::string& className) {
-  if (auto it = RealClasses().find(className); it != RealClasses().end()) return &it->second;
-  if (auto it = StandInClasses().find(className); it != StandInClasses().end()) return &it->second;
-  return nullptr;
+  const auto it = Classes().find(className);
+  return it == Classes().end() ? nullptr : &it->second;
 }
 
 bool SetControlSetting(QWidget& widget, const std::string& name, const SettingValue& value) {

@@ -57,9 +57,8 @@ using Factory = std::function<std::unique_ptr<Described>(QWidget* parent, const 
 // Control kinds register themselves from static initialisers in their own
 // files (the library is linked whole, so none is dropped):
 //   static const bool registered = (ui::RegisterClass("TDBEdit", ...), true);
+// A later registration of the same name replaces the earlier one.
 void RegisterClass(const std::string& className, Factory factory);
-// A simple placeholder used only while no real class of that name exists.
-void RegisterStandInClass(const std::string& className, Factory factory);
 // Null when the class is unknown.
 const Factory* FindClass(const std::string& className);
 
