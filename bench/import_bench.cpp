@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "PgTestServer.h"
+#include "TempAlias.h"
 #include "admin/Admin.h"
 #include "admin/TableCsv.h"
 #include "engine/admin.h"
@@ -28,17 +30,8 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-void adminExec(const std::string& sql) {
-  const std::string socket = env("EVENTS_TEST_PG_ADMIN_SOCKET"), port = env("EVENTS_TEST_PG_PORT");
-  const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-  const char* values[] = {socket.c_str(), port.c_str(), "postgres", "postgres", nullptr};
-  PGconn* c = PQconnectdbParams(keys, values, 0);
-  PGresult* r = PQexec(c, sql.c_str());
-  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-  PQclear(r);
-  PQfinish(c);
-  if (!ok) throw std::runtime_error("cannot run: " + sql);
-}
+// The test server's superuser runs the statements (CREATE/DROP DATABASE).
+void adminExec(const std::string& sql) { pgtest::PgServer::fromEnvironment().adminExecOrThrow(sql); }
 
 // Participants with Hungarian names (about 340 per name at a million, as
 // the scale benchmark's data) and attendance rows, as export writes them.
@@ -96,22 +89,22 @@ void measure(engine::Engine& engine, const Database& db, const std::string& name
 
 int main(int argc, char** argv) {
   const int records = argc > 1 ? std::atoi(argv[1]) : 1000000;
-  char pattern[] = "/tmp/import-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const std::string dir = pattern;
+  const testsupport::ScopedAlias folder("import-bench");
+  const std::string& dir = folder.folder();
   const std::string pgDatabase = "events_import_bench_" + std::to_string(getpid());
   const bool pg = !env("EVENTS_TEST_PG_HOST").empty();
   int rc = 0;
   try {
     writeCsvFiles(dir, records);
-    std::ofstream(dir + "/engine.ini") << "[LITE]\nDRIVER=SQLITE\nPATH=bench.db\n";
+    folder.addAlias("LITE", {{"DRIVER", "SQLITE"}, {"PATH", "bench.db"}});
     if (pg) {
       adminExec("CREATE DATABASE " + pgDatabase + " OWNER \"" + env("EVENTS_TEST_PG_USER") + "\"");
-      std::ofstream(dir + "/engine.ini", std::ios::app)
-          << "[PG]\nDRIVER=POSTGRESQL\nHOST=" << env("EVENTS_TEST_PG_HOST") << "\nPORT=" << env("EVENTS_TEST_PG_PORT")
-          << "\nDBNAME=" << pgDatabase << "\nUSER NAME=" << env("EVENTS_TEST_PG_USER") << "\n";
+      folder.addAlias("PG", {{"DRIVER", "POSTGRESQL"},
+                             {"HOST", env("EVENTS_TEST_PG_HOST")},
+                             {"PORT", env("EVENTS_TEST_PG_PORT")},
+                             {"DBNAME", pgDatabase},
+                             {"USER NAME", env("EVENTS_TEST_PG_USER")}});
     }
-    setenv("EVENTS_ENGINE_CONFIG", (dir + "/engine.ini").c_str(), 1);
     engine::Error err;
     std::unique_ptr<engine::Engine> engine(engine::startEngine(err));
     if (!engine) throw admin::EngineFailure(err);
@@ -130,6 +123,5 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "import_bench: %s\n", e.what());
   }
-  std::filesystem::remove_all(dir);
   return rc;
 }

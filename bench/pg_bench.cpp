@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "PgTestServer.h"
+#include "TempAlias.h"
 #include "engine/admin.h"
 
 namespace {
@@ -38,11 +40,8 @@ PGconn* connect(const std::string& host, const std::string& user, const std::str
   return PQconnectdbParams(keys, values, 0);
 }
 
-void adminExec(const std::string& sql) {
-  PGconn* c = connect(env("EVENTS_TEST_PG_ADMIN_SOCKET"), "postgres", "", "postgres");
-  PQclear(PQexec(c, sql.c_str()));
-  PQfinish(c);
-}
+// The test server's superuser runs the statements (CREATE/DROP DATABASE).
+void adminExec(const std::string& sql) { pgtest::PgServer::fromEnvironment().adminExecOrThrow(sql); }
 
 // A throwaway database with a participant table of kRows rows, some names
 // missing, ordered by a name index that holds NULLs.
@@ -52,13 +51,11 @@ class Fixture {
     if (env("EVENTS_TEST_PG_HOST").empty()) throw std::runtime_error("EVENTS_TEST_PG_* not set");
     database_ = "events_bench_" + std::to_string(getpid());
     adminExec("CREATE DATABASE " + database_ + " OWNER \"" + env("EVENTS_TEST_PG_USER") + "\"");
-    char pattern[] = "/tmp/pg-bench-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-    dir_ = pattern;
-    std::ofstream(dir_ + "/engine.ini") << "[B]\nDRIVER=POSTGRESQL\nHOST=" << env("EVENTS_TEST_PG_HOST")
-                                        << "\nPORT=" << env("EVENTS_TEST_PG_PORT") << "\nDBNAME=" << database_
-                                        << "\nUSER NAME=" << env("EVENTS_TEST_PG_USER") << "\n";
-    setenv("EVENTS_ENGINE_CONFIG", (dir_ + "/engine.ini").c_str(), 1);
+    alias_.addAlias("B", {{"DRIVER", "POSTGRESQL"},
+                          {"HOST", env("EVENTS_TEST_PG_HOST")},
+                          {"PORT", env("EVENTS_TEST_PG_PORT")},
+                          {"DBNAME", database_},
+                          {"USER NAME", env("EVENTS_TEST_PG_USER")}});
     engine::Error err;
     engine_ = engine::startEngine(err);
     if (!engine_) throw std::runtime_error("engine start");
@@ -84,14 +81,18 @@ class Fixture {
     conn_.reset();
     engine_->shutdown();
     delete engine_;
-    adminExec("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
-    std::filesystem::remove_all(dir_);
+    try {
+      adminExec("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
+    } catch (const std::exception&) {
+      // a database left behind goes with the throwaway server
+    }
   }
   engine::Table& table() { return *table_; }
   PGconn* raw() { return raw_; }
 
  private:
-  std::string database_, dir_;
+  std::string database_;
+  testsupport::ScopedAlias alias_{"pg-bench"};
   engine::Credentials login_;
   engine::Engine* engine_ = nullptr;
   std::unique_ptr<engine::Connection> conn_;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "PgTestServer.h"
 #include "admin/Admin.h"
 #include "data/Session.h"
 #include "engine/admin.h"
@@ -45,18 +46,7 @@ std::string env(const char* name) {
 }
 
 // The test server's superuser runs the statements (CREATE/DROP DATABASE).
-void adminExec(const std::string& sql) {
-  const std::string socket = env("EVENTS_TEST_PG_ADMIN_SOCKET"), port = env("EVENTS_TEST_PG_PORT");
-  const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-  const char* values[] = {socket.c_str(), port.c_str(), "postgres", "postgres", nullptr};
-  PGconn* c = PQconnectdbParams(keys, values, 0);
-  PGresult* r = PQexec(c, sql.c_str());
-  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-  const std::string message = PQerrorMessage(c);
-  PQclear(r);
-  PQfinish(c);
-  if (!ok) throw std::runtime_error(sql + ": " + message);
-}
+void adminExec(const std::string& sql) { pgtest::PgServer::fromEnvironment().adminExecOrThrow(sql); }
 
 // The round trips the engine library loaded by the program's session has
 // counted (0 while it is not loaded).

@@ -1,10 +1,6 @@
 #include "Fixture.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-
+#include "Participants.h"
 #include "engine/admin.h"
 
 namespace engine {
@@ -20,12 +16,10 @@ void PrintTo(const Value& v, std::ostream* os) {
 namespace datatest {
 
 void DatabaseTest::SetUp() {
-  char pattern[] = "/tmp/data-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  dir_ = pattern;
-  dbPath_ = dir_ + "/abi.db";
+  alias_ = std::make_unique<testsupport::ScopedAlias>("data-test");
+  dir_ = alias_->folder();
+  dbPath_ = alias_->file("abi.db");
   WriteConfig();
-  setenv("EVENTS_ENGINE_CONFIG", (dir_ + "/engine.ini").c_str(), 1);
   data::Session::Instance().SetEngineLibraryPath("");
   data::Session::Instance().SetPrompts({});
 }
@@ -33,13 +27,11 @@ void DatabaseTest::SetUp() {
 void DatabaseTest::TearDown() {
   data::Session::Instance().Shutdown();
   CloseAdmin();
-  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-  std::filesystem::remove_all(dir_);
+  alias_.reset();
 }
 
 void DatabaseTest::WriteConfig(const std::string& extraLines) {
-  std::ofstream ini(dir_ + "/engine.ini");
-  ini << "[ABI]\nDRIVER=SQLITE\nPATH=" << dbPath_ << "\n" << extraLines;
+  alias_->writeIni("[ABI]\nDRIVER=SQLITE\nPATH=" + dbPath_ + "\n" + extraLines);
 }
 
 void DatabaseTest::CloseAdmin() {
@@ -104,15 +96,7 @@ std::int64_t DatabaseTest::CountRows(const std::string& table) {
 }
 
 void DatabaseTest::MakeParticipantRows(const std::vector<std::vector<Value>>& rows) {
-  using engine::FieldType;
-  engine::TableDefinition definition;
-  definition.name = "TRESZTVEVO";
-  definition.fields = {{"RAZON", FieldType::Int32, 0, 0, 0, true, false},
-                 {"NEV", FieldType::VarChar, 20, 0, 0, true, false},
-                 {"SZUL", FieldType::Date, 0, 0, 0, false, false},
-                 {"ELOADO", FieldType::FixedChar, 1, 0, 0, false, false}};
-  definition.primaryKey = {"RAZON"};
-  CreateTable(definition);
+  CreateTable(testsupport::participantTable(/*nameRequired=*/true));
   InsertRows("TRESZTVEVO", rows);
 }
 

@@ -12,6 +12,7 @@
 #include "data/DataSource.h"
 #include "data/Session.h"
 #include "data/Table.h"
+#include "TempAlias.h"
 #include "engine/api.h"
 
 namespace engine {
@@ -57,6 +58,7 @@ class DatabaseTest : public ::testing::Test {
   std::string dbPath_;
 
  private:
+  std::unique_ptr<testsupport::ScopedAlias> alias_;
   engine::Engine* admin_ = nullptr;
   std::unique_ptr<engine::Connection> adminConnection_;
 };

@@ -4,14 +4,13 @@
 // or without xdotool.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <cstdlib>
 #include <functional>
 
 #include "CloseRequest.h"
+#include "QtWait.h"
 #include "StoredRows.h"
 #include "TestSupport.h"
 
@@ -39,15 +38,7 @@ void ClickAt(const QString& window, int x, int y) {
   Xdotool({"click", "1"});
 }
 
-bool WaitFor(const std::function<bool()>& condition) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > kWaitMs) return false;
-    QThread::msleep(50);
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()>& condition) { return testsupport::WaitUntil(condition, kWaitMs, 50); }
 
 TEST(Desktop, TypedNameIsStoredOnNextAndAnEditOpenAtCloseIsDropped) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
@@ -55,7 +46,7 @@ TEST(Desktop, TypedNameIsStoredOnNextAndAnEditOpenAtCloseIsDropped) {
 
   uitest::EnsureApplication();
   uitest::DemoDatabase database;
-  const e2e::StoredRows stored = e2e::StoredRows::OfSqliteFile(database.DatabasePath());
+  const testsupport::StoredRows stored = testsupport::StoredRows::OfSqliteFile(database.DatabasePath());
   const std::string first = "Őry Gábor", second = "Szőke Éva";
   ASSERT_EQ(stored.Name(1), first);
 

@@ -15,9 +15,7 @@ DriverDemo::DriverDemo(const std::string& driver) {
   }
   const pgtest::PgServer server = pgtest::PgServer::fromEnvironment();
   pgDatabase_ = pgtest::uniqueName("events_e2e");
-  std::string error;
-  if (!server.adminExec("CREATE DATABASE " + pgDatabase_ + " OWNER \"" + server.user + "\"", error))
-    throw std::runtime_error(error);
+  server.adminExecOrThrow("CREATE DATABASE " + pgDatabase_ + " OWNER \"" + server.user + "\"");
   demo_ = std::make_unique<uitest::DemoDatabase>(
       std::map<std::string, std::string>{{"DRIVER", "POSTGRESQL"},
                                          {"HOST", server.host},

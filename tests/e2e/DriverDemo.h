@@ -12,6 +12,8 @@
 
 namespace e2e {
 
+using testsupport::StoredRows;
+
 class DriverDemo {
  public:
   // "sqlite" or "postgresql"; the PostgreSQL server must be available.

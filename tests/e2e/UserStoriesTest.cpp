@@ -13,10 +13,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "DriverDemo.h"
 #include "PgTestServer.h"
+#include "QtWait.h"
 #include "TestSupport.h"
 #include "data/FormatSettings.h"
 #include "data/Table.h"
@@ -107,20 +107,11 @@ class UserStory : public uitest::FormTest, public ::testing::WithParamInterface<
   }
   // Answers the next modal box (the delete question) with the named button.
   static void AnswerNextBox(const QString& button) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, button] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      poll->stop();
-      poll->deleteLater();
-      box->findChild<QPushButton*>(button)->click();
-    });
-    poll->start();
+    testsupport::AnswerNextBox([button](QMessageBox& box) { box.findChild<QPushButton*>(button)->click(); });
   }
 
   std::unique_ptr<e2e::DriverDemo> database_;
-  const e2e::StoredRows* stored_ = nullptr;
+  const testsupport::StoredRows* stored_ = nullptr;
   std::vector<std::string> errors_;  // messages that reached the error box
 };
 

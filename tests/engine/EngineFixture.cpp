@@ -13,29 +13,6 @@
 
 namespace enginetest {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "events-engine-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-  std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::writeFile(const std::string& name, const std::string& content) const {
-  std::ofstream(path_ + "/" + name) << content;
-}
-
-ConfigFile::ConfigFile(const TempDir& dir, const std::string& content) {
-  dir.writeFile("engine.ini", content);
-  setenv("EVENTS_ENGINE_CONFIG", (dir.path() + "/engine.ini").c_str(), 1);
-}
-
-ConfigFile::~ConfigFile() { unsetenv("EVENTS_ENGINE_CONFIG"); }
-
 std::vector<std::string> driversUnderTest() { return {"sqlite", "postgresql"}; }
 
 using pgtest::pgConnect;
@@ -46,7 +23,7 @@ void DriverTest::SetUp() {
   if (postgres() && !PgServer::fromEnvironment().available()) {
     PG_TEST_SERVER_MISSING();
   }
-  dir_ = std::make_unique<TempDir>();
+  dir_ = std::make_unique<TempDir>("events-engine");
   if (postgres()) {
     setUpPostgres();
     if (HasFatalFailure()) return;

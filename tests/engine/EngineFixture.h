@@ -11,27 +11,14 @@
 #include "engine/admin.h"
 #include "engine/api.h"
 #include "PgTestServer.h"
+#include "TempAlias.h"
 
 namespace enginetest {
 
 // A temporary folder removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  void writeFile(const std::string& name, const std::string& content) const;
-
- private:
-  std::string path_;
-};
-
-// Points the engine at a configuration file for the lifetime of the object.
-class ConfigFile {
- public:
-  ConfigFile(const TempDir& dir, const std::string& content);
-  ~ConfigFile();
-};
+using TempDir = testsupport::TempFolder;
+// Points the engine at <folder>/engine.ini for the lifetime of the object.
+using ConfigFile = testsupport::ScopedConfig;
 
 // "sqlite" and "postgresql"; the PostgreSQL cases need the EVENTS_TEST_PG_*
 // variables naming a server (scripts/pg-test-server): without one they skip,

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 
+#include "TempAlias.h"
 #include "admin/Admin.h"
 #include "admin/Maintenance.h"
 #include "engine/admin.h"
@@ -25,21 +26,13 @@ using engine::Value;
 // no connection stays open.
 class DemoFolder {
  public:
-  DemoFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "events-backup-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-    setenv("EVENTS_ENGINE_CONFIG", (dir_ + "/engine.ini").c_str(), 1);
-    admin::writeAlias(dir_ + "/engine.ini", "TEST", {{"DRIVER", "SQLITE"}, {"PATH", database()}});
+  DemoFolder() : alias_("events-backup") {
+    alias_.addAlias("TEST", {{"DRIVER", "SQLITE"}, {"PATH", database()}});
     Session s;
     admin::buildDemo(*s.connection);
   }
-  ~DemoFolder() {
-    std::filesystem::remove_all(dir_);
-    unsetenv("EVENTS_ENGINE_CONFIG");
-  }
-  std::string database() const { return dir_ + "/events.db"; }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string database() const { return alias_.file("events.db"); }
+  std::string path(const std::string& name) const { return alias_.file(name); }
 
   // An engine and one connection to TEST, closed at the end of its life.
   struct Session {
@@ -65,7 +58,7 @@ class DemoFolder {
   };
 
  private:
-  std::string dir_;
+  testsupport::ScopedAlias alias_;
 };
 
 std::string participantName(std::int64_t n) { return "Résztvevő " + std::to_string(n); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "StoredRows.h"
 #include "TempDatabase.h"
 #include "admin/Admin.h"
 #include "admin/Csv.h"
@@ -95,7 +96,7 @@ class CsvTable : public ::testing::Test {
                                                            "  AMOUNT float\n"
                                                            "  primary key ID\n"));
   }
-  std::string q(const std::string& sql) { return SqliteReader(db.dbPath()).scalar(sql); }
+  std::string q(const std::string& sql) { return testsupport::StoredRows::OfSqliteFile(db.dbPath()).Scalar(sql).value_or(""); }
   TempDatabase db;
 };
 

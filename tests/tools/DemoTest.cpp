@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "StoredRows.h"
 #include "TempDatabase.h"
 #include "admin/Admin.h"
 
@@ -10,7 +11,7 @@ using engine::FieldType;
 class Demo : public ::testing::Test {
  protected:
   void SetUp() override { admin::buildDemo(db.connection()); }
-  std::string q(const std::string& sql) { return SqliteReader(db.dbPath()).scalar(sql); }
+  std::string q(const std::string& sql) { return testsupport::StoredRows::OfSqliteFile(db.dbPath()).Scalar(sql).value_or(""); }
   TempDatabase db;
 };
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
-#include <filesystem>
 
 #include "data/Session.h"
 #include "engine/admin.h"
@@ -32,8 +31,7 @@ struct EngineDeleter {
 }  // namespace
 
 DemoDatabase::DemoDatabase(const std::map<std::string, std::string>& extraParams) {
-  MakeFolder();
-  database_ = folder_ + "/events.db";
+  database_ = alias_.file("events.db");
   std::map<std::string, std::string> params = {{"DRIVER", "SQLITE"}, {"PATH", database_}};
   params.insert(extraParams.begin(), extraParams.end());
   if (params.count("USER NAME") > 0) login_ = engine::Credentials{"demo", "demo"};
@@ -43,20 +41,11 @@ DemoDatabase::DemoDatabase(const std::map<std::string, std::string>& extraParams
 DemoDatabase::DemoDatabase(const std::map<std::string, std::string>& aliasParams,
                            std::optional<engine::Credentials> login)
     : login_(std::move(login)) {
-  MakeFolder();
   Build(aliasParams);
 }
 
-void DemoDatabase::MakeFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "events-ui-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  folder_ = pattern;
-  ini_ = folder_ + "/engine.ini";
-}
-
 void DemoDatabase::Build(const std::map<std::string, std::string>& aliasParams) {
-  admin::writeAlias(ini_, "ABI", aliasParams);
-  setenv("EVENTS_ENGINE_CONFIG", ini_.c_str(), 1);
+  alias_.addAlias("ABI", aliasParams);
 
   engine::Error err;
   std::unique_ptr<engine::Engine, EngineDeleter> eng(engine::startEngine(err));
@@ -64,12 +53,6 @@ void DemoDatabase::Build(const std::map<std::string, std::string>& aliasParams) 
   std::unique_ptr<engine::Connection> connection;
   admin::check(engine::connectCreating(*eng, "ABI", login_ ? &*login_ : nullptr, connection, err), err);
   admin::buildDemo(*connection);
-}
-
-DemoDatabase::~DemoDatabase() {
-  unsetenv("EVENTS_ENGINE_CONFIG");
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 void DemoDatabase::WithConnection(const std::function<void(engine::Connection&)>& work) const {

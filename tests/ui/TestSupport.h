@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "TempAlias.h"
 #include "engine/api.h"
 #include "ui/Unit1.h"
 
@@ -31,12 +32,11 @@ class DemoDatabase {
  public:
   explicit DemoDatabase(const std::map<std::string, std::string>& extraParams = {});
   DemoDatabase(const std::map<std::string, std::string>& aliasParams, std::optional<engine::Credentials> login);
-  ~DemoDatabase();
   DemoDatabase(const DemoDatabase&) = delete;
   DemoDatabase& operator=(const DemoDatabase&) = delete;
 
-  const std::string& Folder() const { return folder_; }
-  const std::string& IniPath() const { return ini_; }
+  const std::string& Folder() const { return alias_.folder(); }
+  const std::string& IniPath() const { return alias_.iniPath(); }
   // The SQLite file (empty for another driver).
   const std::string& DatabasePath() const { return database_; }
   // Runs `work` on a connection of an engine linked into the test (not the
@@ -44,10 +44,10 @@ class DemoDatabase {
   void WithConnection(const std::function<void(engine::Connection&)>& work) const;
 
  private:
-  void MakeFolder();
   void Build(const std::map<std::string, std::string>& aliasParams);
 
-  std::string folder_, ini_, database_;
+  testsupport::ScopedAlias alias_{"events-ui"};
+  std::string database_;
   std::optional<engine::Credentials> login_;
 };
 

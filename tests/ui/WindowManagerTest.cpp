@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <functional>
 
+#include "QtWait.h"
 #include "TestSupport.h"
 #include "data/Table.h"
 #include "ui/controls/DBLookupComboBox.h"
@@ -38,13 +38,7 @@ QString RunTool(const QString& tool, const QStringList& arguments) {
 
 // Handles events until `condition` holds; false when the time is up.
 bool WaitFor(const std::function<bool()>& condition, int ms = kWaitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > ms) return false;
-    QTest::qWait(20);
-  }
-  return true;
+  return testsupport::WaitUntil(condition, ms);
 }
 
 // The frame the manager has put around a window: left, right, top, bottom

@@ -1,13 +1,12 @@
 #include "PaneFixture.h"
 
-#include <sqlite3.h>
-#include <stdlib.h>
-
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <filesystem>
 
+#include "Participants.h"
+#include "StoredRows.h"
+#include "TempAlias.h"
 #include "admin/Admin.h"
 #include "engine/admin.h"
 #include "ui/Guard.h"
@@ -16,29 +15,15 @@ namespace controls_test {
 
 namespace {
 
-// The suite's temporary folder, removed when the process ends.
-struct TempFolder {
-  std::filesystem::path path;
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-TempFolder folder;
+// The suite's folder and configuration, removed when the process ends.
+std::unique_ptr<testsupport::ScopedAlias> folder;
 
 std::string& DatabasePath() {
   static std::string path;
   return path;
 }
 
-// The participants table as the demo database has it, without the name index.
-constexpr const char* kSchema = R"(table TRESZTVEVO
-  RAZON integer not null
-  NEV varchar(30)
-  SZUL date
-  ELOADO char(1)
-  primary key RAZON
-)";
+testsupport::StoredRows StoredTables() { return testsupport::StoredRows::OfSqliteFile(DatabasePath()); }
 
 ui::SettingValue Integer(long long v) {
   ui::SettingValue value;
@@ -62,24 +47,19 @@ Control* Place(QWidget& window, const std::string& name, int left, int top, int 
 
 void PaneTest::SetUpTestSuite() {
   if (!DatabasePath().empty()) return;
-  char pattern[] = "/tmp/events-controls-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  folder.path = pattern;
-  const std::filesystem::path dir = folder.path;
-  DatabasePath() = (dir / "events.db").string();
-  const std::string ini = (dir / "engine.ini").string();
-  admin::writeAlias(ini, "ABI", {{"DRIVER", "SQLITE"}, {"PATH", DatabasePath()}});
+  folder = std::make_unique<testsupport::ScopedAlias>("events-controls");
+  DatabasePath() = folder->file("events.db");
+  folder->addAlias("ABI", {{"DRIVER", "SQLITE"}, {"PATH", DatabasePath()}});
   // A second alias on a copy that only its readers may use (made by
   // OpenReadOnlyCopy).
-  admin::writeAlias(ini, "ABIREAD", {{"DRIVER", "SQLITE"}, {"PATH", (dir / "read.db").string()}});
-  setenv("EVENTS_ENGINE_CONFIG", ini.c_str(), 1);
+  folder->addAlias("ABIREAD", {{"DRIVER", "SQLITE"}, {"PATH", folder->file("read.db")}});
 
   engine::Error err;
   std::unique_ptr<engine::Engine> engine(engine::startEngine(err));
   ASSERT_TRUE(engine) << (err.texts.empty() ? "" : err.texts[0]);
   std::unique_ptr<engine::Connection> connection;
   admin::check(engine::connectCreating(*engine, "ABI", nullptr, connection, err), err);
-  admin::applySchema(*connection, admin::parseSchema(kSchema));
+  admin::check(connection->createTable(testsupport::participantTable(), err), err);
   connection.reset();
   engine->shutdown();
 }
@@ -156,58 +136,18 @@ void PaneTest::ActivateWindow() {
 }
 
 void PaneTest::Sql(const std::string& statement) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
-  char* message = nullptr;
-  const int rc = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &message);
-  const std::string text = message ? message : "";
-  sqlite3_free(message);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << text << " in " << statement;
+  try {
+    StoredTables().Execute(statement);
+  } catch (const std::exception& e) {
+    FAIL() << e.what() << " in " << statement;
+  }
 }
 
 std::optional<std::string> PaneTest::Stored(const std::string& column, int razon) {
-  sqlite3* db = nullptr;
-  sqlite3_open(DatabasePath().c_str(), &db);
-  sqlite3_stmt* statement = nullptr;
-  const std::string sql = "SELECT " + column + " FROM TRESZTVEVO WHERE RAZON = ?";
-  std::optional<std::string> result;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-    sqlite3_bind_int(statement, 1, razon);
-    if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
-      result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return result;
+  return StoredTables().Scalar("SELECT " + column + " FROM TRESZTVEVO WHERE RAZON = $1", {razon});
 }
 
-int PaneTest::StoredCount() {
-  sqlite3* db = nullptr;
-  sqlite3_open(DatabasePath().c_str(), &db);
-  sqlite3_stmt* statement = nullptr;
-  int count = -1;
-  if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM TRESZTVEVO", -1, &statement, nullptr) ==
-          SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW)
-    count = sqlite3_column_int(statement, 0);
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return count;
-}
-
-void PaneTest::AnswerNextBox(std::function<void(QMessageBox&)> answer) {
-  auto* poll = new QTimer;
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    answer(*box);
-  });
-  poll->start();
-}
+int PaneTest::StoredCount() { return std::stoi(StoredTables().Scalar("SELECT COUNT(*) FROM TRESZTVEVO").value()); }
 
 void PaneTest::ClickButton(int button) {
   QTest::mouseClick(navigator, Qt::LeftButton, {}, navigator->ButtonRect(button).center());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "QtWait.h"
 #include "data/DataSource.h"
 #include "data/Table.h"
 #include "ui/controls/DBCheckBox.h"
@@ -21,6 +22,8 @@
 #include "ui/controls/DBNavigator.h"
 
 namespace controls_test {
+
+using testsupport::AnswerNextBox;
 
 // One participant row: RAZON, NEV, ELOADO (nullopt stores null).
 struct Row {
@@ -45,9 +48,6 @@ class PaneTest : public ::testing::Test {
   std::optional<std::string> Stored(const std::string& column, int razon);
   int StoredCount();
   void Sql(const std::string& statement);
-
-  // Answers the next modal box from inside its own event loop.
-  void AnswerNextBox(std::function<void(QMessageBox&)> answer);
 
   int CurrentRazon() const;
   // A left click on one of the navigator's buttons.

@@ -1,14 +1,11 @@
 #include "LookupFixture.h"
 
-#include <sqlite3.h>
-#include <stdlib.h>
-
 #include <QApplication>
 #include <QTest>
 
-#include <filesystem>
 #include <stdexcept>
 
+#include "StoredRows.h"
 #include "admin/Admin.h"
 #include "data/Session.h"
 #include "engine/admin.h"
@@ -62,13 +59,9 @@ EventData ThreePresenters() {
 }
 
 void LookupFixture::MakeDatabase(const EventData& data) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "events-lookup-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  dir_ = pattern;
-  dbPath_ = dir_ + "/events.db";
-  const std::string config = dir_ + "/engine.ini";
-  setenv("EVENTS_ENGINE_CONFIG", config.c_str(), 1);
-  admin::writeAlias(config, "ABI", {{"DRIVER", "SQLITE"}, {"PATH", dbPath_}});
+  alias_ = std::make_unique<testsupport::ScopedAlias>("events-lookup");
+  dbPath_ = alias_->file("events.db");
+  alias_->addAlias("ABI", {{"DRIVER", "SQLITE"}, {"PATH", dbPath_}});
 
   engine::Error err;
   engine::Engine* engine = engine::startEngine(err);
@@ -133,8 +126,7 @@ void LookupFixture::TearDown() {
   form.reset();
   data::Session::Instance().Shutdown();
   ui::SetFailureHandler({});
-  if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  unsetenv("EVENTS_ENGINE_CONFIG");
+  alias_.reset();
 }
 
 ui::TDBLookupComboBox& LookupFixture::Box() const {
@@ -176,23 +168,7 @@ void LookupFixture::Type(const std::string& text) {
 }
 
 std::string LookupFixture::Stored(const std::string& sql) const {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(dbPath_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    throw std::runtime_error("cannot open " + dbPath_);
-  }
-  sqlite3_stmt* statement = nullptr;
-  std::string out;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    const std::string message = sqlite3_errmsg(db);
-    sqlite3_close(db);
-    throw std::runtime_error(message);
-  }
-  if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
-    out = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return out;
+  return testsupport::StoredRows::OfSqliteFile(dbPath_).Scalar(sql).value_or("");
 }
 
 std::string LookupFixture::Eloado(int eazon) const {

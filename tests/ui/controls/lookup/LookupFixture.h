@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TempAlias.h"
 #include "data/Table.h"
 #include "ui/Unit1.h"
 #include "ui/controls/DBLookupComboBox.h"
@@ -65,7 +66,8 @@ class LookupFixture : public ::testing::Test {
   std::unique_ptr<ui::TForm1> form;
 
  private:
-  std::string dir_, dbPath_;
+  std::unique_ptr<testsupport::ScopedAlias> alias_;
+  std::string dbPath_;
   engine::Engine* otherUser_ = nullptr;
   std::unique_ptr<engine::Connection> otherConnection_;
   std::unique_ptr<engine::Table> otherTable_;

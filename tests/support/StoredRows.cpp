@@ -7,7 +7,7 @@
 
 #include "PgTestServer.h"
 
-namespace e2e {
+namespace testsupport {
 namespace {
 
 struct CloseDatabase {
@@ -19,7 +19,6 @@ struct FinalizeStatement {
 using SqliteDatabase = std::unique_ptr<sqlite3, CloseDatabase>;
 using SqliteStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-// A new connection per statement: the program may be writing right now.
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(std::string path) : path_(std::move(path)) {}
@@ -94,6 +93,16 @@ StoredRows StoredRows::OfPostgresDatabase(std::string database) {
   return StoredRows(std::make_shared<PostgresStore>(std::move(database)));
 }
 
+StoredRows::Rows StoredRows::Query(const std::string& sql, const std::vector<long long>& params) const {
+  return store_->Query(sql, params);
+}
+
+std::optional<std::string> StoredRows::Scalar(const std::string& sql, const std::vector<long long>& params) const {
+  const Rows rows = Query(sql, params);
+  if (rows.empty() || rows[0].empty()) return std::nullopt;
+  return rows[0][0];
+}
+
 std::vector<std::pair<long long, long long>> StoredRows::Attendance() const {
   std::vector<std::pair<long long, long long>> pairs;
   for (const auto& row : store_->Query("SELECT \"RAZON\", \"EAZON\" FROM \"THALLGAT\" ORDER BY 1, 2", {}))
@@ -132,4 +141,4 @@ long long StoredRows::Count(const std::string& table) const {
 
 void StoredRows::Execute(const std::string& sql) const { store_->Query(sql, {}); }
 
-}  // namespace e2e
+}  // namespace testsupport

@@ -1,6 +1,7 @@
-// Reads the event database directly, past the program and its engine, to see
-// what a user's actions really stored: the SQLite file with SQLite itself, or
-// the PostgreSQL database with libpq.
+// Reads a database directly, past the program and its engine, to see what
+// was really stored: the SQLite file with SQLite itself, or the PostgreSQL
+// database with libpq. Each statement opens a connection of its own, as
+// another program would (the one under test may be writing right now).
 #pragma once
 
 #include <memory>
@@ -9,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace e2e {
+namespace testsupport {
 
 // One way to reach the stored tables: SQL with $1, $2 ... bound to integers.
 class Store {
@@ -21,9 +22,19 @@ class Store {
 
 class StoredRows {
  public:
+  using Rows = Store::Rows;
   static StoredRows OfSqliteFile(std::string path);
   static StoredRows OfPostgresDatabase(std::string database);
 
+  // Any statement; its rows as text (nullopt for NULL). Throws
+  // std::runtime_error with the database's message when it fails.
+  Rows Query(const std::string& sql, const std::vector<long long>& params = {}) const;
+  // The first column of the first row; nullopt when there is no row or it is NULL.
+  std::optional<std::string> Scalar(const std::string& sql, const std::vector<long long>& params = {}) const;
+  // Runs one statement that changes data (test set-up).
+  void Execute(const std::string& sql) const;
+
+  // The event database's tables:
   // The attendance rows as (RAZON, EAZON) pairs in that order.
   std::vector<std::pair<long long, long long>> Attendance() const;
   bool HasAttendance(long long razon, long long eazon) const;
@@ -35,12 +46,10 @@ class StoredRows {
   // there is no such row.
   std::optional<std::string> BirthDate(long long razon) const;
   long long Count(const std::string& table) const;
-  // Runs one statement that changes data (test set-up).
-  void Execute(const std::string& sql) const;
 
  private:
   explicit StoredRows(std::shared_ptr<const Store> store) : store_(std::move(store)) {}
   std::shared_ptr<const Store> store_;
 };
 
-}  // namespace e2e
+}  // namespace testsupport

@@ -19,6 +19,9 @@ struct PgServer {
   bool available() const { return !host.empty() && !adminSocket.empty(); }
   // Runs SQL as the server's superuser through its local socket.
   bool adminExec(const std::string& sql, std::string& error) const;
+  // The same; throws std::runtime_error with the statement and the server's
+  // message when it fails.
+  void adminExecOrThrow(const std::string& sql) const;
   // Ends every session on one database from the server's side (as a
   // restart or a cut network would) and waits until they are gone.
   bool endSessions(const std::string& database, std::string& error) const;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace pgtest {
 
@@ -30,6 +31,11 @@ bool PgServer::adminExec(const std::string& sql, std::string& error) const {
   const bool ok = pgExec(conn, sql, error);
   PQfinish(conn);
   return ok;
+}
+
+void PgServer::adminExecOrThrow(const std::string& sql) const {
+  std::string error;
+  if (!adminExec(sql, error)) throw std::runtime_error(sql + ": " + error);
 }
 
 bool PgServer::endSessions(const std::string& databaseName, std::string& error) const {

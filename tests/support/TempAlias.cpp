@@ -1,0 +1,67 @@
+#include "TempAlias.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kConfigVariable = "EVENTS_ENGINE_CONFIG";
+}  // namespace
+
+TempFolder::TempFolder(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder " + pattern);
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  // A test may have taken away the write permission to see a refusal.
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
+    if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path_, ignored);
+}
+
+void TempFolder::writeFile(const std::string& name, const std::string& content) const {
+  std::ofstream out(file(name), std::ios::binary);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + file(name));
+}
+
+ScopedConfig::ScopedConfig(const TempFolder& folder, const std::string& content)
+    : path_(folder.file("engine.ini")) {
+  folder.writeFile("engine.ini", content);
+  if (const char* before = std::getenv(kConfigVariable)) previous_ = before;
+  setenv(kConfigVariable, path_.c_str(), 1);
+}
+
+ScopedConfig::~ScopedConfig() {
+  if (previous_) setenv(kConfigVariable, previous_->c_str(), 1);
+  else unsetenv(kConfigVariable);
+}
+
+ScopedAlias::ScopedAlias(const std::string& prefix) : folder_(prefix), config_(folder_, "") {}
+
+void ScopedAlias::writeIni(const std::string& text) const {
+  std::ofstream out(iniPath(), std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + iniPath());
+}
+
+void ScopedAlias::addAlias(const std::string& alias, const AliasParams& params) const {
+  std::ofstream out(iniPath(), std::ios::binary | std::ios::app);
+  out << "[" << alias << "]\n";
+  for (const auto& [key, value] : params) out << key << "=" << value << "\n";
+  if (!out) throw std::runtime_error("cannot write " + iniPath());
+}
+
+}  // namespace testsupport

@@ -1,0 +1,71 @@
+// Temporary folders and engine configurations for tests and benchmarks: a
+// folder removed with everything in it, and an engine.ini that the engine
+// reads (EVENTS_ENGINE_CONFIG names it) while the object lives.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace testsupport {
+
+// A private folder under the temporary directory, removed with everything in
+// it (even after a test made it or its files read-only).
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix = "events-test");
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // <folder>/<name>
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void writeFile(const std::string& name, const std::string& content) const;
+
+ private:
+  std::string path_;
+};
+
+// Points the engine at <folder>/engine.ini, written with `content`, for the
+// lifetime of the object; the variable's earlier value (or its absence)
+// comes back afterwards.
+class ScopedConfig {
+ public:
+  ScopedConfig(const TempFolder& folder, const std::string& content);
+  ~ScopedConfig();
+  ScopedConfig(const ScopedConfig&) = delete;
+  ScopedConfig& operator=(const ScopedConfig&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::optional<std::string> previous_;
+};
+
+// "KEY=value" lines in the order of the map.
+using AliasParams = std::map<std::string, std::string>;
+
+// The usual test set-up in one object: a folder of its own holding
+// engine.ini (empty at first), EVENTS_ENGINE_CONFIG naming it. The variable
+// is restored before the folder goes.
+class ScopedAlias {
+ public:
+  explicit ScopedAlias(const std::string& prefix = "events-test");
+
+  const std::string& folder() const { return folder_.path(); }
+  // <folder>/<name>, e.g. the SQLite file an alias names.
+  std::string file(const std::string& name) const { return folder_.file(name); }
+  const std::string& iniPath() const { return config_.path(); }
+  // Replaces the whole configuration file.
+  void writeIni(const std::string& text) const;
+  // Adds an [alias] section with `params` to the file.
+  void addAlias(const std::string& alias, const AliasParams& params) const;
+
+ private:
+  TempFolder folder_;
+  ScopedConfig config_;
+};
+
+}  // namespace testsupport
