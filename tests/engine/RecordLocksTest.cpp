@@ -1,0 +1,120 @@
+// The lock file beside a SQLite database, used directly: a record lock held
+// by another connection or process is refused and comes free when its holder
+// lets go, closes or ends; the in-use mark and a restore's exclusive use keep
+// each other out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempAlias.h"
+#include "locks/RecordLocks.h"
+
+namespace {
+
+using engine::Status;
+using engine::locks::ExclusiveUse;
+using engine::locks::LockFile;
+using engine::locks::lockOffset;
+
+class RecordLocks : public ::testing::Test {
+ protected:
+  testsupport::TempFolder folder_{"events-locks"};
+  // Two connections to the same database, each with its own lock file handle.
+  LockFile first_{folder_.file("events.db.lck"), folder_.file("events.db")};
+  LockFile second_{folder_.file("events.db.lck"), folder_.file("events.db")};
+  const std::uint64_t row_ = lockOffset("TRESZTVEVO", "7");
+
+  // kRecordLocked naming the table, or another outcome described.
+  static std::string refusal(LockFile& file, std::uint64_t offset) {
+    engine::Error err;
+    if (file.lock(offset, "TRESZTVEVO", err) == Status::Ok) return "locked";
+    std::string out = err.code == engine::code::kRecordLocked ? "refused" : "code " + std::to_string(err.code);
+    for (const auto& text : err.texts) out += " | " + text;
+    return out;
+  }
+  static bool take(LockFile& file, std::uint64_t offset) { return refusal(file, offset) == "locked"; }
+};
+
+TEST_F(RecordLocks, ARecordHeldByAnotherConnectionIsRefusedUntilItsLastUseEnds) {
+  ASSERT_TRUE(take(first_, row_));
+  ASSERT_TRUE(take(first_, row_));  // a second use by the same holder
+  EXPECT_EQ(refusal(second_, row_), "refused | Record locked by another user. | Table: TRESZTVEVO");
+  EXPECT_TRUE(take(second_, lockOffset("TRESZTVEVO", "8"))) << "another record is free";
+
+  first_.unlock(row_);
+  EXPECT_EQ(refusal(second_, row_), "refused | Record locked by another user. | Table: TRESZTVEVO")
+      << "one use is left";
+  first_.unlock(row_);
+  EXPECT_TRUE(take(second_, row_));
+  EXPECT_EQ(refusal(first_, row_), "refused | Record locked by another user. | Table: TRESZTVEVO");
+}
+
+TEST_F(RecordLocks, ClosingReleasesEveryLockItHeld) {
+  const std::uint64_t other = lockOffset("TELOADAS", "7");
+  ASSERT_TRUE(take(first_, row_));
+  ASSERT_TRUE(take(first_, other));
+  first_.close();
+  EXPECT_TRUE(take(second_, row_));
+  EXPECT_TRUE(take(second_, other));
+}
+
+TEST_F(RecordLocks, ALockOfAnotherProcessIsRefusedAndFreedWhenItEnds) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    LockFile own(folder_.file("events.db.lck"), folder_.file("events.db"));
+    engine::Error err;
+    const char ok = own.lock(row_, "TRESZTVEVO", err) == Status::Ok ? 1 : 0;
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(ok, 1) << "the other process could not lock";
+
+  EXPECT_EQ(refusal(first_, row_), "refused | Record locked by another user. | Table: TRESZTVEVO");
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(take(first_, row_)) << "the system drops the lock of an ended process";
+}
+
+TEST_F(RecordLocks, TheInUseMarkAndARestoreKeepEachOtherOut) {
+  const std::string lockPath = folder_.file("events.db.lck"), database = folder_.file("events.db");
+  engine::Error err;
+  ASSERT_EQ(first_.markInUse(err), Status::Ok);
+  ASSERT_EQ(second_.markInUse(err), Status::Ok) << "connections share the mark";
+  {
+    ExclusiveUse restore(lockPath, database);
+    EXPECT_FALSE(restore.held());
+    EXPECT_EQ(restore.error(), "A program has the database open.");
+  }
+  first_.close();
+  second_.close();
+  ExclusiveUse restore(lockPath, database);
+  ASSERT_TRUE(restore.held()) << restore.error();
+  engine::Error refused;
+  EXPECT_EQ(first_.markInUse(refused), Status::Failed);
+  EXPECT_EQ(refused.code, engine::code::kConnectFailed);
+  ASSERT_FALSE(refused.texts.empty());
+  EXPECT_EQ(refused.texts[0], "The database is being restored from a backup; try again when that is done.");
+}
+
+// The byte of a record is the same in every process and build (running
+// versions must agree on it), whatever the case of the table name; the
+// separator keeps ("AB", "C") apart from ("A", "BC").
+TEST(RecordLockOffset, IsAStableHashOfTableAndRow) {
+  // FNV-1a 64 of "T", 0xff, "1", 0xff, modulo 2^62, worked out separately.
+  EXPECT_EQ(lockOffset("T", "1"), 0x37C972FDFAE11080ull);
+  EXPECT_EQ(lockOffset("tresztvevo", "12"), lockOffset("TRESZTVEVO", "12"));
+  EXPECT_NE(lockOffset("AB", "C"), lockOffset("A", "BC"));
+  EXPECT_NE(lockOffset("TRESZTVEVO", "12"), lockOffset("TRESZTVEVO", "21"));
+}
+
+}  // namespace
