@@ -8,6 +8,7 @@
 #include "Driver.h"
 #include "config/Config.h"
 #include "engine/admin.h"
+#include "engine/ascii.h"
 #include "engine/roundtrips.h"
 #include "pg/PgCore.h"
 #include "pg/PgDriver.h"
@@ -59,7 +60,7 @@ class EngineImpl final : public Engine {
     request.activity = [this] {
       if (hook_) hook_();
     };
-    const std::string driverName = config::upperAscii(request.params["DRIVER"]);
+    const std::string driverName = text::upperAscii(request.params["DRIVER"]);
     Driver* driver = driverFor(driverName);
     if (!driver) {
       err.set(code::kDriverUnknown,

@@ -3,6 +3,7 @@
 
 #include "config/Config.h"
 #include "engine/admin.h"
+#include "engine/ascii.h"
 #include "locks/RecordLocks.h"
 #include "pg/PgDriver.h"
 #include "sqlite/SqliteDriver.h"
@@ -25,7 +26,7 @@ Status aliasDatabaseFile(const std::string& alias, std::string& path, Error& err
   config::IniFile ini;
   std::map<std::string, std::string> params;
   if (readAlias(alias, ini, params, err) != Status::Ok) return Status::Failed;
-  if (config::upperAscii(params["DRIVER"]) != "SQLITE") return Status::Ok;
+  if (text::upperAscii(params["DRIVER"]) != "SQLITE") return Status::Ok;
   if (params["PATH"].empty()) {
     err.set(code::kConfigInvalid, "Alias '" + alias + "' gives no PATH of a database file.");
     return Status::Failed;
@@ -40,7 +41,7 @@ Status serverConnectionKeywords(const std::string& alias,
   config::IniFile ini;
   std::map<std::string, std::string> params;
   if (readAlias(alias, ini, params, err) != Status::Ok) return Status::Failed;
-  if (config::upperAscii(params["DRIVER"]) != "POSTGRESQL") {
+  if (text::upperAscii(params["DRIVER"]) != "POSTGRESQL") {
     err.set(code::kBadArgument, "Alias '" + alias + "' does not name a PostgreSQL database.");
     return Status::Failed;
   }

@@ -1,12 +1,10 @@
 // The engine configuration file: where it lives, reading it (with the
 // engine's own reader) and rewriting one alias section.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -23,26 +21,6 @@ namespace admin {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string envOrEmpty(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-std::string homeDir() {
-  std::string home = envOrEmpty("HOME");
-  if (!home.empty()) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  throw std::runtime_error("Cannot find the home folder (HOME is not set)");
-}
-
-// An XDG base folder: the variable when it holds an absolute path, else the
-// fallback under the home folder.
-std::string xdgDir(const char* variable, const char* fallbackUnderHome) {
-  std::string dir = envOrEmpty(variable);
-  if (!dir.empty() && dir.front() == '/') return dir;
-  return homeDir() + "/" + fallbackUnderHome;
-}
 
 using Section = engine::ConfigSection;
 using ParsedIni = std::vector<Section>;  // a leading "" section holds keys before any header
@@ -160,7 +138,9 @@ void makeFolders(const std::filesystem::path& dir) {
 std::string defaultConfigPath() { return engine::configFilePath(); }
 
 std::string defaultDemoDatabasePath() {
-  return xdgDir("XDG_DATA_HOME", ".local/share") + "/events/events.db";
+  const std::string folder = engine::xdgFolder("XDG_DATA_HOME", ".local/share");
+  if (folder.empty()) throw std::runtime_error("Cannot find the home folder (HOME is not set)");
+  return folder + "/events/events.db";
 }
 
 bool isSecretKey(const std::string& key) { return engine::isSecretConfigKey(key); }

@@ -1,29 +1,21 @@
-// Small text helpers shared by the admin code (ASCII case rules: names in
-// schemas and configuration files are ASCII).
+// Small text helpers shared by the admin code (names in schemas and
+// configuration files are ASCII).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/ascii.h"
+
 namespace admin {
 
 inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-inline std::string toUpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upperAscii(c);
-  return out;
-}
-
-inline bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-  return true;
-}
+// The engine's ASCII case rules, so that the admin matches names as the
+// engine does.
+using engine::text::equalsNoCase;
+using engine::text::upperAscii;
 
 inline std::string_view trim(std::string_view s) {
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);

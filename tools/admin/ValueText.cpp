@@ -86,7 +86,7 @@ bool validTime(const std::string& s, std::size_t at) {
 }
 
 Value parseLogical(const FieldDef& field, const std::string& text) {
-  std::string upper = toUpperAscii(text);
+  std::string upper = upperAscii(text);
   if (upper == "TRUE" || upper == "1") return Value::integer(1);
   if (upper == "FALSE" || upper == "0") return Value::integer(0);
   refuse(field, text, "boolean value");

@@ -51,6 +51,11 @@ Status startBulkInsert(Table& table, const std::vector<int>& fields, std::unique
 // else $XDG_CONFIG_HOME/events/engine.ini, else ~/.config/events/engine.ini.
 std::string configFilePath();
 
+// An XDG base folder: $variable when it holds an absolute path (the XDG rules
+// ignore a relative one), else <home>/fallbackUnderHome with the home folder
+// from HOME or the password database; empty when the home folder is unknown.
+std::string xdgFolder(const char* variable, const char* fallbackUnderHome);
+
 // One key of the configuration as written, with the line it stands on.
 struct ConfigEntry {
   std::string key;

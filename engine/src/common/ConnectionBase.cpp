@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "config/Config.h"
+#include "engine/ascii.h"
 #include "passwords/PasswordHash.h"
 #include "text/Fold.h"
 
@@ -24,7 +24,7 @@ Status badName(Error& err, const std::string& what, const std::string& name) {
 const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::string& name,
                            Error& err) {
   for (const FieldDef& f : fields)
-    if (config::upperAscii(f.name) == config::upperAscii(name)) return &f;
+    if (text::equalsNoCase(f.name, name)) return &f;
   err.set(code::kBadArgument, "Field '" + name + "' not found");
   return nullptr;
 }

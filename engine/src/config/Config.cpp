@@ -4,18 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/admin.h"
+#include "engine/ascii.h"
 
-namespace engine::config {
-
-std::string upperAscii(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+namespace engine {
 
 namespace {
 
@@ -24,22 +19,32 @@ std::string envOrEmpty(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+// HOME, else the password database; empty when neither knows it.
 std::string homeFolder() {
   std::string home = envOrEmpty("HOME");
   if (!home.empty()) return home;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return ".";
+  return {};
 }
 
 }  // namespace
 
+std::string xdgFolder(const char* variable, const char* fallbackUnderHome) {
+  // The XDG rules ignore a relative path in the variable.
+  std::string folder = envOrEmpty(variable);
+  if (!folder.empty() && folder.front() == '/') return folder;
+  const std::string home = homeFolder();
+  return home.empty() ? std::string() : home + "/" + fallbackUnderHome;
+}
+
+namespace config {
+
 std::string configFilePath() {
   std::string explicitPath = envOrEmpty("EVENTS_ENGINE_CONFIG");
   if (!explicitPath.empty()) return explicitPath;
-  std::string xdg = envOrEmpty("XDG_CONFIG_HOME");
-  // The XDG rules ignore a relative XDG_CONFIG_HOME.
-  if (xdg.empty() || xdg.front() != '/') xdg = homeFolder() + "/.config";
-  return xdg + "/events/engine.ini";
+  std::string folder = xdgFolder("XDG_CONFIG_HOME", ".config");
+  if (folder.empty()) folder = "./.config";
+  return folder + "/events/engine.ini";
 }
 
 Status readIniFile(const std::string& path, IniFile& out, Error& err) {
@@ -54,15 +59,15 @@ Status readIniFile(const std::string& path, IniFile& out, Error& err) {
   std::vector<ConfigSection> sections;
   if (readConfigFile(path, sections, err) != Status::Ok) return Status::Failed;
   for (const ConfigSection& section : sections) {
-    auto& params = out.sections[upperAscii(section.name)];
-    for (const ConfigEntry& entry : section.entries) params[upperAscii(entry.key)] = entry.value;
+    auto& params = out.sections[text::upperAscii(section.name)];
+    for (const ConfigEntry& entry : section.entries) params[text::upperAscii(entry.key)] = entry.value;
   }
   return Status::Ok;
 }
 
 Status aliasSection(const IniFile& ini, const std::string& alias,
                     std::map<std::string, std::string>& out, Error& err) {
-  auto it = ini.sections.find(upperAscii(alias));
+  auto it = ini.sections.find(text::upperAscii(alias));
   if (alias.empty() || it == ini.sections.end()) {
     err.set(code::kAliasUnknown, "Unknown database alias '" + alias + "'.");
     err.texts.push_back("Configuration file: " + ini.path);
@@ -72,4 +77,5 @@ Status aliasSection(const IniFile& ini, const std::string& alias,
   return Status::Ok;
 }
 
-}  // namespace engine::config
+}  // namespace config
+}  // namespace engine

@@ -15,8 +15,6 @@ struct IniFile {
   std::map<std::string, std::map<std::string, std::string>> sections;
 };
 
-std::string upperAscii(std::string s);
-
 // Where the configuration is looked for (see engine/admin.h).
 std::string configFilePath();
 

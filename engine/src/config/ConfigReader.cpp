@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "config/Config.h"
+#include "engine/ascii.h"
 #include "engine/admin.h"
 
 namespace engine {
@@ -71,9 +71,8 @@ char* nextLine(char* buffer, int size, void* stream) {
 }
 
 ConfigSection& sectionNamed(std::vector<ConfigSection>& sections, const std::string& name) {
-  const std::string upper = config::upperAscii(name);
   for (ConfigSection& s : sections)
-    if (config::upperAscii(s.name) == upper) return s;
+    if (text::equalsNoCase(s.name, name)) return s;
   sections.push_back(ConfigSection{name, {}});
   return sections.back();
 }
@@ -89,7 +88,7 @@ int onEntry(void* user, const char* section, const char* key, const char* value)
     return 1;
   }
   for (const ConfigEntry& seen : target.entries) {
-    if (config::upperAscii(seen.key) == config::upperAscii(name)) {
+    if (text::equalsNoCase(seen.key, name)) {
       state->refuse("key '" + name + "' is given a second time in section [" + target.name +
                     "] (first on line " + std::to_string(seen.line) + ")");
       return 1;
@@ -102,7 +101,7 @@ int onEntry(void* user, const char* section, const char* key, const char* value)
 }  // namespace
 
 bool isSecretConfigKey(const std::string& key) {
-  const std::string upper = config::upperAscii(key);
+  const std::string upper = text::upperAscii(key);
   for (const char* word : {"PASSWORD", "PASSWD", "PWD", "SECRET", "TOKEN"})
     if (upper.find(word) != std::string::npos) return true;
   return false;

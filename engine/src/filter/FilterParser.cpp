@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "config/Config.h"
+#include "engine/ascii.h"
 #include "filter/Constants.h"
 #include "text/Fold.h"
 
@@ -37,7 +37,7 @@ class Parser {
   }
 
   bool isKeyword(const char* word) const {
-    return tok_.kind == Token::Kind::Name && config::upperAscii(tok_.text) == word;
+    return tok_.kind == Token::Kind::Name && text::upperAscii(tok_.text) == word;
   }
 
   bool advance() {
@@ -168,7 +168,7 @@ class Parser {
                                              const Token& constant) {
     int field = -1;
     for (std::size_t i = 0; i < fields_.size() && field < 0; ++i)
-      if (config::upperAscii(fields_[i].name) == config::upperAscii(fieldName))
+      if (text::equalsNoCase(fields_[i].name, fieldName))
         field = static_cast<int>(i);
     if (field < 0) {
       err_.set(code::kFilterField, "Field '" + fieldName + "' not found");

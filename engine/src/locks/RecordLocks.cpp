@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "config/Config.h"
+#include "engine/ascii.h"
 #include "files/PrivateFiles.h"
 
 namespace engine::locks {
@@ -37,7 +37,7 @@ std::uint64_t lockOffset(const std::string& table, const std::string& rowKey) {
     h ^= 0xff;  // separator
     h *= 0x100000001b3ull;
   };
-  mix(config::upperAscii(table));
+  mix(text::upperAscii(table));
   mix(rowKey);
   return h % kOffsetRange;
 }

@@ -2,14 +2,14 @@
 
 #include <regex>
 
-#include "config/Config.h"
+#include "engine/ascii.h"
 #include "text/Fold.h"
 
 namespace engine::pg {
 
 namespace {
 
-using config::upperAscii;
+using text::upperAscii;
 
 std::string lowerAscii(std::string s) {
   for (char& c : s)

@@ -1,6 +1,6 @@
 #include "pg/PgConnection.h"
 
-#include "config/Config.h"
+#include "engine/ascii.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgTable.h"
 
@@ -57,7 +57,7 @@ Status PgConnection::existingTable(const std::string& name, std::string& stored,
 }
 
 const TableFacts* PgConnection::tableFacts(const std::string& name, Error& err) {
-  const std::string key = config::upperAscii(name);
+  const std::string key = text::upperAscii(name);
   if (auto it = tables_.find(key); it != tables_.end()) return &it->second;
   TableFacts facts;
   if (readTable(*core_, name, passwordStore_, facts, err) != Status::Ok) return nullptr;
@@ -144,7 +144,7 @@ Status PgConnection::createTable(const TableDefinition& definition, Error& err) 
   std::string ddl = "CREATE TABLE " + d.quoteIdentifier(definition.name) + " (";
   for (std::size_t i = 0; i < definition.fields.size(); ++i) {
     const FieldDef& f = definition.fields[i];
-    if (!isPlainIdentifier(f.name) || config::upperAscii(f.name) == config::upperAscii(kHiddenRowid))
+    if (!isPlainIdentifier(f.name) || text::equalsNoCase(f.name, kHiddenRowid))
       return badName(err, "field", f.name);
     ddl += (i ? ", " : "") + d.quoteIdentifier(f.name) + " " + columnTypeFor(f);
     if (f.required) ddl += " NOT NULL";

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "common/CoreRegistry.h"
-#include "config/Config.h"
 #include "pg/PgConnection.h"
 #include "pg/PgCore.h"
 #include "pg/PgOpen.h"

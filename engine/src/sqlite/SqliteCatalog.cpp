@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <regex>
 
-#include "config/Config.h"
+#include "engine/ascii.h"
 
 namespace engine::sqlite {
 
 namespace {
 
-using config::upperAscii;
+using text::upperAscii;
 
 std::string trim(const std::string& s) {
   auto b = s.find_first_not_of(" \t\r\n");
@@ -127,7 +127,7 @@ std::string stripOrderWords(std::string part) {
 
 int fieldIndex(const Catalog& cat, const std::string& name) {
   for (std::size_t i = 0; i < cat.fields.size(); ++i)
-    if (upperAscii(cat.fields[i].name) == upperAscii(name)) return static_cast<int>(i);
+    if (text::equalsNoCase(cat.fields[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
