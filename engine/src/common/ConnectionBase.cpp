@@ -100,6 +100,24 @@ Status ConnectionBase::removePassword(const std::string& table, Error& err) {
              "The password of table '" + table + "' could not be removed.", err);
 }
 
+Status ConnectionBase::dropTable(const std::string& name, Error& err) {
+  std::string table;
+  if (!canChangeSchema(err) || existingTable(name, table, err) != Status::Ok) return Status::Failed;
+  if (run("DROP TABLE " + dialect().quoteIdentifier(table), {}, "Table '" + table + "' could not be dropped.",
+          err) != Status::Ok)
+    return Status::Failed;
+  tablesChanged(false);
+  return removePassword(table, err);
+}
+
+Status ConnectionBase::setTablePassword(const std::string& table, const std::string& password,
+                                        Error& err) {
+  std::string stored;
+  if (!canChangeSchema(err) || existingTable(table, stored, err) != Status::Ok) return Status::Failed;
+  tablesChanged(true);
+  return storePassword(stored, password, err);
+}
+
 Status ConnectionBase::begin(Error& err) {
   return run("BEGIN", {}, "A transaction could not be started.", err);
 }

@@ -1,6 +1,7 @@
 // What every driver's connection shares: the checks of names and table and
 // index descriptions handed to the admin functions (with their messages), the
-// table password check, and transactions run through the driver's `run`.
+// table password check, dropping a table, setting its password, and
+// transactions run through the driver's `run`.
 #pragma once
 
 #include <functional>
@@ -48,6 +49,8 @@ bool indexStatement(const IndexDefinition& definition, const std::string& table,
 
 class ConnectionBase : public Connection {
  public:
+  Status dropTable(const std::string& name, Error& err) final;
+  Status setTablePassword(const std::string& table, const std::string& password, Error& err) final;
   Status begin(Error& err) final;
   Status commit(Error& err) final;
   Status rollback(Error& err) final;
@@ -55,6 +58,16 @@ class ConnectionBase : public Connection {
  protected:
   explicit ConnectionBase(PasswordStatements passwordSql) : passwordSql_(std::move(passwordSql)) {}
 
+  // Whether the schema may be changed now (the connection is usable and,
+  // for a file, writable); false with the error set.
+  virtual bool canChangeSchema(Error& err) = 0;
+  // The stored name of the table called `name` (without regard to case);
+  // kTableNotFound naming the database when there is none.
+  virtual Status existingTable(const std::string& name, std::string& stored, Error& err) = 0;
+  // After a table was dropped or a table password set: drivers that keep
+  // facts about tables forget them.
+  virtual void tablesChanged(bool /*passwordSet*/) {}
+  virtual const sql::SqlDialect& dialect() const = 0;
   // Runs one statement; on failure the error's first text becomes `what`.
   virtual Status run(const std::string& sql, const std::vector<Value>& params,
                      const std::string& what, Error& err) = 0;

@@ -47,8 +47,8 @@ Status PgConnection::run(const std::string& sql, const std::vector<Value>& param
   return Status::Failed;
 }
 
-Status PgConnection::existingTable(const std::string& name, std::string& stored, std::uint32_t& oid,
-                                   Error& err) {
+Status PgConnection::existingTable(const std::string& name, std::string& stored, Error& err) {
+  std::uint32_t oid = 0;
   if (findTable(*core_, name, stored, oid, err) != Status::Ok) return Status::Failed;
   if (!stored.empty()) return Status::Ok;
   err.set(code::kTableNotFound, "Table '" + name + "' does not exist in database '" + database_ + "'.");
@@ -130,7 +130,7 @@ Status PgConnection::tableNames(std::vector<std::string>& out, Error& err) {
 }
 
 Status PgConnection::createTable(const TableDefinition& definition, Error& err) {
-  if (!core_->usable(err)) return Status::Failed;
+  if (!canChangeSchema(err)) return Status::Failed;
   if (!common::checkNewTable(definition, isInternalTable(definition.name), err)) return Status::Failed;
   std::string stored;
   std::uint32_t oid = 0;
@@ -167,11 +167,10 @@ Status PgConnection::createTable(const TableDefinition& definition, Error& err) 
 }
 
 Status PgConnection::createIndex(const IndexDefinition& definition, Error& err) {
-  if (!core_->usable(err)) return Status::Failed;
+  if (!canChangeSchema(err)) return Status::Failed;
   if (!isPlainIdentifier(definition.name)) return badName(err, "index", definition.name);
   std::string table;
-  std::uint32_t oid = 0;
-  if (existingTable(definition.table, table, oid, err) != Status::Ok) return Status::Failed;
+  if (existingTable(definition.table, table, err) != Status::Ok) return Status::Failed;
   if (!common::checkIndexFields(definition, err)) return Status::Failed;
   forgetTables();
   const TableFacts* facts = tableFacts(table, err);
@@ -200,27 +199,9 @@ Status PgConnection::createIndex(const IndexDefinition& definition, Error& err) 
   return run(ddl, {}, "Index '" + definition.name + "' could not be created on table '" + table + "'.", err);
 }
 
-Status PgConnection::dropTable(const std::string& name, Error& err) {
-  if (!core_->usable(err)) return Status::Failed;
-  std::string table;
-  std::uint32_t oid = 0;
-  if (existingTable(name, table, oid, err) != Status::Ok) return Status::Failed;
-  if (run("DROP TABLE " + core_->dialect().quoteIdentifier(table), {},
-          "Table '" + table + "' could not be dropped.", err) != Status::Ok)
-    return Status::Failed;
+void PgConnection::tablesChanged(bool passwordSet) {
   forgetTables();
-  return removePassword(table, err);
-}
-
-Status PgConnection::setTablePassword(const std::string& table, const std::string& password,
-                                      Error& err) {
-  if (!core_->usable(err)) return Status::Failed;
-  std::string stored;
-  std::uint32_t oid = 0;
-  if (existingTable(table, stored, oid, err) != Status::Ok) return Status::Failed;
-  forgetTables();
-  passwordStore_ = false;  // found again by the next read
-  return storePassword(stored, password, err);
+  if (passwordSet) passwordStore_ = false;  // found again by the next read
 }
 
 }  // namespace engine::pg

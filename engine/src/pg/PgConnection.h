@@ -20,12 +20,12 @@ class PgConnection final : public common::ConnectionBase {
   Status tableNames(std::vector<std::string>& out, Error& err) override;
   Status createTable(const TableDefinition& definition, Error& err) override;
   Status createIndex(const IndexDefinition& definition, Error& err) override;
-  Status dropTable(const std::string& name, Error& err) override;
-  Status setTablePassword(const std::string& table, const std::string& password,
-                          Error& err) override;
 
  private:
-  Status existingTable(const std::string& name, std::string& stored, std::uint32_t& oid, Error& err);
+  bool canChangeSchema(Error& err) override { return core_->usable(err); }
+  Status existingTable(const std::string& name, std::string& stored, Error& err) override;
+  void tablesChanged(bool passwordSet) override;
+  const sql::SqlDialect& dialect() const override { return core_->dialect(); }
   // The facts about a table, read once per connection and shared by every
   // cursor opened on it; null, with the error set, when they cannot be read.
   const TableFacts* tableFacts(const std::string& name, Error& err);

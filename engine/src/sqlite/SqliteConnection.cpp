@@ -97,7 +97,7 @@ Status SqliteConnection::tableNames(std::vector<std::string>& out, Error& err) {
 }
 
 Status SqliteConnection::createTable(const TableDefinition& definition, Error& err) {
-  if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
+  if (!canChangeSchema(err)) return Status::Failed;
   if (!common::checkNewTable(definition, isInternalTable(definition.name), err)) return Status::Failed;
   std::string stored;
   if (findTable(*core_, definition.name, stored, err) != Status::Ok) return Status::Failed;
@@ -126,7 +126,7 @@ Status SqliteConnection::createTable(const TableDefinition& definition, Error& e
 }
 
 Status SqliteConnection::createIndex(const IndexDefinition& definition, Error& err) {
-  if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
+  if (!canChangeSchema(err)) return Status::Failed;
   if (!isPlainIdentifier(definition.name)) return badName(err, "index", definition.name);
   std::string table;
   if (existingTable(definition.table, table, err) != Status::Ok) return Status::Failed;
@@ -139,24 +139,6 @@ Status SqliteConnection::createIndex(const IndexDefinition& definition, Error& e
                               err))
     return Status::Failed;
   return run(ddl, {}, "Index '" + definition.name + "' could not be created on table '" + table + "'.", err);
-}
-
-Status SqliteConnection::dropTable(const std::string& name, Error& err) {
-  if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
-  std::string table;
-  if (existingTable(name, table, err) != Status::Ok) return Status::Failed;
-  if (run("DROP TABLE " + core_->dialect().quoteIdentifier(table), {},
-          "Table '" + table + "' could not be dropped.", err) != Status::Ok)
-    return Status::Failed;
-  return removePassword(table, err);
-}
-
-Status SqliteConnection::setTablePassword(const std::string& table, const std::string& password,
-                                          Error& err) {
-  if (!core_->usable(err) || !checkWritable(err)) return Status::Failed;
-  std::string stored;
-  if (existingTable(table, stored, err) != Status::Ok) return Status::Failed;
-  return storePassword(stored, password, err);
 }
 
 }  // namespace engine::sqlite

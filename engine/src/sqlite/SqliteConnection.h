@@ -18,12 +18,11 @@ class SqliteConnection final : public common::ConnectionBase {
   Status tableNames(std::vector<std::string>& out, Error& err) override;
   Status createTable(const TableDefinition& definition, Error& err) override;
   Status createIndex(const IndexDefinition& definition, Error& err) override;
-  Status dropTable(const std::string& name, Error& err) override;
-  Status setTablePassword(const std::string& table, const std::string& password,
-                          Error& err) override;
 
  private:
-  Status existingTable(const std::string& name, std::string& stored, Error& err);
+  bool canChangeSchema(Error& err) override { return core_->usable(err) && checkWritable(err); }
+  Status existingTable(const std::string& name, std::string& stored, Error& err) override;
+  const sql::SqlDialect& dialect() const override { return core_->dialect(); }
   Status passwordHashes(const std::string& table, std::vector<std::string>& out,
                         Error& err) override;
   bool checkWritable(Error& err) const;
