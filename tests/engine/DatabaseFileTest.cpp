@@ -112,6 +112,64 @@ TEST(DatabaseFiles, CompanionFilesTakeTheDatabasePermissions) {
   }
 }
 
+// The connection reads the file through a mapping of it. Another program
+// grows the file far past what was mapped, changes a row already read, and
+// shrinks the file again (VACUUM), each time moving its changes from the
+// WAL into the database file: every read afterwards sees the file as it now
+// is, and none reaches past its end.
+TEST(DatabaseFiles, AnotherProgramsChangesAreSeenAsTheFileGrowsAndShrinks) {
+  SqliteAlias alias;
+  std::unique_ptr<engine::Connection> conn;
+  std::unique_ptr<engine::Table> table;
+  engine::Row row;
+  ASSERT_NO_FATAL_FAILURE(alias.createPeople("Anna", conn, table, row));
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(alias.file.c_str(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 5000);
+  auto otherRuns = [&](const std::string& sql) {
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(other, (sql + "; PRAGMA wal_checkpoint(TRUNCATE)").c_str(), nullptr, nullptr, &message),
+              SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+  };
+  struct stat file {};
+  auto fileSize = [&] { return stat(alias.file.c_str(), &file) == 0 ? file.st_size : -1; };
+  engine::Error err;
+  auto name = [&](Status st, const engine::Row& found) {
+    EXPECT_EQ(st, Status::Ok) << describe(err);
+    return st == Status::Ok ? found.values.at(1).asText() : std::string();
+  };
+  auto rows = [&] {
+    std::int64_t n = -1;
+    EXPECT_EQ(table->count(n, err), Status::Ok) << describe(err);
+    return n;
+  };
+  engine::Row found;
+  ASSERT_EQ(table->setOrder(0, err), Status::Ok) << describe(err);  // by ID
+  ASSERT_EQ(name(table->first(found, err), found), "Anna");
+  const auto smallSize = fileSize();
+
+  otherRuns("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO PEOPLE SELECT i, 'Name ' || i FROM n");
+  const auto grownSize = fileSize();
+  ASSERT_GT(grownSize, smallSize + 200000);
+  EXPECT_EQ(name(table->last(found, err), found), "Name 20000");
+  EXPECT_EQ(name(table->seekKey({Value::integer(12345)}, found, err), found), "Name 12345");
+  EXPECT_EQ(rows(), 20000);
+
+  otherRuns("UPDATE PEOPLE SET NAME = 'Béla' WHERE ID = 1");
+  EXPECT_EQ(name(table->reread(row, found, err), found), "Béla");
+
+  otherRuns("DELETE FROM PEOPLE WHERE ID > 1; VACUUM");
+  EXPECT_LT(fileSize(), grownSize / 10) << "the file did not shrink";
+  EXPECT_EQ(name(table->last(found, err), found), "Béla");
+  EXPECT_EQ(table->seekKey({Value::integer(12345)}, found, err), Status::NoRecord) << describe(err);
+  EXPECT_EQ(rows(), 1);
+  sqlite3_close(other);
+}
+
 TEST(NetworkFileSystems, TypesThatReachAnotherMachine) {
   struct Case {
     long magic;

@@ -21,6 +21,16 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+// SQLite reads a local database through a mapping of the file of up to this
+// size instead of copying each page into its own cache (2 MB by default,
+// far less than a large table). A page that is not in that cache then costs
+// no read call, so a search or a list reached at random costs about the same
+// on a million rows as on a thousand. Other programs' changes are still seen:
+// SQLite drops the mapping whenever another connection changed the file.
+// Files on a network file system are read the usual way: a failed read in
+// a mapping would end the process instead of returning an error.
+constexpr const char* kMapFile = "PRAGMA mmap_size = 1073741824";
+
 // Root may write anything, so the permission bits are checked as well.
 bool writableByUs(const std::string& path) {
   struct stat st {};
@@ -70,7 +80,8 @@ class SqliteDriver final : public Driver {
       err.set(code::kConnectFailed, "Database file '" + path + "' cannot be created: " + std::strerror(errno) + ".");
       return Status::Failed;
     }
-    const bool writable = remote.empty() && (!exists || (writableByUs(path) && writableByUs(folder)));
+    const bool local = remote.empty();
+    const bool writable = local && (!exists || (writableByUs(path) && writableByUs(folder)));
     int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
                 (request.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
@@ -91,7 +102,8 @@ class SqliteDriver final : public Driver {
     }
     Error probe;
     if (core->query("SELECT count(*) FROM sqlite_master", {}, nullptr, probe) != Status::Ok ||
-        (writable && core->query("PRAGMA journal_mode = WAL", {}, nullptr, probe) != Status::Ok)) {
+        (writable && core->query("PRAGMA journal_mode = WAL", {}, nullptr, probe) != Status::Ok) ||
+        (local && core->query(kMapFile, {}, nullptr, probe) != Status::Ok)) {
       err.set(code::kConnectFailed, "'" + path + "' is not a usable database file.");
       if (probe.texts.size() > 1) err.texts.push_back(probe.texts[1]);
       return Status::Failed;
