@@ -169,9 +169,10 @@ int RunOurs(const ProbeArgs& args) {
          }));
 
   ReportWrites(table1, args.participants, rng);
+  const double mapped = MappedKb(args.database);
   cursors.clear();
   data::Session::Instance().Shutdown();
-  ReportPeakMemory("peak_kb");
+  ReportPeakMemory("peak_kb", mapped);
   return 0;
 }
 

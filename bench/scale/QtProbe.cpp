@@ -136,9 +136,10 @@ int RunQt(int argc, char** argv, const ProbeArgs& args) {
            const auto key = 1 + static_cast<qlonglong>(rng() % args.participants);
            presenters->match(presenters->index(0, razon), Qt::EditRole, key, 1, Qt::MatchExactly);
          }));
+  const double mapped = MappedKb(args.database);
   panes.clear();
   QSqlDatabase::database(kConnection).close();
-  ReportPeakMemory("peak_kb");
+  ReportPeakMemory("peak_kb", mapped);
   return 0;
 }
 

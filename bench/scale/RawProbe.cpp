@@ -61,6 +61,8 @@ sqlite3* OpenDatabase(const std::string& file) {
     sqlite3_close(db);
     throw std::runtime_error("cannot open " + file);
   }
+  // Read as the engine's connection reads a local file: through a mapping.
+  sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -170,8 +172,9 @@ int RunRaw(const ProbeArgs& args) {
              if (row.Int(4) != Statement::kNull) exact.Run({row.Int(4)});
            }));
   }
+  const double mapped = MappedKb(args.database);
   sqlite3_close(db);
-  ReportPeakMemory("peak_kb");
+  ReportPeakMemory("peak_kb", mapped);
   return 0;
 }
 

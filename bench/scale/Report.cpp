@@ -84,15 +84,41 @@ struct SizeFigures {
   Figures ours, raw, qt, pg;
 };
 
-SizeFigures Measure(const std::string& dir, std::int64_t size, const std::string& pgConfig) {
-  const std::string n = std::to_string(size);
-  const std::string db = std::filesystem::absolute(dir + "/scale-" + n + ".db").string();
-  if (!std::filesystem::exists(db)) throw std::runtime_error("missing " + db + " (run bench_generate)");
-  const std::string ini = std::filesystem::absolute(dir + "/scale-" + n + ".ini").string();
-  std::ofstream(ini) << "[ABI]\nDRIVER=SQLITE\nPATH=" << db << "\n[NOCI]\nDRIVER=SQLITE\nPATH="
-                     << WithoutNameIndexPath(db) << "\n";
-  setenv("EVENTS_ENGINE_CONFIG", ini.c_str(), 1);
+// Our probe and the raw one run this many times, the sizes taking turns,
+// and each figure keeps its lowest value: a burst of other work on a shared
+// machine then spoils one run rather than the comparison between sizes.
+constexpr int kRounds = 3;
+
+void KeepLowest(Figures& best, const Figures& run) {
+  for (const auto& [key, value] : run) {
+    auto [it, added] = best.emplace(key, value);
+    if (!added) it->second = std::min(it->second, value);
+  }
+}
+
+struct SizeFiles {
+  std::string n, db, ini;
+};
+
+// The size's database and a configuration file naming it (alias ABI, and
+// NOCI for its copy without the name index), which the engine is pointed at.
+SizeFiles UseSize(const std::string& dir, std::int64_t size) {
+  SizeFiles f;
+  f.n = std::to_string(size);
+  f.db = std::filesystem::absolute(dir + "/scale-" + f.n + ".db").string();
+  if (!std::filesystem::exists(f.db)) throw std::runtime_error("missing " + f.db + " (run bench_generate)");
+  f.ini = std::filesystem::absolute(dir + "/scale-" + f.n + ".ini").string();
+  std::ofstream(f.ini) << "[ABI]\nDRIVER=SQLITE\nPATH=" << f.db << "\n[NOCI]\nDRIVER=SQLITE\nPATH="
+                       << WithoutNameIndexPath(f.db) << "\n";
+  setenv("EVENTS_ENGINE_CONFIG", f.ini.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  return f;
+}
+
+SizeFigures Measure(const std::string& dir, std::int64_t size, const std::string& pgConfig) {
+  const SizeFiles files = UseSize(dir, size);
+  const std::string& n = files.n;
+  const std::string& db = files.db;
   std::cerr << "scale_bench: " << n << " participants\n";
   SizeFigures f;
   f.ours = RunChild({"scale_bench", "probe", "ours", "--db", db, "--n", n});
@@ -104,9 +130,21 @@ SizeFigures Measure(const std::string& dir, std::int64_t size, const std::string
     // Our cursors again, on the same data in PostgreSQL.
     setenv("EVENTS_ENGINE_CONFIG", pgConfig.c_str(), 1);
     f.pg = RunChild({"scale_bench", "probe", "ours", "--db", db, "--n", n, "--alias", "PG" + n});
-    setenv("EVENTS_ENGINE_CONFIG", ini.c_str(), 1);
+    setenv("EVENTS_ENGINE_CONFIG", files.ini.c_str(), 1);
   }
   return f;
+}
+
+// The further rounds of our probe and the raw one (see kRounds).
+void MeasureAgain(const std::string& dir, const std::vector<std::int64_t>& sizes, std::vector<SizeFigures>& all) {
+  for (int round = 1; round < kRounds; ++round) {
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      const SizeFiles files = UseSize(dir, sizes[i]);
+      std::cerr << "scale_bench: " << files.n << " participants, round " << round + 1 << "\n";
+      KeepLowest(all[i].ours, RunChild({"scale_bench", "probe", "ours", "--db", files.db, "--n", files.n}));
+      KeepLowest(all[i].raw, RunChild({"scale_bench", "probe", "raw", "--db", files.db, "--n", files.n}));
+    }
+  }
 }
 
 std::string Micro(const Figures& f, const std::string& key) {
@@ -132,8 +170,12 @@ std::string Ratio(const Figures& ours, const Figures& ref, const std::string& ke
 std::string Mark(bool met) { return met ? "yes" : "**no**"; }
 
 std::string Count(std::int64_t n) {
-  std::string s = std::to_string(n);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ",");
+  const std::string digits = std::to_string(n);
+  std::string s;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) s += ',';
+    s += digits[i];
+  }
   return s;
 }
 
@@ -153,6 +195,7 @@ void WriteSize(std::ostream& out, std::int64_t size, const SizeFigures& f) {
   };
   for (const Operation& op : kOperations) line(op.label, op.key);
   line("Peak memory (kB)", "peak_kb");
+  line("Database pages mapped from the file cache (kB)", "peak_kb_mapped");
   out << "\n";
 }
 
@@ -216,10 +259,16 @@ void WriteStartup(std::ostream& out, const ReportArgs& args) {
 int WriteReport(const ReportArgs& args, std::ostream& out) {
   std::vector<SizeFigures> all;
   for (std::int64_t size : args.sizes) all.push_back(Measure(args.dataDir, size, args.pgConfig));
+  MeasureAgain(args.dataDir, args.sizes, all);
   out << "Times are per call in microseconds (best batch mean; writes: median of single calls, each "
          "committed). \"1/250\" means ours takes 1/250 of the reference's time. The raw engine is the "
-         "prepared SQLite keyset query through the C API; the Qt peer is QSqlRelationalTableModel with "
-         "QDataWidgetMapper (its Last fetches every row first). Each column comes from its own process.\n\n";
+         "prepared SQLite keyset query through the C API, reading the file as our SQLite connection does "
+         "(through a mapping of it); the Qt peer is QSqlRelationalTableModel with QDataWidgetMapper (its "
+         "Last fetches every row first). Each column comes from its own process; ours and the raw engine "
+         "run " << kRounds << " times, the sizes taking turns, and each of their figures is the lowest of "
+         "those runs. Peak memory is the process's peak resident set less the database pages it had "
+         "mapped from the file system's cache (shared with other processes, given back under memory "
+         "pressure), which are shown on their own line.\n\n";
   for (std::size_t i = 0; i < all.size(); ++i) WriteSize(out, args.sizes[i], all[i]);
   if (all.size() > 1) WriteTargets(out, args, all.front(), all.back());
   WriteStartup(out, args);

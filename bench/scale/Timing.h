@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 
@@ -43,11 +46,41 @@ inline double Once(const std::function<void()>& op) {
 
 inline void Report(const std::string& key, double value) { std::printf("%s %.6g\n", key.c_str(), value); }
 
-// The process's peak resident set, in kilobytes.
-inline void ReportPeakMemory(const std::string& key) {
+// Kilobytes of `database` resident in this process's mappings of it: pages
+// that SQLite maps from the file system's cache, shared with every other
+// process and given back under memory pressure. Asked while the database is
+// still open; these pages only grow while a probe runs.
+inline double MappedKb(const std::string& database) {
+  std::error_code error;
+  const std::string file = std::filesystem::weakly_canonical(database, error).string();
+  double mapped = 0;
+  bool inFile = false;
+  std::ifstream maps("/proc/self/smaps");
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first)) continue;
+    if (first.back() != ':') {  // a mapping's first line: range, perms, offset, device, inode, path
+      std::string perms, offset, device, inode, path;
+      words >> perms >> offset >> device >> inode >> path;
+      inFile = !file.empty() && path == file;
+    } else if (inFile && first == "Rss:") {
+      double kb = 0;
+      words >> kb;
+      mapped += kb;
+    }
+  }
+  return mapped;
+}
+
+// The process's peak resident set in kilobytes, less the database pages it
+// had mapped (see MappedKb; reported apart as key + "_mapped"): the peak of
+// the process's own memory.
+inline void ReportPeakMemory(const std::string& key, double mappedKb) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  Report(key, static_cast<double>(usage.ru_maxrss));
+  Report(key, static_cast<double>(usage.ru_maxrss) - mappedKb);
+  Report(key + "_mapped", mappedKb);
 }
 
 }  // namespace scale
