@@ -84,9 +84,10 @@ struct SizeFigures {
   Figures ours, raw, qt, pg;
 };
 
-// Our probe and the raw one run this many times, the sizes taking turns,
-// and each figure keeps its lowest value: a burst of other work on a shared
-// machine then spoils one run rather than the comparison between sizes.
+// Our probes (SQLite, and PostgreSQL where measured) and the raw one run
+// this many times, the sizes taking turns, and each figure keeps its lowest
+// value: a burst of other work on a shared machine then spoils one run
+// rather than the comparison between sizes.
 constexpr int kRounds = 3;
 
 void KeepLowest(Figures& best, const Figures& run) {
@@ -135,14 +136,19 @@ SizeFigures Measure(const std::string& dir, std::int64_t size, const std::string
   return f;
 }
 
-// The further rounds of our probe and the raw one (see kRounds).
-void MeasureAgain(const std::string& dir, const std::vector<std::int64_t>& sizes, std::vector<SizeFigures>& all) {
+// The further rounds of our probes and the raw one (see kRounds).
+void MeasureAgain(const std::string& dir, const std::vector<std::int64_t>& sizes, const std::string& pgConfig,
+                  std::vector<SizeFigures>& all) {
   for (int round = 1; round < kRounds; ++round) {
     for (std::size_t i = 0; i < sizes.size(); ++i) {
       const SizeFiles files = UseSize(dir, sizes[i]);
       std::cerr << "scale_bench: " << files.n << " participants, round " << round + 1 << "\n";
       KeepLowest(all[i].ours, RunChild({"scale_bench", "probe", "ours", "--db", files.db, "--n", files.n}));
       KeepLowest(all[i].raw, RunChild({"scale_bench", "probe", "raw", "--db", files.db, "--n", files.n}));
+      if (pgConfig.empty()) continue;
+      setenv("EVENTS_ENGINE_CONFIG", pgConfig.c_str(), 1);
+      KeepLowest(all[i].pg,
+                 RunChild({"scale_bench", "probe", "ours", "--db", files.db, "--n", files.n, "--alias", "PG" + files.n}));
     }
   }
 }
@@ -259,14 +265,14 @@ void WriteStartup(std::ostream& out, const ReportArgs& args) {
 int WriteReport(const ReportArgs& args, std::ostream& out) {
   std::vector<SizeFigures> all;
   for (std::int64_t size : args.sizes) all.push_back(Measure(args.dataDir, size, args.pgConfig));
-  MeasureAgain(args.dataDir, args.sizes, all);
+  MeasureAgain(args.dataDir, args.sizes, args.pgConfig, all);
   out << "Times are per call in microseconds (best batch mean; writes: median of single calls, each "
          "committed). \"1/250\" means ours takes 1/250 of the reference's time. The raw engine is the "
          "prepared SQLite keyset query through the C API, reading the file as our SQLite connection does "
          "(through a mapping of it); the Qt peer is QSqlRelationalTableModel with QDataWidgetMapper (its "
-         "Last fetches every row first). Each column comes from its own process; ours and the raw engine "
-         "run " << kRounds << " times, the sizes taking turns, and each of their figures is the lowest of "
-         "those runs. Peak memory is the process's peak resident set less the database pages it had "
+         "Last fetches every row first). Each column comes from its own process; ours (on both drivers) and the "
+         "raw engine run " << kRounds << " times, the sizes taking turns, and each of their figures is the "
+         "lowest of those runs. Peak memory is the process's peak resident set less the database pages it had "
          "mapped from the file system's cache (shared with other processes, given back under memory "
          "pressure), which are shown on their own line.\n\n";
   for (std::size_t i = 0; i < all.size(); ++i) WriteSize(out, args.sizes[i], all[i]);
