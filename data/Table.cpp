@@ -196,6 +196,7 @@ void TTable::SetValueAt(int field, const engine::Value& v) {
 }
 
 void TTable::ShowRow(const engine::Row* row) {
+  impl_->neighbours = {};
   if (row != nullptr) {
     impl_->current = *row;
     impl_->values = row->values;

@@ -66,7 +66,9 @@ class TTable : public TComponent {
   // Exact search on the order's first field; on success the row is current.
   bool LocateKey(const engine::Value& key);
   // Case-insensitive prefix search on a field; on success the row is current.
-  bool LocatePrefix(const TField& field, const std::string& prefix);
+  // With `reach` > 0 the same request reads up to that many records on each
+  // side of it, which the next Window() shows without reading again.
+  bool LocatePrefix(const TField& field, const std::string& prefix, int reach = 0);
   // Moves by a signed count, stopping at either end; returns the count moved.
   int MoveBy(int distance);
   // Up to `count` consecutive records around the current one, the current

@@ -29,6 +29,15 @@ struct TTable::Impl {
   // The rows of the last Window(), so that GoTo can find them again.
   std::vector<engine::Row> window;
 
+  // Records on both sides of the current one, read with the search that
+  // made it current, for the Window() that follows; dropped by that
+  // Window() and whenever another record becomes current.
+  struct Neighbours {
+    bool held = false;
+    int reach = 0;  // read up to this many on each side
+    std::vector<engine::Row> preceding, following;
+  } neighbours;
+
   std::vector<TDataSource*> sources;
 };
 

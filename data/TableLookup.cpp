@@ -31,13 +31,21 @@ bool TTable::LocateKey(const engine::Value& key) {
   return true;
 }
 
-bool TTable::LocatePrefix(const TField& field, const std::string& prefix) {
+bool TTable::LocatePrefix(const TField& field, const std::string& prefix, int reach) {
   RequireActive();
   LeaveRecord();
   engine::Error err;
   engine::Row row;
-  if (!Found(impl_->table->seekPrefix(field.Index(), prefix, row, err), err)) return false;
+  Impl::Neighbours neighbours;
+  const engine::Status status =
+      reach > 0 ? impl_->table->seekPrefixAround(field.Index(), prefix, reach, row, neighbours.preceding,
+                                                 neighbours.following, err)
+                : impl_->table->seekPrefix(field.Index(), prefix, row, err);
+  if (!Found(status, err)) return false;
   ShowRow(&row);
+  neighbours.held = reach > 0;
+  neighbours.reach = reach;
+  impl_->neighbours = std::move(neighbours);
   bof_ = eof_ = false;
   NotifyRecord(nullptr);
   return true;
@@ -62,9 +70,10 @@ int TTable::MoveBy(int distance) {
 std::vector<std::vector<engine::Value>> TTable::Window(int before, int count, int& currentIndex) {
   currentIndex = -1;
   impl_->window.clear();
+  Impl::Neighbours held = std::move(impl_->neighbours);
+  impl_->neighbours = {};
   if (!Active() || !hasRecord_ || count <= 0) return {};
   before = std::clamp(before, 0, count - 1);
-  engine::Table& table = *impl_->table;
 
   // While inserting, the new record stands in front of the one that was
   // current, so the rows after it begin with that record.
@@ -72,21 +81,26 @@ std::vector<std::vector<engine::Value>> TTable::Window(int before, int count, in
   const bool anchored = !inserting || impl_->hadRecordBeforeInsert;
   const engine::Row& anchor = inserting ? impl_->beforeInsert : impl_->current;
 
-  std::vector<engine::Row> preceding = anchored ? Scan(table, anchor, false, before) : std::vector<engine::Row>{};
-  const int afterWanted = count - 1 - static_cast<int>(preceding.size());
-  std::vector<engine::Row> following;
-  if (inserting && anchored && afterWanted > 0) {
-    following.push_back(anchor);
-    for (auto& row : Scan(table, anchor, true, afterWanted - 1)) following.push_back(std::move(row));
-  } else if (!inserting) {
-    following = Scan(table, anchor, true, afterWanted);
+  // Enough records on each side for any split of the window, read in one
+  // request (or with the search that made the record current).
+  const int reach = count - 1;
+  std::vector<engine::Row> preceding, following;
+  if (held.held && state_ == TDataSetState::Browse && held.reach >= reach) {
+    preceding = std::move(held.preceding);
+    following = std::move(held.following);
+  } else if (anchored) {
+    engine::Error err;
+    Found(impl_->table->around(anchor, reach, inserting ? reach - 1 : reach, preceding, following, err), err);
+    if (inserting) following.insert(following.begin(), anchor);
   }
-  // At the end of the order, fill up with records from before.
-  const int missing = afterWanted - static_cast<int>(following.size());
-  if (anchored && missing > 0 && static_cast<int>(preceding.size()) == before) {
-    const engine::Row& from = preceding.empty() ? anchor : preceding.back();
-    for (auto& row : Scan(table, from, false, missing)) preceding.push_back(std::move(row));
-  }
+  // `before` records in front as far as there are, the rest after; at the
+  // end of the order, filled up with more records from before.
+  const int have = static_cast<int>(preceding.size()), haveAfter = static_cast<int>(following.size());
+  int takeBefore = std::min(before, have);
+  const int takeAfter = std::min(count - 1 - takeBefore, haveAfter);
+  if (takeBefore == before) takeBefore = std::min(have, count - 1 - takeAfter);
+  preceding.resize(static_cast<std::size_t>(takeBefore));
+  following.resize(static_cast<std::size_t>(takeAfter));
 
   engine::Row shown = impl_->current;
   shown.values = impl_->values;

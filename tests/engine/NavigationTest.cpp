@@ -85,6 +85,61 @@ TEST_P(Navigation, WalksEqualPlainOrderByInBothDirectionsAndFromTheMiddle) {
   }
 }
 
+// Both sides of a row in one call: the same rows as the two scans, at the
+// ends of the order, with either side not asked for, and under a filter.
+TEST_P(Navigation, AroundGivesBothSidesAsTheScansDo) {
+  const std::vector<std::pair<int, std::string>> orders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
+  auto ids = [&](const std::vector<engine::Row>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(idOf(r));
+    return out;
+  };
+  for (const auto& [index, orderBy] : orders) {
+    engine::Error err;
+    ASSERT_EQ(table_->setOrder(index, err), engine::Status::Ok);
+    const auto expected = directOrder("N", "ID", orderBy);
+    engine::Row first;
+    std::vector<engine::Row> all;
+    ASSERT_EQ(table_->first(first, err), engine::Status::Ok);
+    ASSERT_EQ(table_->scan(first, true, 100, all, err), engine::Status::Ok);
+    all.insert(all.begin(), first);
+    ASSERT_EQ(all.size(), expected.size());
+    for (int at : {0, 1, 30, 58, 59}) {
+      for (const auto& [before, after] : {std::pair(3, 4), std::pair(0, 2), std::pair(2, 0), std::pair(70, 70)}) {
+        SCOPED_TRACE(orderBy + ", row " + std::to_string(at) + ", " + std::to_string(before) + " before, " +
+                     std::to_string(after) + " after");
+        std::vector<engine::Row> preceding = {engine::Row{}}, following = {engine::Row{}};
+        ASSERT_EQ(table_->around(all[static_cast<std::size_t>(at)], before, after, preceding, following, err),
+                  engine::Status::Ok)
+            << describe(err);
+        std::vector<std::string> wantBefore(expected.begin() + std::max(0, at - before), expected.begin() + at);
+        std::reverse(wantBefore.begin(), wantBefore.end());
+        const std::vector<std::string> wantAfter(expected.begin() + at + 1,
+                                                 expected.begin() + std::min(60, at + 1 + after));
+        EXPECT_EQ(ids(preceding), wantBefore);
+        EXPECT_EQ(ids(following), wantAfter);
+      }
+    }
+  }
+  // Under a filter the rows it hides are stepped over, as the scans do.
+  engine::Error err;
+  ASSERT_EQ(table_->setOrder(1, err), engine::Status::Ok);
+  ASSERT_EQ(table_->setFilter("K1 = 1", false, err), engine::Status::Ok) << describe(err);
+  table_->setFilterActive(true);
+  engine::Row at;
+  ASSERT_EQ(table_->first(at, err), engine::Status::Ok);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(table_->next(at, at, err), engine::Status::Ok);
+  std::vector<engine::Row> preceding, following, scannedBefore, scannedAfter;
+  ASSERT_EQ(table_->around(at, 9, 9, preceding, following, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(table_->scan(at, false, 9, scannedBefore, err), engine::Status::Ok);
+  ASSERT_EQ(table_->scan(at, true, 9, scannedAfter, err), engine::Status::Ok);
+  EXPECT_EQ(ids(preceding), ids(scannedBefore));
+  EXPECT_EQ(ids(following), ids(scannedAfter));
+  EXPECT_EQ(preceding.size(), 5u);
+  EXPECT_EQ(following.size(), 9u);
+  for (const auto& r : following) EXPECT_EQ(r.values[1], V::integer(1));
+}
+
 TEST_P(Navigation, StepsFromARowThatNoLongerExists) {
   engine::Error err;
   ASSERT_EQ(table_->setOrder(1, err), engine::Status::Ok);
@@ -297,6 +352,51 @@ TEST_P(Search, ExactKeyMayNameEveryFieldOfTheOrderAndNoMore) {
                               : st == engine::Status::NoRecord ? "none"
                                                                : describe(err);
     EXPECT_EQ(found, c.found);
+  }
+}
+
+// A prefix search with the rows around the row found, in one call: the
+// neighbours stand in the cursor's order, which need not be the order the
+// search follows (the folded name's index); nothing around a row not found.
+TEST_P(Search, PrefixAroundGivesTheRowFoundWithItsNeighboursInTheCursorOrder) {
+  fill(true);
+  auto ids = [](const std::vector<engine::Row>& rows) {
+    std::string out;
+    for (const auto& r : rows) out += (out.empty() ? "" : " ") + show(r.values[0]);
+    return out;
+  };
+  struct Case {
+    int order;           // 0: the primary key ID, 1: IX_NEV (NEV may be NULL)
+    const char* filter;  // "" for none
+    const char* prefix;
+    int reach;
+    const char* expected;  // "found | before, nearest first | after"
+  };
+  const std::vector<Case> cases = {
+      {0, "", "ő", 2, "3 | 2 1 | 4 5"},
+      {0, "", "ő", 8, "3 | 2 1 | 4 5 6"},
+      {0, "", "ZO", 8, "2 | 1 | 3 4 5 6"},
+      {0, "", "áb", 3, "6 | 5 4 3 | "},
+      {0, "", "x", 3, "none |  | "},
+      {0, "ID > 2", "ő", 8, "3 |  | 4 5 6"},
+      {0, "ID > 2", "zo", 8, "none |  | "},
+      {0, "ID > 9", "o", 8, "none |  | "},
+      {1, "", "ő", 8, "3 | 1 6 5 2 4 | "},
+      {1, "", "or", 2, "4 |  | 2 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.order) + " / " + c.filter + " / " + c.prefix);
+    engine::Error err;
+    ASSERT_EQ(table_->setOrder(c.order, err), engine::Status::Ok);
+    ASSERT_EQ(table_->setFilter(c.filter, false, err), engine::Status::Ok) << describe(err);
+    table_->setFilterActive(*c.filter != 0);
+    engine::Row found;
+    std::vector<engine::Row> before = {engine::Row{}}, after = {engine::Row{}};
+    const auto st = table_->seekPrefixAround(1, c.prefix, c.reach, found, before, after, err);
+    ASSERT_NE(st, engine::Status::Failed) << describe(err);
+    const std::string got =
+        (st == engine::Status::Ok ? show(found.values[0]) : std::string("none")) + " | " + ids(before) + " | " + ids(after);
+    EXPECT_EQ(got, c.expected);
   }
 }
 

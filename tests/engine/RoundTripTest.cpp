@@ -41,6 +41,7 @@ TEST_P(RoundTrips, OpeningReadsTheCatalogOnceAndEveryMoveIsOneRoundTrip) {
   std::unique_ptr<engine::Table> t, again, other;
   engine::Error err;
   Row row, next;
+  std::vector<Row> before, after;
   struct Step {
     const char* what;
     std::function<void()> work;
@@ -63,12 +64,24 @@ TEST_P(RoundTrips, OpeningReadsTheCatalogOnceAndEveryMoveIsOneRoundTrip) {
        }, 1},
       {"prefix search", [&] { ASSERT_EQ(again->seekPrefix(1, "na", row, err), Status::Ok); }, 1},
       {"prefix search again, statement prepared", [&] { ASSERT_EQ(again->seekPrefix(1, "k", row, err), Status::Ok); }, 1},
+      {"rows on both sides of a row", [&] { ASSERT_EQ(again->around(row, 3, 3, before, after, err), Status::Ok); }, 1},
+      {"prefix search with the rows around the row found, key order", [&] {
+         ASSERT_EQ(again->setOrder(0, err), Status::Ok);
+         ASSERT_EQ(again->seekPrefixAround(1, "na", 8, row, before, after, err), Status::Ok);
+       }, 1},
+      // The neighbours of the row found are stepped to on the server only in
+      // an order whose parts are never NULL; the folded name may be.
+      {"prefix search with the rows around it, order of a name that may be NULL", [&] {
+         ASSERT_EQ(again->setOrder(1, err), Status::Ok);
+         ASSERT_EQ(again->seekPrefixAround(1, "k", 8, row, before, after, err), Status::Ok);
+       }, 2},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     EXPECT_EQ(trips(s.work), s.expected) << describe(err);
   }
   EXPECT_EQ(row.values[1], Value::text("Kiss"));
+  EXPECT_EQ(before.size() + after.size(), 4u);
 }
 
 TEST_P(RoundTrips, AFailedStatementLeavesTheConnectionUsable) {

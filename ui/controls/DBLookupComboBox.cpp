@@ -234,7 +234,9 @@ void TDBLookupComboBox::Search(const QString& character) {
   if (!search.BeginCharacter()) return;  // full: the character is dropped
   bool found = false;
   try {
-    found = ListTable()->LocatePrefix(*listField_, search.Extended(character).toStdString());
+    // In the open list, the rows around the record found come with it.
+    found = ListTable()->LocatePrefix(*listField_, search.Extended(character).toStdString(),
+                                      listOpen_ ? LookupList::kWindowReach : 0);
   } catch (const std::exception&) {
     search.Append(character);  // silently, as if found
     return;

@@ -113,10 +113,11 @@ void LookupList::Prepare(const Source& source, const engine::Value& highlight, b
   Reload();
   // The list has as many rows as records when they are 1 to 6, else 7. The
   // window just read holds every record exactly when there are fewer than 7,
-  // which tells the count without counting through the list table.
+  // which tells the count without counting through the list table; and the
+  // window just read is the one the list needs.
   if (windowSize_ >= 1 && windowSize_ < kMaxRows) {
     rowCount_ = windowSize_;
-    Reload();
+    Fit();
   }
   resize(width(), rowCount_ * RowHeight() + 2 * kBorder);
 }
@@ -141,12 +142,14 @@ void LookupList::Conceal() {
 void LookupList::Reload() {
   // One record beyond each edge of the rows shown tells the scroll bar
   // whether the list can scroll further.
-  int current = -1;
-  auto window = source_.table->Window(currentRow_ + 1, rowCount_ + 2, current);
-  windowSize_ = static_cast<int>(window.size());
-  const ListPage page = FitPage(static_cast<int>(window.size()), current, currentRow_, rowCount_);
-  rows_.assign(std::make_move_iterator(window.begin() + page.first),
-               std::make_move_iterator(window.begin() + page.first + page.count));
+  window_ = source_.table->Window(currentRow_ + 1, rowCount_ + 2, windowCurrent_);
+  windowSize_ = static_cast<int>(window_.size());
+  Fit();
+}
+
+void LookupList::Fit() {
+  const ListPage page = FitPage(windowSize_, windowCurrent_, currentRow_, rowCount_);
+  rows_.assign(window_.begin() + page.first, window_.begin() + page.first + page.count);
   currentRow_ = page.currentRow;
   atStart_ = page.atStart;
   atEnd_ = page.atEnd;

@@ -45,6 +45,9 @@ class LookupList : public QWidget {
  public:
   static constexpr int kMaxRows = 7;
   static constexpr int kBorder = 1;
+  // Records a window of the list reads on each side of the current one at
+  // most: the rows shown and one beyond them.
+  static constexpr int kWindowReach = kMaxRows + 1;
 
   struct Source {
     data::TTable* table = nullptr;
@@ -101,7 +104,11 @@ class LookupList : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Reads the window around the list cursor's current record, then fits it.
   void Reload();
+  // Shows the part of the window last read that puts the current record on
+  // `currentRow_` of `rowCount_` rows.
+  void Fit();
   engine::Value KeyOf(int row) const;
   engine::Value CurrentKey() const;
   bool Locate(const engine::Value& key);
@@ -112,6 +119,8 @@ class LookupList : public QWidget {
   void SyncScrollBar();
 
   Source source_;
+  std::vector<std::vector<engine::Value>> window_;  // last read; the current record at windowCurrent_
+  int windowCurrent_ = -1;
   std::vector<std::vector<engine::Value>> rows_;
   int rowCount_ = kMaxRows;
   int currentRow_ = 0;  // row of the list cursor's current record

@@ -18,7 +18,7 @@
 namespace engine {
 
 // Bumped whenever a class below changes its layout or virtual table.
-inline constexpr std::uint32_t kApiVersion = 1;
+inline constexpr std::uint32_t kApiVersion = 2;
 
 // ---------------------------------------------------------------------------
 // Error codes. Texts are the engine's own wording; codes are stable.
@@ -225,6 +225,11 @@ class Table {
   // Up to `count` rows following `from` (forward) or preceding it (backward,
   // returned nearest first), `from` itself excluded.
   virtual Status scan(const Row& from, bool forward, int count, std::vector<Row>& out, Error& err) = 0;
+  // The rows on both sides of `at` in one request: up to `before` rows
+  // preceding it (nearest first) and up to `after` following it, as two
+  // scans would give them.
+  virtual Status around(const Row& at, int before, int after, std::vector<Row>& preceding,
+                        std::vector<Row>& following, Error& err) = 0;
   // First row in the order whose leading order fields equal `key`
   // (key.size() <= number of order fields). Text compared with regard to case.
   virtual Status seekKey(const std::vector<Value>& key, Row& out, Error& err) = 0;
@@ -232,6 +237,11 @@ class Table {
   // folding). In the order of a case-insensitive index on the field where
   // the table has one, otherwise in the current order.
   virtual Status seekPrefix(int field, const std::string& prefix, Row& out, Error& err) = 0;
+  // seekPrefix and, in the same request, up to `reach` rows on each side of
+  // the row found, as around() gives them (both empty when none is found).
+  virtual Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
+                                  std::vector<Row>& preceding, std::vector<Row>& following,
+                                  Error& err) = 0;
   // The row with this identity as stored now, if it passes the filter.
   virtual Status reread(const Row& of, Row& out, Error& err) = 0;
   virtual Status count(std::int64_t& out, Error& err) = 0;

@@ -96,6 +96,27 @@ class TableBase : public Table {
     return stepRows(from, forward, count, out, err);
   }
 
+  // Two scans, one after the other; a driver that pays a round trip per
+  // request sends them together.
+  Status around(const Row& at, int before, int after, std::vector<Row>& preceding,
+                std::vector<Row>& following, Error& err) override {
+    preceding.clear();
+    following.clear();
+    if (!checkRow(at, err)) return Status::Failed;
+    if (before > 0 && stepRows(at, false, before, preceding, err) != Status::Ok) return Status::Failed;
+    if (after > 0 && stepRows(at, true, after, following, err) != Status::Ok) return Status::Failed;
+    return Status::Ok;
+  }
+
+  Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
+                          std::vector<Row>& preceding, std::vector<Row>& following, Error& err) override {
+    preceding.clear();
+    following.clear();
+    const Status found = seekPrefix(field, prefix, out, err);
+    if (found != Status::Ok) return found;
+    return around(out, reach, reach, preceding, following, err);
+  }
+
   Status reread(const Row& of, Row& out, Error& err) final {
     if (!checkRow(of, err)) return Status::Failed;
     Status st = readById(of.id, true, out, err);

@@ -34,19 +34,6 @@ void select(sql::SqlBuilder& out, const QueryShape& shape, const Condition& cond
   out << orderBy(order, forward) << " LIMIT " << limit;
 }
 
-// Equality on the first `count` parts, written so an index serves it.
-void equalPrefix(sql::SqlBuilder& b, const QueryShape& shape, const std::vector<Value>& values,
-                 std::size_t count) {
-  for (std::size_t j = 0; j < count; ++j) {
-    if (j) b << " AND ";
-    if (values[j].isNull()) {
-      b << shape.parts[j].expr << " IS NULL";
-    } else {
-      b << shape.parts[j].expr << " = " << shape.parts[j].param(b.bind(values[j]));
-    }
-  }
-}
-
 }  // namespace
 
 sql::SqlBuilder endQuery(const QueryShape& shape, bool fromStart, int limit) {
@@ -56,16 +43,40 @@ sql::SqlBuilder endQuery(const QueryShape& shape, bool fromStart, int limit) {
   return out;
 }
 
-sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& position, bool forward,
-                          int limit) {
-  sql::SqlBuilder out(*shape.dialect);
+namespace {
+
+// A step's position: values bound as parameters, or expressions the server
+// computes (never NULL).
+struct Position {
+  const std::vector<Value>* values = nullptr;
+  const std::vector<std::string>* exprs = nullptr;
+  bool isNull(std::size_t i) const { return values && (*values)[i].isNull(); }
+  std::string term(sql::SqlBuilder& b, const QueryPart& part, std::size_t i) const {
+    return part.param(values ? b.bind((*values)[i]) : (*exprs)[i]);
+  }
+};
+
+// Equality on the first `count` parts, written so an index serves it.
+void equalPosition(sql::SqlBuilder& b, const QueryShape& shape, const Position& position, std::size_t count) {
+  for (std::size_t j = 0; j < count; ++j) {
+    if (j) b << " AND ";
+    if (position.isNull(j))
+      b << shape.parts[j].expr << " IS NULL";
+    else
+      b << shape.parts[j].expr << " = " << position.term(b, shape.parts[j], j);
+  }
+}
+
+// Appends the step's UNION ALL of range scans; false when no row can follow.
+bool appendStep(sql::SqlBuilder& out, const QueryShape& shape, const Position& position, bool forward,
+                int limit) {
   const std::string lim = std::to_string(limit);
   int branches = 0;
   auto branch = [&](std::size_t prefix, const Condition& tail) {
     out << (branches++ ? " UNION ALL (" : "(");
     select(out, shape,
            [&](sql::SqlBuilder& b) {
-             equalPrefix(b, shape, position, prefix);
+             equalPosition(b, shape, position, prefix);
              if (prefix) b << " AND ";
              tail(b);
            },
@@ -76,7 +87,7 @@ sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& pos
   for (std::size_t level = parts.size(); level-- > 0;) {
     const QueryPart& part = parts[level];
     const bool larger = forward != part.descending;
-    if (position[level].isNull()) {
+    if (position.isNull(level)) {
       // Nothing lies below NULL; above it, every value.
       if (larger) branch(level, [&](sql::SqlBuilder& b) { b << part.expr << " IS NOT NULL"; });
       continue;
@@ -85,14 +96,14 @@ sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& pos
     // same way, hold a value, and (moving toward smaller values) cannot hide
     // NULLs that the comparison would skip.
     std::size_t top = level;
-    while (top > 0 && parts[top - 1].descending == part.descending && !position[top - 1].isNull() &&
+    while (top > 0 && parts[top - 1].descending == part.descending && !position.isNull(top - 1) &&
            (larger || parts[top].notNull))
       --top;
     branch(top, [&](sql::SqlBuilder& b) {
       std::string lhs, rhs;
       for (std::size_t i = top; i <= level; ++i) {
         lhs += (i > top ? ", " : "") + parts[i].expr;
-        rhs += (i > top ? ", " : "") + parts[i].param(b.bind(position[i]));
+        rhs += (i > top ? ", " : "") + position.term(b, parts[i], i);
       }
       if (top < level) {
         lhs = "ROW(" + lhs + ")";
@@ -104,16 +115,30 @@ sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& pos
       branch(top, [&](sql::SqlBuilder& b) { b << parts[top].expr << " IS NULL"; });
     level = top;
   }
-  if (branches == 0) return sql::SqlBuilder(*shape.dialect);
   if (branches > 1) out << " LIMIT " << lim;
+  return branches > 0;
+}
+
+}  // namespace
+
+sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& position, bool forward,
+                          int limit) {
+  sql::SqlBuilder out(*shape.dialect);
+  if (!appendStep(out, shape, Position{&position, nullptr}, forward, limit)) return sql::SqlBuilder(*shape.dialect);
   return out;
+}
+
+sql::SqlBuilder stepQueryFrom(sql::SqlBuilder head, const QueryShape& shape,
+                              const std::vector<std::string>& position, bool forward, int limit) {
+  appendStep(head, shape, Position{nullptr, &position}, forward, limit);
+  return head;
 }
 
 sql::SqlBuilder keyQuery(const QueryShape& shape, const std::vector<Value>& key, int limit) {
   sql::SqlBuilder out(*shape.dialect);
   const std::string lim = std::to_string(limit);
   Condition condition;
-  if (!key.empty()) condition = [&](sql::SqlBuilder& b) { equalPrefix(b, shape, key, key.size()); };
+  if (!key.empty()) condition = [&](sql::SqlBuilder& b) { equalPosition(b, shape, Position{&key, nullptr}, key.size()); };
   select(out, shape, condition, shape.parts, true, lim);
   return out;
 }

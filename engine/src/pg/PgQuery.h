@@ -51,6 +51,13 @@ sql::SqlBuilder endQuery(const QueryShape& shape, bool fromStart, int limit);
 sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& position, bool forward,
                           int limit);
 
+// The same step from a position that the server computes: `position` holds
+// one SQL expression per part, none of which may be NULL (the order's parts
+// all cannot be NULL). Appended to `head` (a WITH clause that the
+// expressions read, its parameters bound first).
+sql::SqlBuilder stepQueryFrom(sql::SqlBuilder head, const QueryShape& shape,
+                              const std::vector<std::string>& position, bool forward, int limit);
+
 // Rows whose leading parts equal `key`, in order.
 sql::SqlBuilder keyQuery(const QueryShape& shape, const std::vector<Value>& key, int limit);
 

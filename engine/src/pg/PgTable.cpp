@@ -1,6 +1,7 @@
 #include "pg/PgTable.h"
 
 #include <regex>
+#include <tuple>
 
 #include "filter/FilterSql.h"
 #include "text/Fold.h"
@@ -79,27 +80,30 @@ void PgTable::addIdentityParts(std::vector<CursorPart>& parts) const {
   }
 }
 
-Status PgTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
+Row PgTable::decode(const ResultRow& r) const {
   const int ids = static_cast<int>(cat_.identity.exprs.size());
-  return core_->query(
-      q,
-      [&](const ResultRow& r) {
-        Row row;
-        for (int k = 0; k < ids; ++k) {
-          const int f = cat_.identity.fields[static_cast<std::size_t>(k)];
-          if (f >= 0)
-            row.id.push_back(r.value(k, cat_.fields[static_cast<std::size_t>(f)].type));
-          else if (cat_.identity.exprs[0] == "ctid")
-            row.id.push_back(Value::text(r.text(k)));
-          else
-            row.id.push_back(r.value(k, FieldType::Int32));
-        }
-        row.values.reserve(cat_.fields.size());
-        for (std::size_t i = 0; i < cat_.fields.size(); ++i)
-          row.values.push_back(r.value(ids + static_cast<int>(i), cat_.fields[i].type));
-        out.push_back(std::move(row));
-      },
-      err);
+  Row row;
+  for (int k = 0; k < ids; ++k) {
+    const int f = cat_.identity.fields[static_cast<std::size_t>(k)];
+    if (f >= 0)
+      row.id.push_back(r.value(k, cat_.fields[static_cast<std::size_t>(f)].type));
+    else if (cat_.identity.exprs[0] == "ctid")
+      row.id.push_back(Value::text(r.text(k)));
+    else
+      row.id.push_back(r.value(k, FieldType::Int32));
+  }
+  row.values.reserve(cat_.fields.size());
+  for (std::size_t i = 0; i < cat_.fields.size(); ++i)
+    row.values.push_back(r.value(ids + static_cast<int>(i), cat_.fields[i].type));
+  return row;
+}
+
+Statement PgTable::rowsStatement(const sql::SqlBuilder& q, std::vector<Row>& out) const {
+  return Statement{q.sql(), q.params(), [this, &out](const ResultRow& r) { out.push_back(decode(r)); }, nullptr};
+}
+
+Status PgTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
+  return core_->run({rowsStatement(q, out)}, err);
 }
 
 bool PgTable::identityFits(const std::vector<Value>& id) const {
@@ -109,15 +113,34 @@ bool PgTable::identityFits(const std::vector<Value>& id) const {
 Status PgTable::first(Row& out, Error& err) { return oneRow(endQuery(shape_, true, 1), out, err); }
 Status PgTable::last(Row& out, Error& err) { return oneRow(endQuery(shape_, false, 1), out, err); }
 
-Status PgTable::stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err) {
-  if (!checkRow(from, err)) return Status::Failed;
+std::vector<Value> PgTable::positionOf(const Row& row) const {
   std::vector<Value> position;
   for (const CursorPart& p : parts_)
-    position.push_back(p.field < 0 ? from.id[static_cast<std::size_t>(p.idSlot)]
-                                   : from.values[static_cast<std::size_t>(p.field)]);
-  sql::SqlBuilder q = stepQuery(shape_, position, forward, limit);
+    position.push_back(p.field < 0 ? row.id[static_cast<std::size_t>(p.idSlot)]
+                                   : row.values[static_cast<std::size_t>(p.field)]);
+  return position;
+}
+
+Status PgTable::stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err) {
+  if (!checkRow(from, err)) return Status::Failed;
+  sql::SqlBuilder q = stepQuery(shape_, positionOf(from), forward, limit);
   if (q.sql().empty()) return Status::Ok;
   return rows(q, out, err);
+}
+
+Status PgTable::around(const Row& at, int before, int after, std::vector<Row>& preceding,
+                       std::vector<Row>& following, Error& err) {
+  preceding.clear();
+  following.clear();
+  if (!checkRow(at, err)) return Status::Failed;
+  const std::vector<Value> position = positionOf(at);
+  std::vector<Statement> both;
+  for (const auto& [forward, limit, out] : {std::tuple(false, before, &preceding), std::tuple(true, after, &following)}) {
+    if (limit <= 0) continue;
+    sql::SqlBuilder q = stepQuery(shape_, position, forward, limit);
+    if (!q.sql().empty()) both.push_back(rowsStatement(q, *out));
+  }
+  return both.empty() ? Status::Ok : core_->run(both, err);
 }
 
 Status PgTable::seekKey(const std::vector<Value>& key, Row& out, Error& err) {
@@ -125,12 +148,10 @@ Status PgTable::seekKey(const std::vector<Value>& key, Row& out, Error& err) {
   return oneRow(keyQuery(shape_, key, 1), out, err);
 }
 
-Status PgTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
-  if (!checkPrefix(field, prefix, err)) return Status::Failed;
+sql::SqlBuilder PgTable::prefixQuery(int field, const std::string& prefix) const {
   const QueryPart folded = queryPart(CursorPart{field, -1, true, false});
-  const bool indexed = foldedIndexOn(field);
   // The server folds the prefix as it folds the column, so both always agree.
-  if (indexed) {
+  if (foldedIndexOn(field)) {
     // A range on the folded index: [prefix, prefix followed by the highest code point).
     auto condition = [&](sql::SqlBuilder& b) {
       const std::string p = folded.param(b.bind(Value::text(prefix)));
@@ -140,12 +161,56 @@ Status PgTable::seekPrefix(int field, const std::string& prefix, Row& out, Error
     std::vector<QueryPart> order = {folded};
     for (std::size_t k = 0; k < cat_.identity.exprs.size(); ++k)
       order.push_back(queryPart(CursorPart{cat_.identity.fields[k], static_cast<int>(k), false, false}));
-    return oneRow(conditionQuery(shape_, order, condition, 1), out, err);
+    return conditionQuery(shape_, order, condition, 1);
   }
   auto condition = [&](sql::SqlBuilder& b) {
     b << "starts_with(" << folded.expr << ", " << folded.param(b.bind(Value::text(prefix))) << ")";
   };
-  return oneRow(conditionQuery(shape_, shape_.parts, condition, 1), out, err);
+  return conditionQuery(shape_, shape_.parts, condition, 1);
+}
+
+Status PgTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
+  if (!checkPrefix(field, prefix, err)) return Status::Failed;
+  return oneRow(prefixQuery(field, prefix), out, err);
+}
+
+Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
+                                 std::vector<Row>& preceding, std::vector<Row>& following, Error& err) {
+  preceding.clear();
+  following.clear();
+  // The neighbours are stepped to from the found row's position on the
+  // server, which needs an order whose parts are never NULL; otherwise the
+  // search and the neighbours are two requests.
+  bool nullable = false;
+  for (const QueryPart& p : shape_.parts) nullable = nullable || !p.notNull;
+  if (nullable || reach <= 0) return TableBase::seekPrefixAround(field, prefix, reach, out, preceding, following, err);
+  if (!checkPrefix(field, prefix, err)) return Status::Failed;
+
+  const sql::SqlBuilder found = prefixQuery(field, prefix);
+  // The found row under one column name per selected column (an identity
+  // column is also a field), and the order's parts read from it.
+  const std::size_t ids = cat_.identity.exprs.size();
+  std::string columns;
+  for (std::size_t c = 0; c < ids + cat_.fields.size(); ++c)
+    columns += (c ? ", " : "") + std::string("_events_c") + std::to_string(c);
+  std::vector<std::string> position;
+  for (const CursorPart& p : parts_) {
+    const std::size_t column = p.field < 0 ? static_cast<std::size_t>(p.idSlot) : ids + static_cast<std::size_t>(p.field);
+    position.push_back("(SELECT _events_c" + std::to_string(column) + " FROM _events_found)");
+  }
+  sql::SqlBuilder head(core_->dialect());
+  head << "WITH _events_found(" << columns << ") AS (" << found.sql() << ") ";
+  head.params() = found.params();
+
+  std::vector<Row> hit;
+  const Status st = core_->run({rowsStatement(found, hit),
+                                rowsStatement(stepQueryFrom(head, shape_, position, false, reach), preceding),
+                                rowsStatement(stepQueryFrom(head, shape_, position, true, reach), following)},
+                               err);
+  if (st != Status::Ok) return st;
+  if (hit.empty()) return Status::NoRecord;
+  out = std::move(hit.front());
+  return Status::Ok;
 }
 
 void PgTable::identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id) const {

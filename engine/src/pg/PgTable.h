@@ -22,6 +22,10 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   Status last(Row& out, Error& err) override;
   Status seekKey(const std::vector<Value>& key, Row& out, Error& err) override;
   Status seekPrefix(int field, const std::string& prefix, Row& out, Error& err) override;
+  Status around(const Row& at, int before, int after, std::vector<Row>& preceding,
+                std::vector<Row>& following, Error& err) override;
+  Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
+                          std::vector<Row>& preceding, std::vector<Row>& following, Error& err) override;
   Status count(std::int64_t& out, Error& err) override;
 
   Status insert(const std::vector<Value>& values, Row& written, Error& err) override;
@@ -42,6 +46,13 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   void rebuildShape() override;
   QueryPart queryPart(const common::CursorPart& p) const;
   Status rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) override;
+  // A statement of an exchange whose result rows are appended to `out`.
+  Statement rowsStatement(const sql::SqlBuilder& q, std::vector<Row>& out) const;
+  Row decode(const ResultRow& r) const;
+  // The values of the order's parts in `row`.
+  std::vector<Value> positionOf(const Row& row) const;
+  // The first row whose field begins with `prefix`, as seekPrefix reads it.
+  sql::SqlBuilder prefixQuery(int field, const std::string& prefix) const;
   Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out,
                   Error& err) override;
   Status readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) override;
