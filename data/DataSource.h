@@ -38,6 +38,10 @@ class TDataLink {
   virtual void StateChanged() {}                // record state changed
   virtual void UpdateData() {}                  // collect request: write pending value
   virtual bool FocusControl(TField* /*field*/) { return false; }  // focus request
+  // A lookup box's link: the field whose value the box searches for in its
+  // list cursor. The cursor then has the engine read that list row with
+  // each record it reads.
+  virtual bool Lookup(int& /*field*/, TTable*& /*list*/) const { return false; }
 
  private:
   friend class TDataSource;

@@ -111,7 +111,10 @@ void TTable::Open() {
   engine::Row first;
   const bool found = Found(table->first(first, err), err);
 
+  static std::uint64_t openings = 0;
   impl_->table = std::move(table);
+  impl_->opening = ++openings;
+  impl_->lookups.clear();
   impl_->modifiable = readWrite && impl_->table->writable();
   impl_->order = order;
   fields_ = std::move(fields);
@@ -192,11 +195,14 @@ void TTable::SetValueAt(int field, const engine::Value& v) {
   impl_->values.resize(fields_.size());
   impl_->values[static_cast<std::size_t>(field)] = v;
   modified_ = true;
+  impl_->lookupsFresh = false;
   NotifyRecord(target);
 }
 
 void TTable::ShowRow(const engine::Row* row) {
   impl_->neighbours = {};
+  impl_->lookupsFresh = row != nullptr && !row->lookups.empty();
+  if (impl_->lookupsFresh) impl_->currentLookups = impl_->lookups;
   if (row != nullptr) {
     impl_->current = *row;
     impl_->values = row->values;
@@ -228,6 +234,12 @@ void TTable::NotifyState() {
 }
 
 void TTable::NotifyRecord(TField* field) {
+  // The lookup rows read with the record serve this notice only: a search
+  // made later must read the list as it is then.
+  struct Stale {
+    Impl& impl;
+    ~Stale() { impl.lookupsFresh = false; }
+  } stale{*impl_};
   for (TDataSource* s : std::vector<TDataSource*>(impl_->sources)) s->NotifyRecordChanged(field);
 }
 

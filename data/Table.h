@@ -77,6 +77,13 @@ class TTable : public TComponent {
   std::vector<std::vector<engine::Value>> Window(int before, int count, int& currentIndex);
   // Makes the record with these values (as returned by Window) current.
   void GoTo(const std::vector<engine::Value>& rowValues);
+  // The row of `list` that the lookup of `field` found, read along with the
+  // current record: only during the notice of a record just read, while the
+  // field holds the value read; null otherwise (search the list then).
+  const engine::LookupRow* LookedUp(int field, const TTable& list) const;
+  // Makes a row of this cursor's table current that another cursor read
+  // with its record, as LocateKey would have found it.
+  void ShowLookedUp(const engine::LookupRow& found);
   std::int64_t RecordCount();
 
   // For fields: the current record's values, and writing one.
@@ -102,6 +109,11 @@ class TTable : public TComponent {
   void Step(bool forward);
   // Makes `row` the current record (none when null); clears the modified flag.
   void ShowRow(const engine::Row* row);
+  // A row found by a search becomes current: both flags off, and the notice.
+  void ShowFound(const engine::Row& row);
+  // Hands the lookups of the bound lookup boxes to the engine before a
+  // record is read, where they changed.
+  void ApplyLookups();
   // The re-read after a write, a delete or a cancel: the record at `from`
   // (when `reread`), else the next one, else the previous one, else none.
   // Both flags go off, or on when no record is left.

@@ -1,6 +1,7 @@
 // Private state of TTable, shared by its source files.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,22 @@ struct TTable::Impl {
   } neighbours;
 
   std::vector<TDataSource*> sources;
+
+  // Which opening of the cursor this is (a number never given twice).
+  std::uint64_t opening = 0;
+  // The lookups of the boxes bound to this cursor, as handed to the engine,
+  // and as they were when the current record was read.
+  struct Lookup {
+    int field = -1;
+    const TTable* list = nullptr;
+    std::uint64_t listOpening = 0;
+    bool operator==(const Lookup&) const = default;
+  };
+  std::vector<Lookup> lookups, currentLookups;
+  // The current record's lookup rows were read with it, and the notice of
+  // that record is not over yet: only then do they stand for a search made
+  // now.
+  bool lookupsFresh = false;
 };
 
 // Ok: true; NoRecord: false; anything else raises the engine's failure.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "DataSource.h"
 #include "TableImpl.h"
 
 namespace data {
@@ -25,10 +26,54 @@ bool TTable::LocateKey(const engine::Value& key) {
   engine::Error err;
   engine::Row row;
   if (!Found(impl_->table->seekKey({key}, row, err), err)) return false;
+  ShowFound(row);
+  return true;
+}
+
+void TTable::ShowFound(const engine::Row& row) {
   ShowRow(&row);
   bof_ = eof_ = false;
   NotifyRecord(nullptr);
-  return true;
+}
+
+void TTable::ApplyLookups() {
+  std::vector<Impl::Lookup> wanted;
+  for (TDataSource* source : impl_->sources) {
+    for (TDataLink* link : source->Links()) {
+      int field = -1;
+      TTable* list = nullptr;
+      if (link->Lookup(field, list) && list != nullptr && list->Active())
+        wanted.push_back({field, list, list->impl_->opening});
+    }
+  }
+  if (wanted == impl_->lookups) return;
+  std::vector<engine::Lookup> lookups;
+  for (const Impl::Lookup& l : wanted) lookups.push_back({l.field, l.list->impl_->table.get()});
+  engine::Error err;
+  if (impl_->table->setLookups(lookups, err) != engine::Status::Ok) {
+    // Then every box searches its list itself, as it always may.
+    wanted.clear();
+    impl_->table->setLookups({}, err);
+  }
+  impl_->lookups = std::move(wanted);
+}
+
+const engine::LookupRow* TTable::LookedUp(int field, const TTable& list) const {
+  if (!impl_->lookupsFresh || field < 0 || static_cast<std::size_t>(field) >= impl_->values.size() ||
+      impl_->values[static_cast<std::size_t>(field)] != impl_->current.values[static_cast<std::size_t>(field)])
+    return nullptr;
+  const auto& hung = impl_->currentLookups;
+  for (std::size_t i = 0; i < hung.size() && i < impl_->current.lookups.size(); ++i) {
+    if (hung[i].field == field && hung[i].list == &list && hung[i].listOpening == list.impl_->opening)
+      return impl_->current.lookups[i].read ? &impl_->current.lookups[i] : nullptr;
+  }
+  return nullptr;
+}
+
+void TTable::ShowLookedUp(const engine::LookupRow& found) {
+  RequireActive();
+  LeaveRecord();
+  ShowFound(engine::Row{found.id, found.values, {}});
 }
 
 bool TTable::LocatePrefix(const TField& field, const std::string& prefix, int reach) {
@@ -123,9 +168,7 @@ void TTable::GoTo(const std::vector<engine::Value>& rowValues) {
   if (held != impl_->window.end()) {
     const engine::Row row = *held;
     LeaveRecord();
-    ShowRow(&row);
-    bof_ = eof_ = false;
-    NotifyRecord(nullptr);
+    ShowFound(row);
     return;
   }
   // Not among the rows last shown: search by the order's key values.
@@ -140,9 +183,7 @@ void TTable::GoTo(const std::vector<engine::Value>& rowValues) {
   engine::Error err;
   engine::Row row;
   if (!Found(impl_->table->seekKey(key, row, err), err)) return;
-  ShowRow(&row);
-  bof_ = eof_ = false;
-  NotifyRecord(nullptr);
+  ShowFound(row);
 }
 
 std::int64_t TTable::RecordCount() {

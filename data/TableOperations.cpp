@@ -12,6 +12,7 @@ void TTable::LeaveRecord() {
 }
 
 void TTable::Reposition(const engine::Row& from, bool reread) {
+  ApplyLookups();
   engine::Error err;
   engine::Row row;
   const bool found = (reread && Found(impl_->table->reread(from, row, err), err)) ||
@@ -29,6 +30,7 @@ void TTable::Prior() { Step(false); }
 void TTable::MoveToEnd(bool last) {
   RequireActive();
   LeaveRecord();
+  ApplyLookups();
   engine::Error err;
   engine::Row row;
   const bool found = Found(last ? impl_->table->last(row, err) : impl_->table->first(row, err), err);
@@ -46,6 +48,7 @@ void TTable::Step(bool forward) {
   // a record added behind it since does not become current.
   const bool atEnd = forward ? eof_ : bof_;
   if (hasRecord_ && !atEnd) {
+    ApplyLookups();
     engine::Error err;
     engine::Row row;
     const bool found = Found(forward ? impl_->table->next(impl_->current, row, err)
@@ -83,6 +86,7 @@ void TTable::Edit() {
     Insert();
     return;
   }
+  ApplyLookups();
   engine::Error err;
   engine::Row row;
   if (!Found(impl_->table->reread(impl_->current, row, err), err)) RaiseMissing(err);
@@ -180,6 +184,7 @@ void TTable::Refresh() {
   if (hasRecord_) {
     Reposition(impl_->current, true);
   } else {
+    ApplyLookups();
     engine::Error err;
     engine::Row row;
     const bool found = Found(impl_->table->first(row, err), err);

@@ -424,6 +424,75 @@ TEST_P(Search, PrefixFoldsEveryHungarianAccentedLetterBothWays) {
   }
 }
 
+// Lookups read with a record find what the list's own exact search finds
+// at that moment: a listed key, a key the list's filter hides, a key with no
+// row, a NULL key. PostgreSQL reads them with the record; SQLite, where a
+// search costs no round trip, leaves them to the caller. Lists it cannot
+// serve are not read: one ordered by row identity, a closed one.
+TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
+  create({"PRES", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 20),
+                   field("FLAG", FieldType::FixedChar, 1)}, {"ID"}});
+  create({"TALK", {field("ID", FieldType::Int32, 0, true), field("BY", FieldType::Int16),
+                   field("NOTE", FieldType::VarChar, 10)}, {"ID"}});
+  auto list = open("PRES");
+  auto talks = open("TALK");
+  insert(*list, {V::integer(1), V::text("Kiss Anna"), V::text("I")});
+  insert(*list, {V::integer(2), V::text("Nagy Béla"), V::text("H")});
+  insert(*list, {V::integer(3), V::text("Tóth Ede"), V::text("I")});
+  const std::vector<V> keys = {V::integer(3), V::integer(2), V::integer(99), V(), V::integer(1)};
+  for (std::size_t i = 0; i < keys.size(); ++i) insert(*talks, {V::integer(static_cast<int>(i) + 1), keys[i], V()});
+  engine::Error err;
+  ASSERT_EQ(list->setOrder(0, err), engine::Status::Ok);
+  ASSERT_EQ(list->setFilter("FLAG='I'", false, err), engine::Status::Ok) << describe(err);
+  list->setFilterActive(true);
+  ASSERT_EQ(talks->setOrder(0, err), engine::Status::Ok);
+
+  EXPECT_EQ(talks->setLookups({{7, list.get()}}, err), engine::Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kBadArgument);
+  EXPECT_EQ(talks->setLookups({{1, nullptr}}, err), engine::Status::Failed);
+  ASSERT_EQ(talks->setLookups({{1, list.get()}, {2, list.get()}}, err), engine::Status::Ok) << describe(err);
+
+  // What the list's exact search finds for a key: "ID NEV", or "none".
+  auto search = [&](const V& key) {
+    engine::Row row;
+    engine::Error e;
+    if (key.isNull() || list->seekKey({key}, row, e) != engine::Status::Ok) return std::string("none");
+    return show(row.id[0]) + " " + show(row.values[1]);
+  };
+  auto came = [](const engine::Row& r, std::size_t i) {
+    if (r.lookups.size() <= i || !r.lookups[i].read) return std::string("not read");
+    const auto& l = r.lookups[i];
+    return l.found ? show(l.id[0]) + " " + show(l.values[1]) : std::string("none");
+  };
+  engine::Row row;
+  auto st = talks->first(row, err);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    ASSERT_EQ(st, engine::Status::Ok) << describe(err);
+    SCOPED_TRACE("key " + show(keys[i]));
+    EXPECT_EQ(came(row, 0), postgres() ? search(keys[i]) : "not read");
+    // NOTE, a text, is no key for a list ordered by a number.
+    EXPECT_EQ(came(row, 1), "not read");
+    st = talks->next(row, row, err);
+  }
+  EXPECT_EQ(st, engine::Status::NoRecord);
+  // The other single-row reads bring them too; a found row is the list's own.
+  ASSERT_EQ(talks->seekKey({V::integer(1)}, row, err), engine::Status::Ok);
+  EXPECT_EQ(came(row, 0), postgres() ? "3 Tóth Ede" : "not read");
+  ASSERT_EQ(talks->reread(row, row, err), engine::Status::Ok);
+  if (postgres()) {
+    engine::Row again;
+    ASSERT_EQ(list->reread({row.lookups[0].id, row.lookups[0].values, {}}, again, err), engine::Status::Ok);
+    EXPECT_EQ(again.values, row.lookups[0].values);
+  }
+
+  ASSERT_EQ(list->setOrder(-1, err), engine::Status::Ok);
+  ASSERT_EQ(talks->last(row, err), engine::Status::Ok);
+  EXPECT_EQ(came(row, 0), "not read") << "a list ordered by row identity takes no key";
+  list.reset();
+  ASSERT_EQ(talks->first(row, err), engine::Status::Ok) << describe(err);
+  EXPECT_EQ(came(row, 0), "not read") << "the list was closed";
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Search, ::testing::ValuesIn(driversUnderTest()));
 
 }  // namespace

@@ -69,6 +69,13 @@ TEST_P(RoundTrips, OpeningReadsTheCatalogOnceAndEveryMoveIsOneRoundTrip) {
          ASSERT_EQ(again->setOrder(0, err), Status::Ok);
          ASSERT_EQ(again->seekPrefixAround(1, "na", 8, row, before, after, err), Status::Ok);
        }, 1},
+      {"a step bringing a lookup's list row along", [&] {
+         ASSERT_EQ(other->setOrder(0, err), Status::Ok);
+         ASSERT_EQ(again->setLookups({{0, other.get()}}, err), Status::Ok);
+         ASSERT_EQ(again->next(row, next, err), Status::Ok);
+         ASSERT_EQ(next.lookups.size(), 1u);
+         EXPECT_TRUE(next.lookups[0].read);
+       }, 1},
       // The neighbours of the row found are stepped to on the server only in
       // an order whose parts are never NULL; the folded name may be.
       {"prefix search with the rows around it, order of a name that may be NULL", [&] {

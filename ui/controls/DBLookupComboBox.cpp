@@ -55,6 +55,12 @@ class TDBLookupComboBox::DataLink : public data::TFieldDataLink {
   void RecordChanged(data::TField* field) override {
     if (field == nullptr || field == Field()) box_.DataValueChanged();
   }
+  bool Lookup(int& field, data::TTable*& list) const override {
+    if (!box_.ListActive() || Field() == nullptr) return false;
+    field = Field()->Index();
+    list = box_.ListTable();
+    return true;
+  }
   bool FocusControl(data::TField* field) override {
     if (field == nullptr || field != Field()) return false;
     if (box_.isEnabled() && box_.isVisible()) box_.setFocus(Qt::OtherFocusReason);
@@ -173,7 +179,7 @@ void TDBLookupComboBox::DataValueChanged() {
   // shown text stays as found at the last lookup.
   if (value == value_) return;
   value_ = std::move(value);
-  LookUp();
+  LookUp(true);
   update();
 }
 
@@ -187,7 +193,7 @@ void TDBLookupComboBox::ListActiveChanged() {
   } else if (listOpen_) {
     CloseUp(false);
   }
-  LookUp();
+  LookUp(false);
   update();
 }
 
@@ -200,11 +206,29 @@ bool TDBLookupComboBox::LocateSilently(const engine::Value& key) {
   }
 }
 
-void TDBLookupComboBox::LookUp() {
+bool TDBLookupComboBox::TakeLookedUp(bool& found) {
+  const data::TTable* data = dataLink_->DataSet();
+  const data::TField* field = dataLink_->Field();
+  const engine::LookupRow* row = data && field ? data->LookedUp(field->Index(), *ListTable()) : nullptr;
+  if (!row) return false;
+  found = row->found;
+  if (!found) return true;
+  // The list cursor goes to that row, as the search would have moved it.
+  try {
+    ListTable()->ShowLookedUp(*row);
+  } catch (const std::exception&) {
+    found = false;
+  }
+  return true;
+}
+
+void TDBLookupComboBox::LookUp(bool withRecord) {
   text_.clear();
   alignment_ = data::TAlignment::Left;
   if (!ListActive() || value_.isNull()) return;
-  if (!LocateSilently(value_)) return;
+  bool found = false;
+  if (!(withRecord && TakeLookedUp(found))) found = LocateSilently(value_);
+  if (!found) return;
   text_ = QString::fromStdString(listField_->DisplayText());
   alignment_ = listField_->Alignment();
 }

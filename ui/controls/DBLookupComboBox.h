@@ -84,7 +84,12 @@ class TDBLookupComboBox : public QWidget, public data::TComponent, public Descri
   data::TTable* ListTable() const;
   void DataValueChanged();
   void ListActiveChanged();
-  void LookUp();
+  // Computes the shown text. `withRecord`: the data cursor's notice of a
+  // record, which may bring the list row read along with it.
+  void LookUp(bool withRecord);
+  // The list row read with the data cursor's record, when one came: the
+  // list cursor is put on it when `found`. False when none came.
+  bool TakeLookedUp(bool& found);
   bool LocateSilently(const engine::Value& key);
   void Choose(engine::Value key);
   void StepClosed(int delta);

@@ -18,7 +18,7 @@
 namespace engine {
 
 // Bumped whenever a class below changes its layout or virtual table.
-inline constexpr std::uint32_t kApiVersion = 2;
+inline constexpr std::uint32_t kApiVersion = 3;
 
 // ---------------------------------------------------------------------------
 // Error codes. Texts are the engine's own wording; codes are stable.
@@ -169,11 +169,30 @@ struct IndexDef {
   bool caseInsensitive = false;  // single-part index on the folded text of fields[0]
 };
 
+// The row of a list table that a lookup found for a record (see
+// Table::setLookups), read together with the record.
+struct LookupRow {
+  bool read = false;   // false: not read with the record; the caller searches itself
+  bool found = false;  // read, and the list table holds a row for the key
+  std::vector<Value> id, values;  // that row, as the list table reads it
+};
+
 // A record as read from a table: its identity (opaque to callers, used to find
-// it again) and its values in field order.
+// it again) and its values in field order; with the rows of its lookups when
+// the table has some.
 struct Row {
   std::vector<Value> id;
   std::vector<Value> values;
+  std::vector<LookupRow> lookups;
+};
+
+// A lookup that hangs on a table: the value of `field` in each record is
+// searched for in `list` as list->seekKey({value}) would (the list's order,
+// filter and comparison rules).
+class Table;
+struct Lookup {
+  int field = -1;
+  const Table* list = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -242,6 +261,15 @@ class Table {
   virtual Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
                                   std::vector<Row>& preceding, std::vector<Row>& following,
                                   Error& err) = 0;
+  // Names the lookups of the records this table reads one at a time (first,
+  // last, next, prior, seekKey, seekPrefix, reread): each such Row then
+  // carries one LookupRow per lookup, read in the same request, as the
+  // list's seekKey would find it at that moment. A driver reads them where
+  // that saves a request (PostgreSQL, for lists on the same connection whose
+  // order starts with a field of the key's kind); elsewhere `read` stays
+  // false. An empty list ends it. kBadArgument for a field out of range or
+  // no list.
+  virtual Status setLookups(const std::vector<Lookup>& lookups, Error& err) = 0;
   // The row with this identity as stored now, if it passes the filter.
   virtual Status reread(const Row& of, Row& out, Error& err) = 0;
   virtual Status count(std::int64_t& out, Error& err) = 0;

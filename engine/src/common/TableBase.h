@@ -117,6 +117,12 @@ class TableBase : public Table {
     return around(out, reach, reach, preceding, following, err);
   }
 
+  // Where a request costs no round trip, a lookup read with the record
+  // saves nothing: the caller searches the list itself.
+  Status setLookups(const std::vector<Lookup>& lookups, Error& err) override {
+    return checkLookups(lookups, err) ? Status::Ok : Status::Failed;
+  }
+
   Status reread(const Row& of, Row& out, Error& err) final {
     if (!checkRow(of, err)) return Status::Failed;
     Status st = readById(of.id, true, out, err);
@@ -223,6 +229,17 @@ class TableBase : public Table {
 
   bool checkPrefix(int field, const std::string& prefix, Error& err) const {
     return checkField(field, err) && checkText(prefix, "The search text", err);
+  }
+
+  bool checkLookups(const std::vector<Lookup>& lookups, Error& err) const {
+    for (const Lookup& l : lookups) {
+      if (!checkField(l.field, err)) return false;
+      if (!l.list) {
+        err.set(code::kBadArgument, "A lookup on table '" + cat_.name + "' names no list table.");
+        return false;
+      }
+    }
+    return true;
   }
 
   bool checkField(int field, Error& err) const {

@@ -22,6 +22,8 @@
 
 namespace engine::pg {
 
+class PgTable;
+
 // Placeholders $n, IS NOT DISTINCT FROM, NULL as the smallest value.
 class PgDialect final : public sql::SqlDialect {
  public:
@@ -126,6 +128,19 @@ class Core {
   // The session is open and the server has not been seen to lose it.
   bool connected() const;
 
+  // The tables open on this connection, each under a number never given
+  // twice, so a table that refers to another (a lookup's list) finds out
+  // when that one was closed.
+  int addTable(const PgTable* table) {
+    tables_.emplace(++lastTable_, table);
+    return lastTable_;
+  }
+  void removeTable(int number) { tables_.erase(number); }
+  const PgTable* table(int number) const {
+    auto it = tables_.find(number);
+    return it == tables_.end() ? nullptr : it->second;
+  }
+
  private:
   // Reads the server's answer until libpq has a result ready.
   void awaitServer();
@@ -152,6 +167,8 @@ class Core {
   bool lostTransaction_ = false;  // the session was lost inside a transaction
   PgDialect dialect_;
   std::map<std::string, std::string> statements_;  // SQL text -> statement name
+  std::map<int, const PgTable*> tables_;
+  int lastTable_ = 0;
   int nextStatement_ = 0;
   std::string lastState_;
   std::map<int, std::string> lastFields_;

@@ -134,6 +134,12 @@ sql::SqlBuilder stepQueryFrom(sql::SqlBuilder head, const QueryShape& shape,
   return head;
 }
 
+void appendKeyLookup(sql::SqlBuilder& out, const QueryShape& shape, const std::string& key) {
+  const std::vector<std::string> position = {key};
+  select(out, shape, [&](sql::SqlBuilder& b) { equalPosition(b, shape, Position{nullptr, &position}, 1); },
+         shape.parts, true, "1");
+}
+
 sql::SqlBuilder keyQuery(const QueryShape& shape, const std::vector<Value>& key, int limit) {
   sql::SqlBuilder out(*shape.dialect);
   const std::string lim = std::to_string(limit);

@@ -58,6 +58,11 @@ sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& pos
 sql::SqlBuilder stepQueryFrom(sql::SqlBuilder head, const QueryShape& shape,
                               const std::vector<std::string>& position, bool forward, int limit);
 
+// Appends the search for the first row whose first part equals `key`, an
+// SQL expression the server computes (a column of another table's row), as
+// keyQuery searches for a bound value.
+void appendKeyLookup(sql::SqlBuilder& out, const QueryShape& shape, const std::string& key);
+
 // Rows whose leading parts equal `key`, in order.
 sql::SqlBuilder keyQuery(const QueryShape& shape, const std::vector<Value>& key, int limit);
 

@@ -37,11 +37,13 @@ PgTable::PgTable(std::shared_ptr<Core> core, Catalog catalog, bool writable)
   shape_.selectList = select;
   shape_.source = quotedName_;
   lockSession_ = core_->session();
+  number_ = core_->addTable(this);
   Error ignored;
   setOrder(-1, ignored);
 }
 
 PgTable::~PgTable() {
+  core_->removeTable(number_);
   Error ignored;
   if (core_->connected() && core_->session() == lockSession_)
     for (std::int32_t key : locks_)
@@ -80,22 +82,28 @@ void PgTable::addIdentityParts(std::vector<CursorPart>& parts) const {
   }
 }
 
-Row PgTable::decode(const ResultRow& r) const {
+Row PgTable::decode(const ResultRow& r, int offset) const {
   const int ids = static_cast<int>(cat_.identity.exprs.size());
   Row row;
   for (int k = 0; k < ids; ++k) {
     const int f = cat_.identity.fields[static_cast<std::size_t>(k)];
     if (f >= 0)
-      row.id.push_back(r.value(k, cat_.fields[static_cast<std::size_t>(f)].type));
+      row.id.push_back(r.value(offset + k, cat_.fields[static_cast<std::size_t>(f)].type));
     else if (cat_.identity.exprs[0] == "ctid")
-      row.id.push_back(Value::text(r.text(k)));
+      row.id.push_back(Value::text(r.text(offset + k)));
     else
-      row.id.push_back(r.value(k, FieldType::Int32));
+      row.id.push_back(r.value(offset + k, FieldType::Int32));
   }
   row.values.reserve(cat_.fields.size());
   for (std::size_t i = 0; i < cat_.fields.size(); ++i)
-    row.values.push_back(r.value(ids + static_cast<int>(i), cat_.fields[i].type));
+    row.values.push_back(r.value(offset + ids + static_cast<int>(i), cat_.fields[i].type));
   return row;
+}
+
+std::string PgTable::columnAliases() const {
+  std::string names;
+  for (int c = 0; c < columnCount(); ++c) names += (c ? ", _events_c" : "_events_c") + std::to_string(c);
+  return names;
 }
 
 Statement PgTable::rowsStatement(const sql::SqlBuilder& q, std::vector<Row>& out) const {
@@ -110,8 +118,8 @@ bool PgTable::identityFits(const std::vector<Value>& id) const {
   return id.size() == cat_.identity.exprs.size();
 }
 
-Status PgTable::first(Row& out, Error& err) { return oneRow(endQuery(shape_, true, 1), out, err); }
-Status PgTable::last(Row& out, Error& err) { return oneRow(endQuery(shape_, false, 1), out, err); }
+Status PgTable::first(Row& out, Error& err) { return oneLooked(endQuery(shape_, true, 1), out, err); }
+Status PgTable::last(Row& out, Error& err) { return oneLooked(endQuery(shape_, false, 1), out, err); }
 
 std::vector<Value> PgTable::positionOf(const Row& row) const {
   std::vector<Value> position;
@@ -125,7 +133,8 @@ Status PgTable::stepRows(const Row& from, bool forward, int limit, std::vector<R
   if (!checkRow(from, err)) return Status::Failed;
   sql::SqlBuilder q = stepQuery(shape_, positionOf(from), forward, limit);
   if (q.sql().empty()) return Status::Ok;
-  return rows(q, out, err);
+  // A step of one row (next, prior) brings the record's lookups along.
+  return limit == 1 ? looked(q, out, err) : rows(q, out, err);
 }
 
 Status PgTable::around(const Row& at, int before, int after, std::vector<Row>& preceding,
@@ -145,7 +154,7 @@ Status PgTable::around(const Row& at, int before, int after, std::vector<Row>& p
 
 Status PgTable::seekKey(const std::vector<Value>& key, Row& out, Error& err) {
   if (!checkKey(key, err)) return Status::Failed;
-  return oneRow(keyQuery(shape_, key, 1), out, err);
+  return oneLooked(keyQuery(shape_, key, 1), out, err);
 }
 
 sql::SqlBuilder PgTable::prefixQuery(int field, const std::string& prefix) const {
@@ -171,7 +180,7 @@ sql::SqlBuilder PgTable::prefixQuery(int field, const std::string& prefix) const
 
 Status PgTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
   if (!checkPrefix(field, prefix, err)) return Status::Failed;
-  return oneRow(prefixQuery(field, prefix), out, err);
+  return oneLooked(prefixQuery(field, prefix), out, err);
 }
 
 Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
@@ -190,16 +199,13 @@ Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach
   // The found row under one column name per selected column (an identity
   // column is also a field), and the order's parts read from it.
   const std::size_t ids = cat_.identity.exprs.size();
-  std::string columns;
-  for (std::size_t c = 0; c < ids + cat_.fields.size(); ++c)
-    columns += (c ? ", " : "") + std::string("_events_c") + std::to_string(c);
   std::vector<std::string> position;
   for (const CursorPart& p : parts_) {
     const std::size_t column = p.field < 0 ? static_cast<std::size_t>(p.idSlot) : ids + static_cast<std::size_t>(p.field);
     position.push_back("(SELECT _events_c" + std::to_string(column) + " FROM _events_found)");
   }
   sql::SqlBuilder head(core_->dialect());
-  head << "WITH _events_found(" << columns << ") AS (" << found.sql() << ") ";
+  head << "WITH _events_found(" << columnAliases() << ") AS (" << found.sql() << ") ";
   head.params() = found.params();
 
   std::vector<Row> hit;
@@ -224,8 +230,8 @@ void PgTable::identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id
 Status PgTable::readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) {
   QueryShape shape = shape_;
   if (!filtered) shape.filter = nullptr;
-  return oneRow(conditionQuery(shape, {}, [&](sql::SqlBuilder& b) { identityCondition(b, id); }, 1),
-                out, err);
+  return oneLooked(conditionQuery(shape, {}, [&](sql::SqlBuilder& b) { identityCondition(b, id); }, 1),
+                   out, err);
 }
 
 Status PgTable::count(std::int64_t& out, Error& err) {

@@ -27,6 +27,7 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
                           std::vector<Row>& preceding, std::vector<Row>& following, Error& err) override;
   Status count(std::int64_t& out, Error& err) override;
+  Status setLookups(const std::vector<Lookup>& lookups, Error& err) override;
 
   Status insert(const std::vector<Value>& values, Row& written, Error& err) override;
   Status update(const Row& original, const std::vector<Value>& values, Row& written,
@@ -48,7 +49,18 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   Status rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) override;
   // A statement of an exchange whose result rows are appended to `out`.
   Statement rowsStatement(const sql::SqlBuilder& q, std::vector<Row>& out) const;
-  Row decode(const ResultRow& r) const;
+  // The row whose columns start at `offset` (identity, then fields).
+  Row decode(const ResultRow& r, int offset = 0) const;
+  int columnCount() const { return static_cast<int>(cat_.identity.exprs.size() + cat_.fields.size()); }
+  // "_events_c0, _events_c1, ...": one name per selected column, since an
+  // identity column is also a field.
+  std::string columnAliases() const;
+  // Rows read one at a time, with their lookups (PgLookups.cpp).
+  Status looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err);
+  Status oneLooked(const sql::SqlBuilder& q, Row& out, Error& err);
+  // Whether a key of this type can be searched for in this table's order
+  // as seekKey searches, by the server comparing the two columns.
+  bool servesLookupOf(FieldType key) const;
   // The values of the order's parts in `row`.
   std::vector<Value> positionOf(const Row& row) const;
   // The first row whose field begins with `prefix`, as seekPrefix reads it.
@@ -70,6 +82,14 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   std::string returning_;
   std::vector<std::string> columns_;  // per field; COLLATE "C" where the column has another
   QueryShape shape_;
+  // A lookup: the field, and its list's number on the connection (0 when
+  // the list cannot be read with the row).
+  struct LookupLink {
+    int field = -1;
+    int list = 0;
+  };
+  std::vector<LookupLink> lookups_;
+  int number_ = 0;  // on the connection
   std::set<std::int32_t> locks_;  // held in session `lockSession_`
   std::set<std::int32_t> lost_;   // held before the session was lost
   int lockSession_ = 0;

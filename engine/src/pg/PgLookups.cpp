@@ -1,0 +1,108 @@
+// The lookups of a PostgreSQL table: a record read one at a time brings the
+// list rows of its lookups in the same statement. The record's query becomes
+// a derived table, and each list is searched by a LATERAL sub-select that
+// is the list's own exact search (its order, filter and comparison), with
+// the record's column in place of the bound key.
+#include "pg/PgTable.h"
+
+namespace engine::pg {
+
+namespace {
+
+// Key types the server compares as seekKey compares a bound value with the
+// list's column: integers with integers, text with text (a fixed-size text
+// only with another, since char(n) compares without trailing blanks), any
+// other type only with itself.
+bool comparableKeys(FieldType a, FieldType b) {
+  auto integer = [](FieldType t) { return t == FieldType::Int16 || t == FieldType::Int32 || t == FieldType::UInt16; };
+  auto text = [](FieldType t) { return t == FieldType::VarChar || t == FieldType::Memo; };
+  return a == b || (integer(a) && integer(b)) || (text(a) && text(b));
+}
+
+bool isText(FieldType t) { return t == FieldType::FixedChar || t == FieldType::VarChar || t == FieldType::Memo; }
+
+}  // namespace
+
+Status PgTable::setLookups(const std::vector<Lookup>& lookups, Error& err) {
+  if (!checkLookups(lookups, err)) return Status::Failed;
+  lookups_.clear();
+  for (const Lookup& l : lookups) {
+    const auto* list = dynamic_cast<const PgTable*>(l.list);
+    lookups_.push_back({l.field, list && list->core_ == core_ ? list->number_ : 0});
+  }
+  return Status::Ok;
+}
+
+bool PgTable::servesLookupOf(FieldType key) const {
+  if (orderFields_ == 0) return false;  // ordered by row identity: seekKey takes no key
+  return comparableKeys(key, cat_.fields[static_cast<std::size_t>(parts_[0].field)].type);
+}
+
+Status PgTable::looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
+  // The lists to read now: still open, and ordered so that seekKey could
+  // search them for the key (their order may have changed since).
+  std::vector<const PgTable*> lists;
+  bool any = false;
+  for (const LookupLink& l : lookups_) {
+    const PgTable* list = l.list ? core_->table(l.list) : nullptr;
+    const FieldType key = cat_.fields[static_cast<std::size_t>(l.field)].type;
+    lists.push_back(list && list->servesLookupOf(key) ? list : nullptr);
+    any = any || lists.back();
+  }
+  const std::size_t first = out.size();
+  if (!any) {
+    const Status st = rows(q, out, err);
+    for (std::size_t i = first; i < out.size(); ++i) out[i].lookups.resize(lookups_.size());
+    return st;
+  }
+
+  sql::SqlBuilder w(core_->dialect());
+  w << "SELECT _events_row.*";
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    if (lists[i]) w << ", _events_l" << std::to_string(i) << ".*";
+  w << " FROM (" << q.sql() << ") AS _events_row(" << columnAliases() << ")";
+  w.params() = q.params();
+  const std::size_t ids = cat_.identity.exprs.size();
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    if (!lists[i]) continue;
+    const int field = lookups_[i].field;
+    // Text compares by code point, as the list's own columns do.
+    std::string key = "_events_row._events_c" + std::to_string(ids + static_cast<std::size_t>(field));
+    if (isText(cat_.fields[static_cast<std::size_t>(field)].type)) key += " COLLATE \"C\"";
+    w << " LEFT JOIN LATERAL (";
+    appendKeyLookup(w, lists[i]->shape_, key);
+    w << ") AS _events_l" << std::to_string(i) << " ON true";
+  }
+  return core_->run({Statement{w.sql(), w.params(),
+                               [&](const ResultRow& r) {
+                                 Row row = decode(r);
+                                 row.lookups.resize(lookups_.size());
+                                 int offset = columnCount();
+                                 for (std::size_t i = 0; i < lists.size(); ++i) {
+                                   if (!lists[i]) continue;
+                                   LookupRow& found = row.lookups[i];
+                                   found.read = true;
+                                   // A row identity is never NULL: NULL there is no row.
+                                   found.found = !r.isNull(offset);
+                                   if (found.found) {
+                                     Row listRow = lists[i]->decode(r, offset);
+                                     found.id = std::move(listRow.id);
+                                     found.values = std::move(listRow.values);
+                                   }
+                                   offset += lists[i]->columnCount();
+                                 }
+                                 out.push_back(std::move(row));
+                               },
+                               nullptr}},
+                    err);
+}
+
+Status PgTable::oneLooked(const sql::SqlBuilder& q, Row& out, Error& err) {
+  std::vector<Row> found;
+  if (looked(q, found, err) != Status::Ok) return Status::Failed;
+  if (found.empty()) return Status::NoRecord;
+  out = std::move(found.front());
+  return Status::Ok;
+}
+
+}  // namespace engine::pg
