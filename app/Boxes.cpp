@@ -3,7 +3,7 @@
 #include <QMessageBox>
 
 #include "app/Messages.h"
-#include "app/Modal.h"
+#include "ui/Modal.h"
 
 namespace app {
 namespace {
@@ -14,7 +14,7 @@ void ShowStopBox(const QString& title, const std::string& text, const char* obje
   // Messages are shown as they are, never as markup.
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
-  ExecModal(box);
+  ui::ExecModal(box);
 }
 
 }  // namespace

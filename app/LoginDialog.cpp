@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Modal.h"
+#include "ui/Modal.h"
 
 namespace app {
 
@@ -62,7 +62,7 @@ TLoginDialog::TLoginDialog(const QString& databaseName, const QString& userName)
 
 bool AskLogin(const std::string& databaseName, std::string& userName, std::string& password) {
   TLoginDialog dialog(QString::fromStdString(databaseName), QString::fromStdString(userName));
-  if (ExecModal(dialog) != QDialog::Accepted) return false;
+  if (ui::ExecModal(dialog) != QDialog::Accepted) return false;
   userName = dialog.UserNameEdit()->text().toStdString();
   password = dialog.PasswordEdit()->text().toStdString();
   return true;

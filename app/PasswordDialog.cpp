@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Modal.h"
+#include "ui/Modal.h"
 
 namespace app {
 
@@ -68,7 +68,7 @@ void TPasswordDialog::UpdateButtons() {
 
 bool AskTablePassword(std::vector<std::string>& passwords) {
   TPasswordDialog dialog(passwords);
-  return ExecModal(dialog) == QDialog::Accepted;
+  return ui::ExecModal(dialog) == QDialog::Accepted;
 }
 
 }  // namespace app

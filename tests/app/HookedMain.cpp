@@ -28,9 +28,9 @@
 
 #include "app/Application.h"
 #include "app/LoginDialog.h"
-#include "app/Modal.h"
 #include "app/PasswordDialog.h"
 #include "data/Table.h"
+#include "ui/Modal.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -103,7 +103,7 @@ void Act() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  app::SetModalHook(Answer);
+  ui::SetModalHook(Answer);
   const QString show = Env("EVENTS_TEST_SHOW");
   if (show == "maximized") app::Application::SetShowState(app::ShowState::Maximized);
   if (show == "minimized") app::Application::SetShowState(app::ShowState::MinimizedNoActivate);

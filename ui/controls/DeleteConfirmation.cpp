@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/Modal.h"
+
 namespace ui {
 
 bool ConfirmDelete() {
@@ -18,7 +20,7 @@ bool ConfirmDelete() {
   cancel->setObjectName(QStringLiteral("Cancel"));
   box.setDefaultButton(ok);
   box.setEscapeButton(cancel);  // Esc and the close box answer Cancel
-  box.exec();
+  ExecModal(box);
   return box.clickedButton() == ok;
 }
 

@@ -1,12 +1,16 @@
-// The record navigator: the delete confirmation's answers, Delete while
+// The record navigator: the delete confirmation's answers and its modal
+// hook, Delete while
 // inserting, the enabled buttons of an empty cursor, holding Next, and the
 // strip's layout.
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "PaneFixture.h"
+#include "ui/Modal.h"
 
 namespace controls_test {
 namespace {
@@ -54,6 +58,26 @@ TEST_F(DBNavigatorTest, OnlyOkOrEnterDeletes) {
     EXPECT_EQ(Stored("RAZON", current).has_value(), !c.deletes) << c.way;
   }
   EXPECT_TRUE(errors.empty());
+}
+
+// The delete question passes the program's modal hook like every other box,
+// so a hooked program sees (and may answer) it.
+TEST_F(DBNavigatorTest, TheDeleteQuestionPassesTheModalHook) {
+  Store({{1, "A", "I"}, {2, "B", "H"}});
+  Open();
+  std::vector<std::string> seen;
+  QObject testLifetime;  // a box the hook never saw is closed, so the test fails instead of hanging
+  QTimer::singleShot(5000, &testLifetime, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  ui::SetModalHook([&](QDialog& dialog) {
+    seen.push_back(dialog.objectName().toStdString());
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton*>("Cancel")->click(); });
+  });
+  ClickButton(Nav::nbDelete);
+  ui::SetModalHook(nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>{"DeleteConfirmation"});
+  EXPECT_EQ(StoredCount(), 2);
 }
 
 TEST_F(DBNavigatorTest, DeleteWhileInsertingDropsTheNewRecord) {

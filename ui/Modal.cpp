@@ -1,8 +1,8 @@
-#include "app/Modal.h"
+#include "ui/Modal.h"
 
 #include <QDialog>
 
-namespace app {
+namespace ui {
 namespace {
 
 std::function<void(QDialog&)>& Hook() {
@@ -19,4 +19,4 @@ int ExecModal(QDialog& dialog) {
   return dialog.exec();
 }
 
-}  // namespace app
+}  // namespace ui
