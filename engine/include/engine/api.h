@@ -220,6 +220,22 @@ struct IndexDefinition {
 // to move from (the identity and values of a row, which need not exist any
 // more), so any number of positions can share one Table. Every call is one
 // indexed query (or a few single-row seeks); no call reads the whole table.
+//
+// Rules for every method below (exceptions are stated at the method):
+// - Requires: the Engine that handed the table out has not been shut down.
+//   A Row argument was read from this table (an identity of its form and one
+//   value per field), else Failed with kBadArgument. Writes (insert, update,
+//   remove) need writable(), else Failed with kReadOnly.
+// - Ok: the out parameters hold the result; `err` means nothing.
+// - NoRecord: nothing was found. A Row out parameter is left as the caller
+//   passed it, and so is `err` unless the method says it sets kNoRecord.
+// - Failed: `err` holds the code and texts. A Row out parameter is left as
+//   the caller passed it.
+// - A row that is gone (deleted since it was read, by this or another user)
+//   is never an error by itself: moves from it start where it stood in the
+//   order; reread, update and remove answer NoRecord with kNoRecord; lock and
+//   unlock work on its identity without reading it. Methods that take no row
+//   (first, last, seek*, count, insert) see only the rows stored now.
 class Table {
  public:
   virtual ~Table() = default;
@@ -230,34 +246,54 @@ class Table {
   virtual const std::vector<IndexDef>& indexes() const = 0;
   virtual bool writable() const = 0;
 
-  // Order by indexes()[index]; -1 orders by row identity alone.
+  // Order by indexes()[index]; -1 orders by row identity alone (the order
+  // of a new Table). Failed with kBadArgument for another number, or for an
+  // index built on an expression; the order is then unchanged.
   virtual Status setOrder(int index, Error& err) = 0;
   // Parses a filter expression; an empty text clears it. Parse and type
-  // errors are reported here, at once.
+  // errors are reported here, at once (kFilterSyntax, kFilterType,
+  // kFilterField), and the filter in force stays. A new filter applies only
+  // while setFilterActive(true).
   virtual Status setFilter(const std::string& expression, bool caseInsensitive, Error& err) = 0;
+  // Turns the filter set by setFilter on or off for every later read.
   virtual void setFilterActive(bool active) = 0;
 
+  // The first / last row of the current order that passes the filter;
+  // NoRecord when there is none.
   virtual Status first(Row& out, Error& err) = 0;
   virtual Status last(Row& out, Error& err) = 0;
+  // The row after / before `from` in the current order that passes the
+  // filter; NoRecord at the end / start. `from` may be gone or filtered out:
+  // the step starts from its values and identity.
   virtual Status next(const Row& from, Row& out, Error& err) = 0;
   virtual Status prior(const Row& from, Row& out, Error& err) = 0;
   // Up to `count` rows following `from` (forward) or preceding it (backward,
-  // returned nearest first), `from` itself excluded.
+  // returned nearest first), `from` itself excluded; `from` may be gone.
+  // `out` is cleared first: Ok with fewer rows (or none) at an end; on
+  // Failed it may hold the rows read before the failure. count <= 0: Ok, empty.
   virtual Status scan(const Row& from, bool forward, int count, std::vector<Row>& out, Error& err) = 0;
   // The rows on both sides of `at` in one request: up to `before` rows
   // preceding it (nearest first) and up to `after` following it, as two
-  // scans would give them.
+  // scans would give them; `at` may be gone. Both are cleared first; on
+  // Failed they may hold some of the rows.
   virtual Status around(const Row& at, int before, int after, std::vector<Row>& preceding,
                         std::vector<Row>& following, Error& err) = 0;
   // First row in the order whose leading order fields equal `key`
-  // (key.size() <= number of order fields). Text compared with regard to case.
+  // (key.size() <= number of order fields, else Failed with kBadArgument).
+  // Text compared with regard to case, except where the order is a
+  // case-insensitive index (compared folded); a Null key part finds Null.
+  // NoRecord when no row has the key.
   virtual Status seekKey(const std::vector<Value>& key, Row& out, Error& err) = 0;
   // First row whose field begins with `prefix`, ignoring case (Unicode case
   // folding). In the order of a case-insensitive index on the field where
-  // the table has one, otherwise in the current order.
+  // the table has one, otherwise in the current order. Requires 0 <= field <
+  // fields().size() (else Failed with kBadArgument). NoRecord when no row
+  // begins with it.
   virtual Status seekPrefix(int field, const std::string& prefix, Row& out, Error& err) = 0;
   // seekPrefix and, in the same request, up to `reach` rows on each side of
-  // the row found, as around() gives them (both empty when none is found).
+  // the row found, as around() gives them. NoRecord (`out` as passed, both
+  // empty) when no row begins with the prefix; the requirements of
+  // seekPrefix apply.
   virtual Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
                                   std::vector<Row>& preceding, std::vector<Row>& following,
                                   Error& err) = 0;
@@ -268,42 +304,84 @@ class Table {
   // that saves a request (PostgreSQL, for lists on the same connection whose
   // order starts with a field of the key's kind); elsewhere `read` stays
   // false. An empty list ends it. kBadArgument for a field out of range or
-  // no list.
+  // no list. Requires: every list Table outlives this table's reads with it
+  // (until the lookups are set again).
   virtual Status setLookups(const std::vector<Lookup>& lookups, Error& err) = 0;
-  // The row with this identity as stored now, if it passes the filter.
+  // The row with this identity as stored now, if it passes the filter;
+  // NoRecord with kNoRecord set when it is gone or filtered out.
   virtual Status reread(const Row& of, Row& out, Error& err) = 0;
+  // The number of rows that pass the filter. `out` is 0 unless Ok.
   virtual Status count(std::int64_t& out, Error& err) = 0;
 
-  // Values of a new record, with the table's defaults.
+  // Values of a new record, with the table's defaults (Null where a field
+  // has none); never fails.
   virtual std::vector<Value> blankValues() = 0;
+  // Stores a new row; `written` is the row as stored (its identity, and the
+  // values the database filled in). Requires one value per field; read-only
+  // fields are not written. The filter does not apply. Failed with
+  // kKeyViolation, kRequiredMissing or kConstraint when the database
+  // refuses the values; never NoRecord.
   virtual Status insert(const std::vector<Value>& values, Row& written, Error& err) = 0;
-  // Fails with kRecordChanged if the stored row differs from `original`,
-  // with kNoRecord if it no longer exists.
+  // Replaces the values of `original` when the stored row still holds
+  // exactly its values; `written` is the row as stored afterwards. Failed
+  // with kRecordChanged if the stored row differs from `original`; NoRecord
+  // with kNoRecord set if it no longer exists; Failed with kKeyViolation,
+  // kRequiredMissing or kConstraint when the database refuses the values.
+  // The filter does not apply.
   virtual Status update(const Row& original, const std::vector<Value>& values, Row& written,
                         Error& err) = 0;
-  // Status::NoRecord if the row no longer exists.
+  // Deletes the row with the identity of `original`, whatever its values
+  // now; NoRecord with kNoRecord set if it no longer exists.
   virtual Status remove(const Row& original, Error& err) = 0;
-  // Write lock on a record, visible to every other user of the database.
+  // Write lock on a record, visible to every other user of the database;
+  // the row is not read, so a gone row can be locked. Locking a row this
+  // table already holds is Ok. Failed with kRecordLocked when another
+  // connection or process holds it. Held until unlock, until the Table is
+  // destroyed or the engine shuts down (on a server, also until its session
+  // is lost).
   virtual Status lock(const Row& row, Error& err) = 0;
+  // Releases this table's lock on the row; Ok when it held none.
   virtual Status unlock(const Row& row, Error& err) = 0;
 };
 
+// One session with one database. Requires for every method: the Engine that
+// handed it out has not been shut down. Failed fills `err`; after Ok it
+// means nothing. Tables it opened share its session and may outlive the object.
 class Connection {
  public:
   virtual ~Connection() = default;
 
+  // Opens a table by name, without regard to case. `out` is reset first and
+  // holds the table only on Ok. Failed with kTableNotFound when there is no
+  // such table; PasswordRequired (kPasswordRequired) when it is protected
+  // and none of `passwords` matches; ReadOnly (kReadOnly) when readWrite is
+  // asked of a table or database this user may only read.
   virtual Status openTable(const std::string& name, bool readWrite,
                            const std::vector<std::string>& passwords, std::unique_ptr<Table>& out,
                            Error& err) = 0;
 
-  // Administration (the admin command).
+  // Administration (the admin command). Names must be plain identifiers
+  // ([A-Za-z_][A-Za-z0-9_]*), else Failed with kBadArgument.
+  // The tables' names as stored, the engine's own tables left out; `out` is
+  // cleared first.
   virtual Status tableNames(std::vector<std::string>& out, Error& err) = 0;
+  // Failed with kBadArgument when the table exists or the definition is
+  // empty or names an unknown key field.
   virtual Status createTable(const TableDefinition& definition, Error& err) = 0;
+  // Failed with kTableNotFound for an unknown table; kBadArgument for an
+  // unknown field, or a case-insensitive index on more than one field.
   virtual Status createIndex(const IndexDefinition& definition, Error& err) = 0;
+  // Drops the table and forgets its password. Failed with kTableNotFound
+  // for an unknown table.
   virtual Status dropTable(const std::string& name, Error& err) = 0;
-  // Empty password clears the protection.
+  // Protects an existing table (kTableNotFound otherwise) with a password,
+  // replacing the one it had. An empty password clears the protection.
   virtual Status setTablePassword(const std::string& table, const std::string& password,
                                   Error& err) = 0;
+  // A transaction over every table of this connection (and the tables it
+  // opened). Requires: begin outside a transaction, commit / rollback inside
+  // one; SQLite answers the others Failed, PostgreSQL lets them pass with
+  // nothing done.
   virtual Status begin(Error& err) = 0;
   virtual Status commit(Error& err) = 0;
   virtual Status rollback(Error& err) = 0;
@@ -318,15 +396,21 @@ class Engine {
  public:
   virtual ~Engine() = default;
 
-  // The alias's parameters from the configuration (keys upper-cased).
+  // The alias's parameters from the configuration (keys upper-cased), read
+  // from the file on every call. Failed with kConfigMissing, kConfigInvalid
+  // or kAliasUnknown.
   virtual Status aliasParams(const std::string& alias, std::map<std::string, std::string>& out,
                              Error& err) = 0;
-  // credentials: null when no login was asked for.
+  // Opens the database the alias names. credentials: null when no login was
+  // asked for. `out` is reset first and holds the connection only on Ok.
+  // Failed with a configuration code (as aliasParams), kDriverUnknown,
+  // kConnectFailed (no such database, file or server) or kLoginFailed.
   virtual Status connect(const std::string& alias, const Credentials* credentials,
                          std::unique_ptr<Connection>& out, Error& err) = 0;
   // Called (in the calling thread) whenever the engine waits for a server.
   virtual void setActivityHook(std::function<void()> hook) = 0;
-  // Ends the engine; no object it handed out may be used afterwards.
+  // Ends the engine and every connection it opened; no object it handed out
+  // may be used afterwards. Calling it again does nothing.
   virtual void shutdown() = 0;
 };
 
