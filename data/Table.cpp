@@ -8,7 +8,7 @@
 
 namespace data {
 
-bool Found(engine::Status status, const engine::Error& err) {
+bool FoundOrThrow(engine::Status status, const engine::Error& err) {
   if (status == engine::Status::Ok) return true;
   if (status == engine::Status::NoRecord) return false;
   raise(EDBEngineError(err));
@@ -109,7 +109,7 @@ void TTable::Open() {
   table->setFilterActive(Filtered);
 
   engine::Row first;
-  const bool found = Found(table->first(first, err), err);
+  const bool found = FoundOrThrow(table->first(first, err), err);
 
   static std::uint64_t openings = 0;
   impl_->table = std::move(table);

@@ -59,7 +59,7 @@ struct TTable::Impl {
 };
 
 // Ok: true; NoRecord: false; anything else raises the engine's failure.
-bool Found(engine::Status status, const engine::Error& err);
+bool FoundOrThrow(engine::Status status, const engine::Error& err);
 // Raises the engine's failure for a call that had to find its record.
 [[noreturn]] void RaiseMissing(engine::Error err);
 

@@ -14,7 +14,7 @@ std::vector<engine::Row> Scan(engine::Table& table, const engine::Row& from, boo
   std::vector<engine::Row> rows;
   if (count <= 0) return rows;
   engine::Error err;
-  Found(table.scan(from, forward, count, rows, err), err);
+  FoundOrThrow(table.scan(from, forward, count, rows, err), err);
   return rows;
 }
 
@@ -25,7 +25,7 @@ bool TTable::LocateKey(const engine::Value& key) {
   LeaveRecord();
   engine::Error err;
   engine::Row row;
-  if (!Found(impl_->table->seekKey({key}, row, err), err)) return false;
+  if (!FoundOrThrow(impl_->table->seekKey({key}, row, err), err)) return false;
   ShowFound(row);
   return true;
 }
@@ -86,7 +86,7 @@ bool TTable::LocatePrefix(const TField& field, const std::string& prefix, int re
       reach > 0 ? impl_->table->seekPrefixAround(field.Index(), prefix, reach, row, neighbours.preceding,
                                                  neighbours.following, err)
                 : impl_->table->seekPrefix(field.Index(), prefix, row, err);
-  if (!Found(status, err)) return false;
+  if (!FoundOrThrow(status, err)) return false;
   ShowRow(&row);
   neighbours.held = reach > 0;
   neighbours.reach = reach;
@@ -135,7 +135,7 @@ std::vector<std::vector<engine::Value>> TTable::Window(int before, int count, in
     following = std::move(held.following);
   } else if (anchored) {
     engine::Error err;
-    Found(impl_->table->around(anchor, reach, inserting ? reach - 1 : reach, preceding, following, err), err);
+    FoundOrThrow(impl_->table->around(anchor, reach, inserting ? reach - 1 : reach, preceding, following, err), err);
     if (inserting) following.insert(following.begin(), anchor);
   }
   // `before` records in front as far as there are, the rest after; at the
@@ -182,7 +182,7 @@ void TTable::GoTo(const std::vector<engine::Value>& rowValues) {
   LeaveRecord();
   engine::Error err;
   engine::Row row;
-  if (!Found(impl_->table->seekKey(key, row, err), err)) return;
+  if (!FoundOrThrow(impl_->table->seekKey(key, row, err), err)) return;
   ShowFound(row);
 }
 

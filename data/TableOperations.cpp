@@ -15,9 +15,9 @@ void TTable::Reposition(const engine::Row& from, bool reread) {
   ApplyLookups();
   engine::Error err;
   engine::Row row;
-  const bool found = (reread && Found(impl_->table->reread(from, row, err), err)) ||
-                     Found(impl_->table->next(from, row, err), err) ||
-                     Found(impl_->table->prior(from, row, err), err);
+  const bool found = (reread && FoundOrThrow(impl_->table->reread(from, row, err), err)) ||
+                     FoundOrThrow(impl_->table->next(from, row, err), err) ||
+                     FoundOrThrow(impl_->table->prior(from, row, err), err);
   ShowRow(found ? &row : nullptr);
   bof_ = eof_ = !found;
 }
@@ -33,7 +33,7 @@ void TTable::MoveToEnd(bool last) {
   ApplyLookups();
   engine::Error err;
   engine::Row row;
-  const bool found = Found(last ? impl_->table->last(row, err) : impl_->table->first(row, err), err);
+  const bool found = FoundOrThrow(last ? impl_->table->last(row, err) : impl_->table->first(row, err), err);
   ShowRow(found ? &row : nullptr);
   // The flag of the end reached goes on; the other one only without records.
   (last ? eof_ : bof_) = true;
@@ -51,7 +51,7 @@ void TTable::Step(bool forward) {
     ApplyLookups();
     engine::Error err;
     engine::Row row;
-    const bool found = Found(forward ? impl_->table->next(impl_->current, row, err)
+    const bool found = FoundOrThrow(forward ? impl_->table->next(impl_->current, row, err)
                                      : impl_->table->prior(impl_->current, row, err),
                              err);
     if (found) ShowRow(&row);
@@ -89,8 +89,8 @@ void TTable::Edit() {
   ApplyLookups();
   engine::Error err;
   engine::Row row;
-  if (!Found(impl_->table->reread(impl_->current, row, err), err)) RaiseMissing(err);
-  if (!Found(impl_->table->lock(row, err), err)) RaiseMissing(err);
+  if (!FoundOrThrow(impl_->table->reread(impl_->current, row, err), err)) RaiseMissing(err);
+  if (!FoundOrThrow(impl_->table->lock(row, err), err)) RaiseMissing(err);
   ShowRow(&row);
   state_ = TDataSetState::Edit;
   NotifyState();
@@ -113,7 +113,7 @@ void TTable::Post() {
   const bool editing = state_ == TDataSetState::Edit;
   const engine::Status status = editing ? impl_->table->update(impl_->current, impl_->values, written, err)
                                         : impl_->table->insert(impl_->values, written, err);
-  if (!Found(status, err)) RaiseMissing(err);
+  if (!FoundOrThrow(status, err)) RaiseMissing(err);
   engine::Error unlockErr;
   const bool unlocked = !editing || impl_->table->unlock(impl_->current, unlockErr) != engine::Status::Failed;
 
@@ -165,7 +165,7 @@ void TTable::Delete() {
   if (!hasRecord_) raise(EDatabaseError(this, "Cannot perform this operation on an empty dataset"));
   engine::Error err;
   // A record that no longer exists counts as deleted.
-  Found(impl_->table->remove(impl_->current, err), err);
+  FoundOrThrow(impl_->table->remove(impl_->current, err), err);
   const bool wasEditing = state_ == TDataSetState::Edit;
   if (wasEditing) {
     engine::Error ignored;  // the record is gone; its lock guards nothing
@@ -187,7 +187,7 @@ void TTable::Refresh() {
     ApplyLookups();
     engine::Error err;
     engine::Row row;
-    const bool found = Found(impl_->table->first(row, err), err);
+    const bool found = FoundOrThrow(impl_->table->first(row, err), err);
     ShowRow(found ? &row : nullptr);
     bof_ = eof_ = !found;
   }
