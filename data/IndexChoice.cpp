@@ -1,7 +1,8 @@
 // Which index serves a cursor's IndexFieldNames.
+#include "IndexChoice.h"
+
 #include "Component.h"
 #include "Errors.h"
-#include "Session.h"
 #include "Text.h"
 
 namespace data {

@@ -9,7 +9,6 @@
 #include <map>
 
 #include "Errors.h"
-#include "Table.h"
 #include "Text.h"
 
 namespace data {
@@ -21,7 +20,7 @@ struct Session::State {
     std::unique_ptr<engine::Connection> connection;
   };
   std::vector<NamedConnection> connections;
-  std::vector<TTable*> openCursors;
+  std::vector<SessionCursor*> openCursors;
 };
 
 namespace {
@@ -138,12 +137,12 @@ engine::Connection& Session::Connect(const std::string& databaseName) {
   return *state_->connections.back().connection;
 }
 
-void Session::AddOpenCursor(TTable* cursor) {
+void Session::RegisterCursor(SessionCursor* cursor) {
   if (!state_) state_ = std::make_shared<State>();
   state_->openCursors.push_back(cursor);
 }
 
-void Session::RemoveOpenCursor(TTable* cursor) {
+void Session::UnregisterCursor(SessionCursor* cursor) {
   if (!state_) return;
   auto& cursors = state_->openCursors;
   cursors.erase(std::remove(cursors.begin(), cursors.end(), cursor), cursors.end());
@@ -151,14 +150,11 @@ void Session::RemoveOpenCursor(TTable* cursor) {
 
 void Session::Shutdown() {
   if (state_) {
-    // Closing removes the cursor from the list; its controls hear of it.
+    // Each cursor's controls hear of its closing.
     while (!state_->openCursors.empty()) {
-      TTable* cursor = state_->openCursors.back();
-      try {
-        cursor->Close();
-      } catch (...) {
-        cursor->CloseWithoutNotices();
-      }
+      SessionCursor* cursor = state_->openCursors.back();
+      state_->openCursors.pop_back();
+      cursor->ForceClose();
     }
     state_->connections.clear();
     if (state_->engine != nullptr) {

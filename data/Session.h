@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "SessionCursor.h"
 #include "engine/api.h"
 
 namespace data {
-
-class TTable;
 
 struct Prompts {
   // The login dialog: user name prefilled; false when cancelled.
@@ -48,16 +47,15 @@ class Session {
   // The connection for a database name, made on first use (login once).
   engine::Connection& Connect(const std::string& databaseName);
   std::vector<std::string>& TablePasswords() { return passwords_; }
+  // Open cursors, so that Shutdown can close them before the engine ends.
+  void RegisterCursor(SessionCursor* cursor);
+  void UnregisterCursor(SessionCursor* cursor);
   // Closes every open cursor (without posting) and every connection, shuts
   // the engine down and forgets the table passwords (end of the run).
   void Shutdown();
 
  private:
-  friend class TTable;
   Session() = default;
-  // Open cursors, so that Shutdown can close them before the engine ends.
-  void AddOpenCursor(TTable* cursor);
-  void RemoveOpenCursor(TTable* cursor);
 
   struct State;
   Prompts prompts_;
@@ -65,10 +63,5 @@ class Session {
   std::string libraryPath_;
   std::shared_ptr<State> state_;
 };
-
-// Index choice for an IndexFieldNames text: the index number, or raises
-// "No index for fields '%s'" (with the cursor's name in front).
-int ChooseIndex(const std::vector<engine::IndexDef>& indexes, const std::string& indexFieldNames,
-                const class TComponent* cursor);
 
 }  // namespace data

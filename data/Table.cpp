@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "DataSource.h"
+#include "IndexChoice.h"
 #include "Session.h"
 #include "TableImpl.h"
 #include "Text.h"
@@ -122,18 +123,14 @@ void TTable::Open() {
   ShowRow(found ? &first : nullptr);
   bof_ = true;
   eof_ = !found;
-  session.AddOpenCursor(this);
+  session.RegisterCursor(this);
 
   // A control that cannot bind refuses the open: the cursor closes again.
   try {
     NotifyActive();
     NotifyRecord(nullptr);
   } catch (...) {
-    try {
-      Close();
-    } catch (...) {
-      CloseWithoutNotices();
-    }
+    ForceClose();
     throw;
   }
 }
@@ -142,6 +139,14 @@ void TTable::Close() {
   if (!Active()) return;
   CloseWithoutNotices();
   NotifyActive();
+}
+
+void TTable::ForceClose() {
+  try {
+    Close();
+  } catch (...) {
+    CloseWithoutNotices();
+  }
 }
 
 void TTable::CloseWithoutNotices() {
@@ -157,7 +162,7 @@ void TTable::CloseWithoutNotices() {
   state_ = TDataSetState::Inactive;
   ShowRow(nullptr);
   bof_ = eof_ = true;
-  Session::Instance().RemoveOpenCursor(this);
+  Session::Instance().UnregisterCursor(this);
 }
 
 void TTable::RequireActive() const {

@@ -11,6 +11,7 @@
 
 #include "Component.h"
 #include "Fields.h"
+#include "SessionCursor.h"
 #include "engine/api.h"
 
 namespace data {
@@ -20,7 +21,7 @@ class Database;
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 
-class TTable : public TComponent {
+class TTable : public TComponent, private SessionCursor {
  public:
   explicit TTable(std::string name = {});
   ~TTable() override;  // closes without posting
@@ -95,11 +96,11 @@ class TTable : public TComponent {
   void DetachSource(TDataSource* s);
 
  private:
-  friend class Session;
   struct Impl;
 
   // Closes without any notice, dropping an unposted change and its lock.
   void CloseWithoutNotices();
+  void ForceClose() override;
   void RequireActive() const;
   // The start of First, Prior, Next, Last, Insert and Refresh: the collect
   // request, then Post when modified, else Cancel.

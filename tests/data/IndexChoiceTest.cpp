@@ -2,7 +2,7 @@
 
 #include "data/Component.h"
 #include "data/Errors.h"
-#include "data/Session.h"
+#include "data/IndexChoice.h"
 
 namespace {
 
