@@ -114,12 +114,13 @@ engine::Connection& Session::Connect(const std::string& databaseName) {
   }
   engine::Engine& engine = Engine();
   engine::Error err;
-  std::map<std::string, std::string> params;
-  if (engine.aliasParams(databaseName, params, err) != engine::Status::Ok) raise(EDBEngineError(err));
+  // Read once: the login needs the alias's user name, the connection the rest.
+  engine::AliasConfig alias;
+  if (engine.readAlias(databaseName, alias, err) != engine::Status::Ok) raise(EDBEngineError(err));
 
   engine::Credentials credentials;
-  const auto userName = params.find("USER NAME");
-  const bool login = userName != params.end();
+  const auto userName = alias.params.find("USER NAME");
+  const bool login = userName != alias.params.end();
   if (login) {
     credentials.userName = userName->second;
     const bool confirmed =
@@ -130,7 +131,7 @@ engine::Connection& Session::Connect(const std::string& databaseName) {
     }
   }
   std::unique_ptr<engine::Connection> connection;
-  const engine::Status status = engine.connect(databaseName, login ? &credentials : nullptr, connection, err);
+  const engine::Status status = engine.connect(alias, login ? &credentials : nullptr, connection, err);
   Wipe(credentials.password);
   if (status != engine::Status::Ok || !connection) raise(EDBEngineError(err));
   state_->connections.push_back({databaseName, std::move(connection)});

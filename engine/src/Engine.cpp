@@ -33,28 +33,38 @@ class EngineImpl final : public Engine {
  public:
   ~EngineImpl() override { shutdown(); }
 
-  Status aliasParams(const std::string& alias, std::map<std::string, std::string>& out,
-                     Error& err) override {
+  Status readAlias(const std::string& alias, AliasConfig& out, Error& err) override {
+    out = AliasConfig{};
     config::IniFile ini;
-    if (config::readIniFile(config::configFilePath(), ini, err) != Status::Ok) return Status::Failed;
-    return config::aliasSection(ini, alias, out, err);
+    if (config::readIniFile(config::configFilePath(), ini, err) != Status::Ok ||
+        config::aliasSection(ini, alias, out.params, err) != Status::Ok)
+      return Status::Failed;
+    out.name = alias;
+    out.configFile = ini.path;
+    out.configFolder = ini.folder;
+    return Status::Ok;
   }
 
-  Status connect(const std::string& alias, const Credentials* credentials,
+  Status connect(const AliasConfig& alias, const Credentials* credentials,
                  std::unique_ptr<Connection>& out, Error& err) override {
     return connectTo(alias, credentials, false, out, err);
   }
 
-  Status connectTo(const std::string& alias, const Credentials* credentials, bool create,
+  Status connect(const std::string& alias, const Credentials* credentials,
+                 std::unique_ptr<Connection>& out, Error& err) override {
+    out.reset();
+    AliasConfig config;
+    if (readAlias(alias, config, err) != Status::Ok) return Status::Failed;
+    return connectTo(config, credentials, false, out, err);
+  }
+
+  Status connectTo(const AliasConfig& alias, const Credentials* credentials, bool create,
                    std::unique_ptr<Connection>& out, Error& err) {
     out.reset();
-    config::IniFile ini;
     ConnectRequest request;
-    if (config::readIniFile(config::configFilePath(), ini, err) != Status::Ok ||
-        config::aliasSection(ini, alias, request.params, err) != Status::Ok)
-      return Status::Failed;
-    request.alias = alias;
-    request.configFolder = ini.folder;
+    request.alias = alias.name;
+    request.params = alias.params;
+    request.configFolder = alias.configFolder;
     request.credentials = credentials;
     request.create = create;
     request.activity = [this] {
@@ -64,10 +74,10 @@ class EngineImpl final : public Engine {
     Driver* driver = driverFor(driverName);
     if (!driver) {
       err.set(code::kDriverUnknown,
-              driverName.empty() ? "Alias '" + alias + "' names no DRIVER."
+              driverName.empty() ? "Alias '" + alias.name + "' names no DRIVER."
                                  : "Unknown database driver '" + request.params["DRIVER"] +
-                                       "' for alias '" + alias + "'.");
-      err.texts.push_back("Configuration file: " + ini.path);
+                                       "' for alias '" + alias.name + "'.");
+      err.texts.push_back("Configuration file: " + alias.configFile);
       return Status::Failed;
     }
     return driver->connect(request, out, err);
@@ -104,14 +114,23 @@ Engine* startEngine(Error& err) {
 
 std::string configFilePath() { return config::configFilePath(); }
 
-Status connectCreating(Engine& engine, const std::string& alias, const Credentials* credentials,
+Status connectCreating(Engine& engine, const AliasConfig& alias, const Credentials* credentials,
                        std::unique_ptr<Connection>& out, Error& err) {
+  out.reset();
   auto* impl = dynamic_cast<EngineImpl*>(&engine);
   if (!impl) {
     err.set(code::kBadArgument, "This engine object cannot create databases.");
     return Status::Failed;
   }
   return impl->connectTo(alias, credentials, true, out, err);
+}
+
+Status connectCreating(Engine& engine, const std::string& alias, const Credentials* credentials,
+                       std::unique_ptr<Connection>& out, Error& err) {
+  out.reset();
+  AliasConfig config;
+  if (engine.readAlias(alias, config, err) != Status::Ok) return Status::Failed;
+  return connectCreating(engine, config, credentials, out, err);
 }
 
 }  // namespace engine

@@ -97,9 +97,9 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
     TempDir dir;
     ConfigFile config(dir, c.ini);
     EngineHolder holder;
-    std::map<std::string, std::string> params;
+    engine::AliasConfig alias;
     engine::Error err;
-    ASSERT_EQ(holder.engine->aliasParams("ABI", params, err), engine::Status::Failed);
+    ASSERT_EQ(holder.engine->readAlias("ABI", alias, err), engine::Status::Failed);
     EXPECT_EQ(err.code, engine::code::kConfigInvalid) << describe(err);
     ASSERT_FALSE(err.texts.empty());
     EXPECT_THAT(err.texts[0], HasSubstr("'" + engine::configFilePath() + "', line " + std::to_string(c.line) + ":"));
@@ -113,9 +113,10 @@ TEST(Config, LinesUpToTheLimitAndIndentedCommentsAreRead) {
   const std::string path = "/" + std::string(engine::kConfigMaxLine - 6, 'p');
   ConfigFile config(dir, "  ; a comment\n[ABI]\n\t# another\nDRIVER=SQLITE\nPATH=" + path + "\n   \n");
   EngineHolder holder;
-  std::map<std::string, std::string> params;
+  engine::AliasConfig alias;
   engine::Error err;
-  ASSERT_EQ(holder.engine->aliasParams("ABI", params, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(holder.engine->readAlias("ABI", alias, err), engine::Status::Ok) << describe(err);
+  std::map<std::string, std::string>& params = alias.params;
   EXPECT_EQ(params["PATH"], path);
   EXPECT_EQ(params.size(), 2u);
 }
@@ -124,12 +125,20 @@ TEST(Config, AliasAndKeysIgnoreCaseAndKeysComeUpperCased) {
   TempDir dir;
   ConfigFile config(dir, "[abi]\ndriver = SQLITE\nPath = events.db\nUser Name = anna\n");
   EngineHolder holder;
-  std::map<std::string, std::string> params;
+  engine::AliasConfig alias;
   engine::Error err;
-  ASSERT_EQ(holder.engine->aliasParams("ABI", params, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(holder.engine->readAlias("ABI", alias, err), engine::Status::Ok) << describe(err);
+  std::map<std::string, std::string>& params = alias.params;
   EXPECT_EQ(params["DRIVER"], "SQLITE");
   EXPECT_EQ(params["USER NAME"], "anna");
   EXPECT_EQ(params["PATH"], "events.db");
+}
+
+// Creates the database file of alias ABI.
+void CreateDatabase(engine::Engine& engine) {
+  std::unique_ptr<engine::Connection> conn;
+  engine::Error err;
+  ASSERT_EQ(engine::connectCreating(engine, "ABI", nullptr, conn, err), engine::Status::Ok) << describe(err);
 }
 
 TEST(Config, RelativePathIsBesideTheConfiguration) {
@@ -138,11 +147,30 @@ TEST(Config, RelativePathIsBesideTheConfiguration) {
   EngineHolder holder;
   std::unique_ptr<engine::Connection> conn;
   engine::Error err;
-  ASSERT_EQ(engine::connectCreating(*holder.engine, "ABI", nullptr, conn, err), engine::Status::Ok)
-      << describe(err);
-  conn.reset();
+  CreateDatabase(*holder.engine);
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/events.db"));
   ASSERT_EQ(holder.engine->connect("Abi", nullptr, conn, err), engine::Status::Ok) << describe(err);
+}
+
+// An alias as read is all a connect needs: the file is not read a second
+// time, so a login asked for in between cannot see one file and connect to
+// another.
+TEST(Config, AConnectWithTheAliasAsReadDoesNotReadTheFileAgain) {
+  TempDir dir;
+  ConfigFile config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
+  EngineHolder holder;
+  CreateDatabase(*holder.engine);
+  std::unique_ptr<engine::Connection> conn;
+  engine::Error err;
+  engine::AliasConfig alias;
+  ASSERT_EQ(holder.engine->readAlias("abi", alias, err), engine::Status::Ok) << describe(err);
+  EXPECT_EQ(alias.configFile, config.path());
+
+  std::filesystem::remove(config.path());
+  EXPECT_EQ(holder.engine->connect(alias, nullptr, conn, err), engine::Status::Ok) << describe(err);
+  conn.reset();
+  EXPECT_EQ(holder.engine->connect("ABI", nullptr, conn, err), engine::Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kConfigMissing) << describe(err);
 }
 
 TEST(Config, FoundAtTheXdgLocationWithoutTheVariable) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <map>
 #include <stdexcept>
 
 #include "admin/Admin.h"
@@ -27,21 +26,19 @@ Session::Session(const std::string& alias, bool createDatabase) {
   engine::Error err;
   engine_.reset(engine::startEngine(err));
   if (!engine_) throw EngineFailure(err);
+  engine::AliasConfig config;
+  check(engine_->readAlias(alias, config, err), err);
   auto connect = [&](const engine::Credentials* credentials) {
-    return createDatabase ? engine::connectCreating(*engine_, alias, credentials, connection_, err)
-                          : engine_->connect(alias, credentials, connection_, err);
+    return createDatabase ? engine::connectCreating(*engine_, config, credentials, connection_, err)
+                          : engine_->connect(config, credentials, connection_, err);
   };
   engine::Status status = connect(nullptr);
   // A server that wants a login: the user name of the alias (or the one the
   // server's client library takes by default), the password asked for.
   if (status == engine::Status::Failed && err.code == engine::code::kLoginFailed) {
     engine::Credentials credentials;
-    std::map<std::string, std::string> params;
-    engine::Error ignored;
-    if (engine_->aliasParams(alias, params, ignored) == engine::Status::Ok && params.count("USER NAME"))
-      credentials.userName = params["USER NAME"];
-    else
-      credentials.userName = defaultUserName();
+    const auto userName = config.params.find("USER NAME");
+    credentials.userName = userName != config.params.end() ? userName->second : defaultUserName();
     credentials.password = readSecret("Password for " + alias + ": ");
     status = connect(&credentials);
   }

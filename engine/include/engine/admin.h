@@ -88,6 +88,8 @@ bool isSecretConfigKey(const std::string& key);
 
 // Like Engine::connect, but a file-based database that does not exist yet is
 // created empty first (the folder must exist). Only for the admin command.
+Status connectCreating(Engine& engine, const AliasConfig& alias, const Credentials* credentials,
+                       std::unique_ptr<Connection>& out, Error& err);
 Status connectCreating(Engine& engine, const std::string& alias, const Credentials* credentials,
                        std::unique_ptr<Connection>& out, Error& err);
 

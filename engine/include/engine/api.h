@@ -18,7 +18,7 @@
 namespace engine {
 
 // Bumped whenever a class below changes its layout or virtual table.
-inline constexpr std::uint32_t kApiVersion = 3;
+inline constexpr std::uint32_t kApiVersion = 4;
 
 // ---------------------------------------------------------------------------
 // Error codes. Texts are the engine's own wording; codes are stable.
@@ -392,19 +392,30 @@ struct Credentials {
   std::string password;
 };
 
+// One alias as the configuration file gives it: all that connecting needs, so
+// that a program which looks at the alias before connecting (for a login)
+// reads the file once.
+struct AliasConfig {
+  std::string name;                           // as asked for
+  std::map<std::string, std::string> params;  // keys upper-cased
+  std::string configFile;                     // named in messages
+  std::string configFolder;                   // relative paths are taken from here
+};
+
 class Engine {
  public:
   virtual ~Engine() = default;
 
-  // The alias's parameters from the configuration (keys upper-cased), read
-  // from the file on every call. Failed with kConfigMissing, kConfigInvalid
-  // or kAliasUnknown.
-  virtual Status aliasParams(const std::string& alias, std::map<std::string, std::string>& out,
-                             Error& err) = 0;
-  // Opens the database the alias names. credentials: null when no login was
-  // asked for. `out` is reset first and holds the connection only on Ok.
-  // Failed with a configuration code (as aliasParams), kDriverUnknown,
+  // The alias from the configuration file: Failed with kConfigMissing,
+  // kConfigInvalid (naming the file and the line) or kAliasUnknown.
+  virtual Status readAlias(const std::string& alias, AliasConfig& out, Error& err) = 0;
+  // Opens the database of an alias as readAlias gave it, without reading the
+  // file again. credentials: null when no login was asked for. `out` is reset
+  // first and holds the connection only on Ok. Failed with kDriverUnknown,
   // kConnectFailed (no such database, file or server) or kLoginFailed.
+  virtual Status connect(const AliasConfig& alias, const Credentials* credentials,
+                         std::unique_ptr<Connection>& out, Error& err) = 0;
+  // readAlias, then connect (failing with either's codes).
   virtual Status connect(const std::string& alias, const Credentials* credentials,
                          std::unique_ptr<Connection>& out, Error& err) = 0;
   // Called (in the calling thread) whenever the engine waits for a server.
