@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/api.h"
+#include "Value.h"
 
 namespace data {
 

@@ -31,12 +31,13 @@ const DriverEntry kDrivers[] = {
 
 class EngineImpl final : public Engine {
  public:
+  explicit EngineImpl(std::string configFile) : configFile_(std::move(configFile)) {}
   ~EngineImpl() override { shutdown(); }
 
   Status readAlias(const std::string& alias, AliasConfig& out, Error& err) override {
     out = AliasConfig{};
     config::IniFile ini;
-    if (config::readIniFile(config::configFilePath(), ini, err) != Status::Ok ||
+    if (config::readIniFile(configFile_, ini, err) != Status::Ok ||
         config::aliasSection(ini, alias, out.params, err) != Status::Ok)
       return Status::Failed;
     out.name = alias;
@@ -98,6 +99,7 @@ class EngineImpl final : public Engine {
     return nullptr;
   }
 
+  const std::string configFile_;  // where the configuration was looked for at the start
   std::map<std::string, std::unique_ptr<Driver>> drivers_;
   std::function<void()> hook_;
 };
@@ -109,7 +111,7 @@ Engine* startEngine(Error& err) {
     err.set(code::kInitFailed, "The SQLite library could not be initialised.");
     return nullptr;
   }
-  return new EngineImpl();
+  return new EngineImpl(config::configFilePath());
 }
 
 std::string configFilePath() { return config::configFilePath(); }

@@ -19,8 +19,9 @@ namespace locks {
 class ExclusiveUse;
 }
 
-// Starts the engine linked into this program. Null with err filled when it
-// cannot start. The caller owns the result: call shutdown(), then delete it.
+// Starts the engine linked into this program; it reads the configuration
+// file that configFilePath() names now. Null with err filled when it cannot
+// start. The caller owns the result: call shutdown(), then delete it.
 Engine* startEngine(Error& err);
 
 // Many new records for one table, sent the fastest way the driver has:

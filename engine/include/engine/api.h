@@ -406,8 +406,10 @@ class Engine {
  public:
   virtual ~Engine() = default;
 
-  // The alias from the configuration file: Failed with kConfigMissing,
-  // kConfigInvalid (naming the file and the line) or kAliasUnknown.
+  // The alias from the configuration file, located once when the engine
+  // started ($EVENTS_ENGINE_CONFIG, else engine.ini under the XDG
+  // configuration folder): Failed with kConfigMissing, kConfigInvalid
+  // (naming the file and the line) or kAliasUnknown.
   virtual Status readAlias(const std::string& alias, AliasConfig& out, Error& err) = 0;
   // Opens the database of an alias as readAlias gave it, without reading the
   // file again. credentials: null when no login was asked for. `out` is reset
