@@ -38,8 +38,6 @@ void TLabel::FitToText() {
   resize(metrics.horizontalAdvance(text()), metrics.height());
 }
 
-[[maybe_unused]] static const bool registered = (RegisterClass("TLabel", [](QWidget* parent, const std::string& name) {
-  return std::unique_ptr<Described>(new TLabel(parent, name));
-}), true);
+[[maybe_unused]] static const bool registered = RegisterControl<TLabel>("TLabel");
 
 }  // namespace ui

@@ -55,10 +55,21 @@ class Described {
 using Factory = std::function<std::unique_ptr<Described>(QWidget* parent, const std::string& name)>;
 
 // Control kinds register themselves from static initialisers in their own
-// files (the library is linked whole, so none is dropped):
-//   static const bool registered = (ui::RegisterClass("TDBEdit", ...), true);
-// A later registration of the same name replaces the earlier one.
+// files (the library is linked whole, so none is dropped), most through
+// RegisterControl below. A later registration of the same name replaces the
+// earlier one.
 void RegisterClass(const std::string& className, Factory factory);
+
+// Registers a kind whose constructor takes (parent, stored name):
+//   const bool registered = RegisterControl<TDBEdit>("TDBEdit");
+template <class Control>
+bool RegisterControl(const std::string& className) {
+  RegisterClass(className, [](QWidget* parent, const std::string& name) -> std::unique_ptr<Described> {
+    return std::make_unique<Control>(parent, name);
+  });
+  return true;
+}
+
 // Null when the class is unknown.
 const Factory* FindClass(const std::string& className);
 

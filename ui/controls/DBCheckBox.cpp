@@ -6,6 +6,7 @@
 
 #include "ControlBinding.h"
 #include "data/Fields.h"
+#include "data/Value.h"
 #include "ui/Focus.h"
 #include "ui/Guard.h"
 
@@ -13,11 +14,7 @@ namespace ui {
 
 namespace {
 
-const bool registered = (RegisterClass("TDBCheckBox",
-                                       [](QWidget* parent, const std::string& name) {
-                                         return std::make_unique<TDBCheckBox>(parent, name);
-                                       }),
-                         true);
+const bool registered = RegisterControl<TDBCheckBox>("TDBCheckBox");
 
 bool IsTrimmed(QChar c) { return c.unicode() <= 32; }
 
@@ -29,9 +26,7 @@ bool Matches(const QString& text, const QStringList& values) {
 
 }  // namespace
 
-TDBCheckBox::TDBCheckBox(QWidget* parent, const std::string& name)
-    : QCheckBox(parent), component_(name) {
-  setObjectName(QString::fromStdString(name));
+TDBCheckBox::TDBCheckBox(QWidget* parent, const std::string& name) : DataControl(parent, name) {
   setTristate(true);
   setFocusPolicy(Qt::StrongFocus);
 }
@@ -56,12 +51,12 @@ Qt::CheckState TDBCheckBox::StateOfText(const QString& text, const QStringList& 
 
 void TDBCheckBox::SetValueChecked(const QString& values) {
   checkedValues_ = SplitValues(values);
-  LoadState();
+  LoadFromField();
 }
 
 void TDBCheckBox::SetValueUnchecked(const QString& values) {
   uncheckedValues_ = SplitValues(values);
-  LoadState();
+  LoadFromField();
 }
 
 bool TDBCheckBox::SetSetting(const std::string& name, const SettingValue& value) {
@@ -85,27 +80,12 @@ bool TDBCheckBox::SetReference(const std::string& name, data::TComponent* target
   return name == "DataSource" && BindDataSource(link_, target);
 }
 
-void TDBCheckBox::Link::ActiveChanged() {
-  TFieldDataLink::ActiveChanged();  // looks the field up; may refuse
-  box_.LoadState();
-}
-
-void TDBCheckBox::Link::RecordChanged(data::TField* field) {
-  if (!field || field == Field()) box_.LoadState();
-}
-
-bool TDBCheckBox::Link::FocusControl(data::TField* field) {
-  if (!field || field != Field() || !box_.isVisible() || !box_.isEnabled()) return false;
-  box_.setFocus(Qt::OtherFocusReason);
-  return true;
-}
-
-void TDBCheckBox::LoadState() {
+void TDBCheckBox::LoadFromField() {
   const data::TField* field = link_.Field();
   Qt::CheckState state = Qt::Unchecked;
   if (field && field->IsNull()) {
     state = Qt::PartiallyChecked;
-  } else if (field && field->DataType() == engine::FieldType::Logical) {
+  } else if (field && field->DataType() == data::FieldType::Logical) {
     state = field->Value().asInteger() != 0 ? Qt::Checked : Qt::Unchecked;
   } else if (field) {
     state = StateOfText(QString::fromStdString(field->DisplayText()), checkedValues_,
@@ -115,14 +95,14 @@ void TDBCheckBox::LoadState() {
   link_.SetModified(false);
 }
 
-void TDBCheckBox::WriteState() {
+void TDBCheckBox::WriteToField() {
   data::TField* field = link_.Field();
   if (!link_.Modified() || !field) return;
   const Qt::CheckState state = checkState();
   if (state == Qt::PartiallyChecked) {
     field->Clear();
-  } else if (field->DataType() == engine::FieldType::Logical) {
-    field->SetValue(engine::Value::integer(state == Qt::Checked ? 1 : 0));
+  } else if (field->DataType() == data::FieldType::Logical) {
+    field->SetValue(data::Value::integer(state == Qt::Checked ? 1 : 0));
   } else {
     const QStringList& values = state == Qt::Checked ? checkedValues_ : uncheckedValues_;
     field->SetText(values.value(0).toStdString());
@@ -152,7 +132,7 @@ void TDBCheckBox::keyPressEvent(QKeyEvent* event) {
         RequestEdit();
         return;
       case Qt::Key_Escape:
-        LoadState();
+        LoadFromField();
         return;
       case Qt::Key_Up:
       case Qt::Key_Left:
@@ -184,7 +164,7 @@ void TDBCheckBox::focusInEvent(QFocusEvent* event) {
 void TDBCheckBox::focusOutEvent(QFocusEvent* event) {
   QCheckBox::focusOutEvent(event);
   if (!entered_ || !IsRealFocusChange(*event)) return;
-  if (WriteLeavingFocus(*this, [this] { WriteState(); }, [] {})) entered_ = false;
+  if (WriteLeavingFocus(*this, [this] { WriteToField(); }, [] {})) entered_ = false;
 }
 
 }  // namespace ui

@@ -7,22 +7,17 @@
 #include <QStringList>
 #include <string>
 
-#include "data/Component.h"
-#include "data/DataSource.h"
-#include "ui/Registry.h"
+#include "ControlBinding.h"
 
 namespace ui {
 
-class TDBCheckBox : public QCheckBox, public Described {
+class TDBCheckBox : public DataControl<QCheckBox> {
   Q_OBJECT
 
  public:
   TDBCheckBox(QWidget* parent, const std::string& name);
 
-  data::TComponent& Component() override { return component_; }
-  QWidget* Widget() override { return this; }
   bool SetSetting(const std::string& name, const SettingValue& value) override;
-  bool IsReference(const std::string& name) const override { return name == "DataSource"; }
   bool SetReference(const std::string& name, data::TComponent* target) override;
 
   data::TFieldDataLink& DataLink() { return link_; }
@@ -47,25 +42,14 @@ class TDBCheckBox : public QCheckBox, public Described {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  class Link : public data::TFieldDataLink {
-   public:
-    explicit Link(TDBCheckBox& box) : TFieldDataLink(&box.component_), box_(box) {}
-    void ActiveChanged() override;
-    void RecordChanged(data::TField* field) override;
-    void UpdateData() override { box_.WriteState(); }
-    bool FocusControl(data::TField* field) override;
+  friend class FieldLink<TDBCheckBox>;
 
-   private:
-    TDBCheckBox& box_;
-  };
-
-  void LoadState();
-  void WriteState();
+  void LoadFromField();
+  void WriteToField();
   // The edit request; true when the cursor is now in edit or insert state.
   bool RequestEdit();
 
-  data::TComponent component_;
-  Link link_{*this};
+  FieldLink<TDBCheckBox> link_{*this};
   QStringList checkedValues_{QStringLiteral("True")};
   QStringList uncheckedValues_{QStringLiteral("False")};
   bool entered_ = false;

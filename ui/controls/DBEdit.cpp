@@ -22,11 +22,7 @@ namespace ui {
 
 namespace {
 
-const bool registered = (RegisterClass("TDBEdit",
-                                       [](QWidget* parent, const std::string& name) {
-                                         return std::make_unique<TDBEdit>(parent, name);
-                                       }),
-                         true);
+const bool registered = RegisterControl<TDBEdit>("TDBEdit");
 
 Qt::Alignment ToQt(data::TAlignment alignment) {
   switch (alignment) {
@@ -107,8 +103,7 @@ QStyle* FieldEditStyle() {
 
 }  // namespace
 
-TDBEdit::TDBEdit(QWidget* parent, const std::string& name) : QLineEdit(parent), component_(name) {
-  setObjectName(QString::fromStdString(name));
+TDBEdit::TDBEdit(QWidget* parent, const std::string& name) : DataControl(parent, name) {
   setStyle(FieldEditStyle());
   connect(this, &QLineEdit::textEdited, this, [this] {
     if (!loading_) link_.SetModified(true);
@@ -139,22 +134,12 @@ void TDBEdit::AfterScale() { resize(width(), FontHeight()); }
 
 void TDBEdit::Link::ActiveChanged() {
   TFieldDataLink::ActiveChanged();  // looks the field up; may refuse
-  edit_.limitTaken_ = false;
-  edit_.setMaxLength(32767);
-  edit_.LoadText();
+  control_.limitTaken_ = false;
+  control_.setMaxLength(32767);
+  control_.LoadFromField();
 }
 
-void TDBEdit::Link::RecordChanged(data::TField* field) {
-  if (!field || field == Field()) edit_.LoadText();
-}
-
-bool TDBEdit::Link::FocusControl(data::TField* field) {
-  if (!field || field != Field() || !edit_.isVisible() || !edit_.isEnabled()) return false;
-  edit_.setFocus(Qt::OtherFocusReason);
-  return true;
-}
-
-void TDBEdit::LoadText() {
+void TDBEdit::LoadFromField() {
   data::TField* field = link_.Field();
   QString text;
   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -178,7 +163,7 @@ void TDBEdit::LoadText() {
   UpdateWritable();
 }
 
-void TDBEdit::WriteText() {
+void TDBEdit::WriteToField() {
   if (!link_.Modified() || !link_.Field()) return;
   link_.Field()->SetText(text().toStdString());
   link_.SetModified(false);
@@ -228,7 +213,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
 
 void TDBEdit::HandleKey(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    LoadText();
+    LoadFromField();
     selectAll();
     event->accept();
     return;
@@ -265,7 +250,7 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
   if (entered_) return;  // focus came back after the window was inactive
   entered_ = true;
   Guarded([&] {
-    LoadText();
+    LoadFromField();
     if (event->reason() != Qt::MouseFocusReason) selectAll();
   });
 }
@@ -273,9 +258,9 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   if (!entered_ || !IsRealFocusChange(*event)) return;
-  if (!WriteLeavingFocus(*this, [this] { WriteText(); }, [this] { selectAll(); })) return;
+  if (!WriteLeavingFocus(*this, [this] { WriteToField(); }, [this] { selectAll(); })) return;
   entered_ = false;
-  Guarded([&] { LoadText(); });
+  Guarded([&] { LoadFromField(); });
 }
 
 void TDBEdit::contextMenuEvent(QContextMenuEvent* event) {

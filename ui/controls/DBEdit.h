@@ -7,22 +7,17 @@
 #include <QLineEdit>
 #include <string>
 
-#include "data/Component.h"
-#include "data/DataSource.h"
-#include "ui/Registry.h"
+#include "ControlBinding.h"
 
 namespace ui {
 
-class TDBEdit : public QLineEdit, public Described {
+class TDBEdit : public DataControl<QLineEdit> {
   Q_OBJECT
 
  public:
   TDBEdit(QWidget* parent, const std::string& name);
 
-  data::TComponent& Component() override { return component_; }
-  QWidget* Widget() override { return this; }
   bool SetSetting(const std::string& name, const SettingValue& value) override;
-  bool IsReference(const std::string& name) const override { return name == "DataSource"; }
   bool SetReference(const std::string& name, data::TComponent* target) override;
   void AfterScale() override;
 
@@ -46,21 +41,17 @@ class TDBEdit : public QLineEdit, public Described {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  class Link : public data::TFieldDataLink {
+  // A newly opened field sets the box's length limit again.
+  class Link : public FieldLink<TDBEdit> {
    public:
-    explicit Link(TDBEdit& edit) : TFieldDataLink(&edit.component_), edit_(edit) {}
+    using FieldLink::FieldLink;
     void ActiveChanged() override;
-    void RecordChanged(data::TField* field) override;
-    void StateChanged() override { edit_.UpdateWritable(); }
-    void UpdateData() override { edit_.WriteText(); }
-    bool FocusControl(data::TField* field) override;
-
-   private:
-    TDBEdit& edit_;
+    void StateChanged() override { control_.UpdateWritable(); }
   };
+  friend class FieldLink<TDBEdit>;
 
-  void LoadText();
-  void WriteText();
+  void LoadFromField();
+  void WriteToField();
   void UpdateWritable();
   // The edit request before a change; true when the box may now change.
   bool RequestEdit();
@@ -68,7 +59,6 @@ class TDBEdit : public QLineEdit, public Described {
   bool RefuseCharacters(const QString& text);
   void HandleKey(QKeyEvent* event);
 
-  data::TComponent component_;
   Link link_{*this};
   bool writable_ = false;
   bool entered_ = false;  // the box holds the focus within its window

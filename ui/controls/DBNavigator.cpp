@@ -16,11 +16,7 @@ namespace ui {
 
 namespace {
 
-const bool registered = (RegisterClass("TDBNavigator",
-                                       [](QWidget* parent, const std::string& name) {
-                                         return std::make_unique<TDBNavigator>(parent, name);
-                                       }),
-                         true);
+const bool registered = RegisterControl<TDBNavigator>("TDBNavigator");
 
 constexpr int kFirstRepeatMs = 400;
 constexpr int kRepeatMs = 100;
@@ -32,9 +28,7 @@ const char* const kHints[TDBNavigator::kButtonCount] = {
 
 }  // namespace
 
-TDBNavigator::TDBNavigator(QWidget* parent, const std::string& name)
-    : QWidget(parent), component_(name) {
-  setObjectName(QString::fromStdString(name));
+TDBNavigator::TDBNavigator(QWidget* parent, const std::string& name) : DataControl(parent, name) {
   setFocusPolicy(Qt::NoFocus);
   setMinimumSize(kMinButtonWidth * kButtonCount, kMinHeight);
   resize(kMinButtonWidth * kButtonCount, 25);

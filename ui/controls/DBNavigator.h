@@ -9,13 +9,11 @@
 #include <array>
 #include <string>
 
-#include "data/Component.h"
-#include "data/DataSource.h"
-#include "ui/Registry.h"
+#include "ControlBinding.h"
 
 namespace ui {
 
-class TDBNavigator : public QWidget, public Described {
+class TDBNavigator : public DataControl<QWidget> {
   Q_OBJECT
 
  public:
@@ -26,10 +24,7 @@ class TDBNavigator : public QWidget, public Described {
 
   TDBNavigator(QWidget* parent, const std::string& name);
 
-  data::TComponent& Component() override { return component_; }
-  QWidget* Widget() override { return this; }
   bool SetSetting(const std::string& name, const SettingValue& value) override;
-  bool IsReference(const std::string& name) const override { return name == "DataSource"; }
   bool SetReference(const std::string& name, data::TComponent* target) override;
   void AfterScale() override { TrimSize(); }
 
@@ -72,7 +67,6 @@ class TDBNavigator : public QWidget, public Described {
   void RepeatTick();
   void StopPress();
 
-  data::TComponent component_;
   Link link_{*this};
   std::array<bool, kButtonCount> enabled_{};
   int focused_ = nbFirst;
