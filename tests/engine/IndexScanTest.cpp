@@ -166,6 +166,46 @@ TEST_P(IndexScans, StepsEndsAndPrefixSearchesAreIndexRanges) {
   }
 }
 
+// What a lookup list and a lookup box read: the rows around a row, a prefix
+// search with the rows around the row found, and a step that brings the
+// row of a lookup along (ATT's RAZON searched among PEOPLE by key).
+TEST_P(IndexScans, WindowsPrefixSearchesWithNeighboursAndLookupsAreIndexRanges) {
+  auto people = open("PEOPLE");
+  auto att = open("ATT");
+  ASSERT_TRUE(people && att);
+  engine::Error err;
+  ASSERT_EQ(att->setOrder(0, err), Status::Ok);
+  Row first, middle, row;
+  std::vector<Row> some, before, after;
+  ASSERT_EQ(att->first(first, err), Status::Ok);
+  ASSERT_EQ(att->scan(first, true, 1500, some, err), Status::Ok);
+  middle = some.back();
+  struct Operation {
+    const char* what;
+    int peopleOrder;
+    std::function<Status()> work;
+  };
+  const std::vector<Operation> operations = {
+      {"rows around a row of ATT", 0, [&] { return att->around(middle, 8, 8, before, after, err); }},
+      {"prefix search with its neighbours, PEOPLE by key", 0,
+       [&] { return people->seekPrefixAround(1, "név 2", 8, row, before, after, err); }},
+      {"prefix search with its neighbours, PEOPLE by folded name", 1,
+       [&] { return people->seekPrefixAround(1, "név 2", 8, row, before, after, err); }},
+      {"a step of ATT with its lookup in PEOPLE", 0, [&] {
+         if (att->setLookups({{0, people.get()}}, err) != Status::Ok) return Status::Failed;
+         return att->next(middle, row, err);
+       }},
+  };
+  for (const Operation& o : operations) {
+    SCOPED_TRACE(o.what);
+    ASSERT_EQ(people->setOrder(o.peopleOrder, err), Status::Ok);
+    Recorder recorder;
+    EXPECT_EQ(o.work(), Status::Ok) << describe(err);
+    expectIndexRanges(recorder.seen);
+  }
+  EXPECT_EQ(!row.lookups.empty() && row.lookups[0].read, postgres()) << "the step brought the lookup's row";
+}
+
 TEST_P(IndexScans, AStepBackwardInAKeyOrderIsOneSeekAsForward) {
   for (const char* table : {"PEOPLE", "ATT"}) {
     SCOPED_TRACE(table);
