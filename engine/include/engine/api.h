@@ -298,12 +298,13 @@ class Table {
                                   std::vector<Row>& preceding, std::vector<Row>& following,
                                   Error& err) = 0;
   // Names the lookups of the records this table reads one at a time (first,
-  // last, next, prior, seekKey, seekPrefix, reread): each such Row then
-  // carries one LookupRow per lookup, read in the same request, as the
-  // list's seekKey would find it at that moment. A driver reads them where
-  // that saves a request (PostgreSQL, for lists on the same connection whose
-  // order starts with a field of the key's kind); elsewhere `read` stays
-  // false. An empty list ends it. kBadArgument for a field out of range or
+  // last, next, prior, seekKey, seekPrefix, reread). A driver that can read
+  // them in the same request (PostgreSQL, for lists open on the same
+  // connection whose order starts with a field of the key's kind) gives each
+  // such Row one LookupRow per lookup, as the list's seekKey would find it
+  // at that moment. Otherwise (always on SQLite) the Row's `lookups` is
+  // empty or the entry's `read` is false, and the caller searches the list
+  // itself. An empty list ends it. kBadArgument for a field out of range or
   // no list. Requires: every list Table outlives this table's reads with it
   // (until the lookups are set again).
   virtual Status setLookups(const std::vector<Lookup>& lookups, Error& err) = 0;
