@@ -1,6 +1,8 @@
-// What a lookup box needs of its list cursor: searches, relative moves and a
-// window of a few records around the current one. Each is a bounded number
-// of engine calls; none reads the whole table.
+// The lookup list's window of rows: what a lookup box needs of its list
+// cursor (searches, relative moves and a window of a few records around the
+// current one), and on the box's data cursor the list rows the engine reads
+// along with each record. Each is a bounded number of engine calls; none
+// reads the whole table.
 #include <algorithm>
 #include <cstdlib>
 

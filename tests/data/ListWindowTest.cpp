@@ -5,7 +5,7 @@
 namespace datatest {
 namespace {
 
-using LookupTest = DatabaseTest;
+using ListWindowTest = DatabaseTest;
 
 std::vector<std::int64_t> Keys(const std::vector<std::vector<Value>>& rows) {
   std::vector<std::int64_t> keys;
@@ -25,7 +25,7 @@ std::vector<int> OneTo(int n) {
   return v;
 }
 
-TEST_F(LookupTest, SearchesLeaveTheCursorWhereItWasWhenNothingIsFound) {
+TEST_F(ListWindowTest, SearchesLeaveTheCursorWhereItWasWhenNothingIsFound) {
   MakeParticipantRows({{I(1), T("Kiss Anna"), Value(), T("I")},
                        {I(2), T("Nagy Bela"), Value(), T("I")},
                        {I(3), T("nagyobb Cecil"), Value(), T("I")}});
@@ -41,7 +41,7 @@ TEST_F(LookupTest, SearchesLeaveTheCursorWhereItWasWhenNothingIsFound) {
   EXPECT_EQ(t->RecordCount(), 3);
 }
 
-TEST_F(LookupTest, MoveByStopsAtEitherEnd) {
+TEST_F(ListWindowTest, MoveByStopsAtEitherEnd) {
   MakeParticipants(OneTo(20));
   auto t = OpenCursor("THallgatReszt", "TRESZTVEVO", "razon");
   struct Step {
@@ -57,7 +57,7 @@ TEST_F(LookupTest, MoveByStopsAtEitherEnd) {
   }
 }
 
-TEST_F(LookupTest, WindowCentresTheCurrentRecordAndFillsUpAtTheEnds) {
+TEST_F(ListWindowTest, WindowCentresTheCurrentRecordAndFillsUpAtTheEnds) {
   MakeParticipants(OneTo(20));
   auto t = OpenCursor("THallgatReszt", "TRESZTVEVO", "razon");
   struct Case {
@@ -78,7 +78,7 @@ TEST_F(LookupTest, WindowCentresTheCurrentRecordAndFillsUpAtTheEnds) {
   EXPECT_EQ(Razon(*t), 15);
 }
 
-TEST_F(LookupTest, WindowOfASmallOrEmptyTable) {
+TEST_F(ListWindowTest, WindowOfASmallOrEmptyTable) {
   MakeParticipants({5, 6});
   auto t = OpenCursor("THallgatReszt", "TRESZTVEVO", "razon");
   t->Last();
