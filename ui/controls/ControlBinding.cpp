@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "data/DataSource.h"
+#include "data/Fields.h"
 #include "ui/Guard.h"
 #include "ui/Registry.h"
 
@@ -22,6 +23,22 @@ bool ReadString(const SettingValue& value, std::string& out) {
     return false;
   out = value.text;
   return true;
+}
+
+bool SetDataFieldSetting(data::TFieldDataLink& link, const std::string& name, const SettingValue& value) {
+  std::string field;
+  if (name != "DataField" || !ReadString(value, field)) return false;
+  link.SetFieldName(field);
+  return true;
+}
+
+Qt::Alignment AlignmentOf(data::TAlignment alignment) {
+  switch (alignment) {
+    case data::TAlignment::Right: return Qt::AlignRight;
+    case data::TAlignment::Center: return Qt::AlignHCenter;
+    case data::TAlignment::Left: break;
+  }
+  return Qt::AlignLeft;
 }
 
 bool IsRealFocusChange(const QFocusEvent& event) {

@@ -71,6 +71,13 @@ bool BindDataSource(data::TDataLink& link, data::TComponent* target);
 // Reads a string setting; false when the value is not a string.
 bool ReadString(const SettingValue& value, std::string& out);
 
+// The DataField setting: names the field of `link`. False for another
+// setting, or when the value is not a string.
+bool SetDataFieldSetting(data::TFieldDataLink& link, const std::string& name, const SettingValue& value);
+
+// A field's alignment as Qt draws it, horizontally.
+Qt::Alignment AlignmentOf(data::TAlignment alignment);
+
 // Whether a focus event means the focus really moved to or from the control.
 // The window losing activation (a message box, another program) or a pop-up
 // menu opening keeps the control focused within its window.

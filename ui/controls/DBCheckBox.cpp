@@ -60,11 +60,9 @@ void TDBCheckBox::SetValueUnchecked(const QString& values) {
 }
 
 bool TDBCheckBox::SetSetting(const std::string& name, const SettingValue& value) {
-  if (SetControlSetting(*this, name, value)) return true;
+  if (SetControlSetting(*this, name, value) || SetDataFieldSetting(link_, name, value)) return true;
   std::string text;
-  if (name == "DataField" && ReadString(value, text)) {
-    link_.SetFieldName(text);
-  } else if (name == "Caption" && ReadString(value, text)) {
+  if (name == "Caption" && ReadString(value, text)) {
     setText(QString::fromStdString(text));
   } else if (name == "ValueChecked" && ReadString(value, text)) {
     SetValueChecked(QString::fromStdString(text));

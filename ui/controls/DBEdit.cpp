@@ -24,15 +24,6 @@ namespace {
 
 const bool registered = RegisterControl<TDBEdit>("TDBEdit");
 
-Qt::Alignment ToQt(data::TAlignment alignment) {
-  switch (alignment) {
-    case data::TAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    case data::TAlignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case data::TAlignment::Left: break;
-  }
-  return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 // Keys that change the text and so must first put the cursor into editing.
 bool IsChangingKey(const QKeyEvent& event) {
   return event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete ||
@@ -111,14 +102,7 @@ TDBEdit::TDBEdit(QWidget* parent, const std::string& name) : DataControl(parent,
 }
 
 bool TDBEdit::SetSetting(const std::string& name, const SettingValue& value) {
-  if (SetControlSetting(*this, name, value)) return true;
-  if (name == "DataField") {
-    std::string field;
-    if (!ReadString(value, field)) return false;
-    link_.SetFieldName(field);
-    return true;
-  }
-  return false;
+  return SetControlSetting(*this, name, value) || SetDataFieldSetting(link_, name, value);
 }
 
 bool TDBEdit::SetReference(const std::string& name, data::TComponent* target) {
@@ -150,7 +134,7 @@ void TDBEdit::LoadFromField() {
     }
     const bool editText = entered_ && link_.CanModify();
     text = QString::fromStdString(editText ? field->EditText() : field->DisplayText());
-    if (!entered_) alignment = ToQt(field->Alignment());
+    if (!entered_) alignment = AlignmentOf(field->Alignment()) | Qt::AlignVCenter;
   }
   loading_ = true;
   // Setting the same text again would lose the caret and the selection.

@@ -19,6 +19,8 @@ namespace ui {
 
 namespace {
 
+const bool registered = RegisterControl<TDBLookupComboBox>("TDBLookupComboBox");
+
 // A typed character that takes part in the incremental search: one
 // printable character (the control characters below 32 are keys). With Ctrl,
 // Alt or Meta held the key is a command, not a typed character.
@@ -43,97 +45,61 @@ const data::TField* RequireField(const data::TTable& table, const std::string& n
 
 }  // namespace
 
-// The data side: the field that holds the chosen key.
-class TDBLookupComboBox::DataLink : public data::TFieldDataLink {
- public:
-  explicit DataLink(TDBLookupComboBox& box) : data::TFieldDataLink(&box), box_(box) {}
+bool TDBLookupComboBox::DataLink::Lookup(int& field, data::TTable*& list) const {
+  if (!control_.ListActive() || Field() == nullptr) return false;
+  field = Field()->Index();
+  list = control_.ListTable();
+  return true;
+}
 
-  void ActiveChanged() override {
-    data::TFieldDataLink::ActiveChanged();
-    box_.DataValueChanged();
-  }
-  void RecordChanged(data::TField* field) override {
-    if (field == nullptr || field == Field()) box_.DataValueChanged();
-  }
-  bool Lookup(int& field, data::TTable*& list) const override {
-    if (!box_.ListActive() || Field() == nullptr) return false;
-    field = Field()->Index();
-    list = box_.ListTable();
-    return true;
-  }
-  bool FocusControl(data::TField* field) override {
-    if (field == nullptr || field != Field()) return false;
-    if (box_.isEnabled() && box_.isVisible()) box_.setFocus(Qt::OtherFocusReason);
-    return true;
-  }
-
- private:
-  TDBLookupComboBox& box_;
-};
-
-// The list side: only the opening of the list cursor concerns the box; its
-// moves are the box's own doing.
-class TDBLookupComboBox::ListLink : public data::TDataLink {
- public:
-  explicit ListLink(TDBLookupComboBox& box) : box_(box) {}
-  void ActiveChanged() override { box_.ListActiveChanged(); }
-
- private:
-  TDBLookupComboBox& box_;
-};
+bool TDBLookupComboBox::DataLink::FocusControl(data::TField* field) {
+  if (field == nullptr || field != Field()) return false;
+  if (control_.isEnabled() && control_.isVisible()) control_.setFocus(Qt::OtherFocusReason);
+  return true;
+}
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent, const std::string& name)
-    : QWidget(parent),
-      data::TComponent(name),
-      dataLink_(std::make_unique<DataLink>(*this)),
-      listLink_(std::make_unique<ListLink>(*this)),
-      list_(new LookupList(this)) {
-  setObjectName(QString::fromStdString(name));
+    : DataControl(parent, name), list_(new LookupList(this)) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setBackgroundRole(QPalette::Base);
   list_->closeRequested = [this](bool accept) { CloseUp(accept); };
 }
 
-TDBLookupComboBox::~TDBLookupComboBox() {
-  // Unhook from the data sources before the widget goes away.
-  dataLink_.reset();
-  listLink_.reset();
-}
-
 // ---- settings -------------------------------------------------------------
 
 void TDBLookupComboBox::SetDataSource(data::TDataSource* source) {
-  dataLink_->SetDataSource(source);
+  dataLink_.SetDataSource(source);
 }
 void TDBLookupComboBox::SetListSource(data::TDataSource* source) {
-  listLink_->SetDataSource(source);
+  listLink_.SetDataSource(source);
 }
-data::TDataSource* TDBLookupComboBox::DataSource() const { return dataLink_->DataSource(); }
-data::TDataSource* TDBLookupComboBox::ListSource() const { return listLink_->DataSource(); }
+data::TDataSource* TDBLookupComboBox::DataSource() const { return dataLink_.DataSource(); }
+data::TDataSource* TDBLookupComboBox::ListSource() const { return listLink_.DataSource(); }
 
-void TDBLookupComboBox::SetDataField(const std::string& name) { dataLink_->SetFieldName(name); }
+void TDBLookupComboBox::SetDataField(const std::string& name) { dataLink_.SetFieldName(name); }
 
 void TDBLookupComboBox::SetKeyField(const std::string& name) {
   keyFieldName_ = name;
-  if (listLink_->Active()) ListActiveChanged();
+  if (listLink_.Active()) ListActiveChanged();
 }
 
 void TDBLookupComboBox::SetListField(const std::string& name) {
   listFieldName_ = name;
-  if (listLink_->Active()) ListActiveChanged();
+  if (listLink_.Active()) ListActiveChanged();
 }
 
 bool TDBLookupComboBox::SetSetting(const std::string& name, const SettingValue& value) {
-  if (name == "DataField" || name == "KeyField" || name == "ListField") {
-    if (value.kind != SettingValue::Kind::String && value.kind != SettingValue::Kind::Identifier)
-      return false;
-    if (name == "DataField") SetDataField(value.text);
-    else if (name == "KeyField") SetKeyField(value.text);
-    else SetListField(value.text);
-    return true;
+  if (SetControlSetting(*this, name, value) || SetDataFieldSetting(dataLink_, name, value)) return true;
+  std::string field;
+  if (name == "KeyField" && ReadString(value, field)) {
+    SetKeyField(field);
+  } else if (name == "ListField" && ReadString(value, field)) {
+    SetListField(field);
+  } else {
+    return false;
   }
-  return SetControlSetting(*this, name, value);
+  return true;
 }
 
 bool TDBLookupComboBox::IsReference(const std::string& name) const {
@@ -165,16 +131,16 @@ void TDBLookupComboBox::SetClock(LookupSearchText::Clock clock) {
 // ---- value and shown text -------------------------------------------------
 
 bool TDBLookupComboBox::ListActive() const {
-  return listLink_->Active() && keyField_ != nullptr && listField_ != nullptr;
+  return listLink_.Active() && keyField_ != nullptr && listField_ != nullptr;
 }
 
-data::TTable* TDBLookupComboBox::ListTable() const { return listLink_->DataSet(); }
+data::TTable* TDBLookupComboBox::ListTable() const { return listLink_.DataSet(); }
 
-bool TDBLookupComboBox::CanModify() const { return ListActive() && dataLink_->CanModify(); }
+bool TDBLookupComboBox::CanModify() const { return ListActive() && dataLink_.CanModify(); }
 
-void TDBLookupComboBox::DataValueChanged() {
-  const data::TField* field = dataLink_->Active() ? dataLink_->Field() : nullptr;
-  engine::Value value = field ? field->Value() : engine::Value();
+void TDBLookupComboBox::LoadFromField() {
+  const data::TField* field = dataLink_.Active() ? dataLink_.Field() : nullptr;
+  data::Value value = field ? field->Value() : data::Value();
   // An unchanged value is neither taken over nor looked up again, so the
   // shown text stays as found at the last lookup.
   if (value == value_) return;
@@ -185,9 +151,9 @@ void TDBLookupComboBox::DataValueChanged() {
 
 void TDBLookupComboBox::ListActiveChanged() {
   keyField_ = listField_ = nullptr;
-  if (listLink_->Active()) {
-    const data::TField* key = RequireField(*ListTable(), keyFieldName_, *this);
-    const data::TField* list = RequireField(*ListTable(), listFieldName_, *this);
+  if (listLink_.Active()) {
+    const data::TField* key = RequireField(*ListTable(), keyFieldName_, component_);
+    const data::TField* list = RequireField(*ListTable(), listFieldName_, component_);
     keyField_ = key;
     listField_ = list;
   } else if (listOpen_) {
@@ -197,19 +163,10 @@ void TDBLookupComboBox::ListActiveChanged() {
   update();
 }
 
-bool TDBLookupComboBox::LocateSilently(const engine::Value& key) {
-  // Failures of the list cursor's searches are never shown: not found.
-  try {
-    return !key.isNull() && ListTable()->LocateKey(key);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 bool TDBLookupComboBox::TakeLookedUp(bool& found) {
-  const data::TTable* data = dataLink_->DataSet();
-  const data::TField* field = dataLink_->Field();
-  const engine::LookupRow* row = data && field ? data->LookedUp(field->Index(), *ListTable()) : nullptr;
+  const data::TTable* data = dataLink_.DataSet();
+  const data::TField* field = dataLink_.Field();
+  const data::LookupRow* row = data && field ? data->LookedUp(field->Index(), *ListTable()) : nullptr;
   if (!row) return false;
   found = row->found;
   if (!found) return true;
@@ -227,7 +184,7 @@ void TDBLookupComboBox::LookUp(bool withRecord) {
   alignment_ = data::TAlignment::Left;
   if (!ListActive() || value_.isNull()) return;
   bool found = false;
-  if (!(withRecord && TakeLookedUp(found))) found = LocateSilently(value_);
+  if (!(withRecord && TakeLookedUp(found))) found = LocateQuietly(*ListTable(), value_);
   if (!found) return;
   text_ = QString::fromStdString(listField_->DisplayText());
   alignment_ = listField_->Alignment();
@@ -235,18 +192,18 @@ void TDBLookupComboBox::LookUp(bool withRecord) {
 
 // ---- choosing -------------------------------------------------------------
 
-void TDBLookupComboBox::Choose(engine::Value key) {
+void TDBLookupComboBox::Choose(data::Value key) {
   // The edit request; the key is written only when the data cursor is then
   // editing or inserting. The field's change notice updates value and text.
   // The key is a copy: the edit request may move the list cursor.
-  if (dataLink_->Edit() && dataLink_->Field()) dataLink_->Field()->SetValue(key);
+  if (dataLink_.Edit() && dataLink_.Field()) dataLink_.Field()->SetValue(key);
   update();
 }
 
 void TDBLookupComboBox::StepClosed(int delta) {
   if (!ListActive()) return;
   data::TTable* table = ListTable();
-  if (LocateSilently(value_)) table->MoveBy(delta);
+  if (LocateQuietly(*table, value_)) table->MoveBy(delta);
   else table->First();
   // No test of CanModify first: a refused edit request reaches the error box.
   Choose(keyField_->Value());
@@ -474,14 +431,5 @@ void TDBLookupComboBox::paintEvent(QPaintEvent*) {
   if (buttonDown_) arrow.rect.translate(1, 1);
   style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
 }
-
-namespace {
-const bool registered = (RegisterClass("TDBLookupComboBox",
-                                       [](QWidget* parent, const std::string& name) {
-                                         return std::unique_ptr<Described>(
-                                             new TDBLookupComboBox(parent, name));
-                                       }),
-                         true);
-}  // namespace
 
 }  // namespace ui

@@ -6,14 +6,12 @@
 
 #include <QWidget>
 
-#include <memory>
 #include <string>
 
+#include "ControlBinding.h"
 #include "DBLookupComboBoxSearch.h"
-#include "data/Component.h"
 #include "data/Fields.h"
-#include "engine/api.h"
-#include "ui/Registry.h"
+#include "data/Value.h"
 
 namespace data {
 class TDataSource;
@@ -24,12 +22,11 @@ namespace ui {
 
 class LookupList;
 
-class TDBLookupComboBox : public QWidget, public data::TComponent, public Described {
+class TDBLookupComboBox : public DataControl<QWidget> {
   Q_OBJECT
 
  public:
   TDBLookupComboBox(QWidget* parent, const std::string& name);
-  ~TDBLookupComboBox() override;
 
   // Stored settings.
   void SetDataSource(data::TDataSource* source);
@@ -41,16 +38,13 @@ class TDBLookupComboBox : public QWidget, public data::TComponent, public Descri
   data::TDataSource* ListSource() const;
 
   // Described.
-  data::TComponent& Component() override { return *this; }
-  QWidget* Widget() override { return this; }
   bool SetSetting(const std::string& name, const SettingValue& value) override;
   bool IsReference(const std::string& name) const override;
   bool SetReference(const std::string& name, data::TComponent* target) override;
   void AfterScale() override;
-  void Loaded() override {}
 
   // State.
-  const engine::Value& KeyValue() const { return value_; }
+  const data::Value& KeyValue() const { return value_; }
   QString Text() const { return text_; }
   QString SearchText() const { return search_.Text(); }
   // Open list cursor, and a data field that the data cursor lets us write.
@@ -77,12 +71,33 @@ class TDBLookupComboBox : public QWidget, public data::TComponent, public Descri
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  class DataLink;
-  class ListLink;
+  // The data side: the field that holds the chosen key. It names the list
+  // cursor whose rows the engine may read along with each record.
+  class DataLink : public FieldLink<TDBLookupComboBox> {
+   public:
+    using FieldLink::FieldLink;
+    bool Lookup(int& field, data::TTable*& list) const override;
+    // Answers for its field even while the box cannot take the focus.
+    bool FocusControl(data::TField* field) override;
+  };
+  // The list side: only the opening of the list cursor concerns the box; its
+  // moves are the box's own doing.
+  class ListLink : public data::TDataLink {
+   public:
+    explicit ListLink(TDBLookupComboBox& box) : box_(box) {}
+    void ActiveChanged() override { box_.ListActiveChanged(); }
+
+   private:
+    TDBLookupComboBox& box_;
+  };
+  friend class FieldLink<TDBLookupComboBox>;
 
   bool ListActive() const;
   data::TTable* ListTable() const;
-  void DataValueChanged();
+  // The data field's value: taken over and looked up when it changed.
+  void LoadFromField();
+  // A chosen key is written at once: nothing is ever pending.
+  void WriteToField() {}
   void ListActiveChanged();
   // Computes the shown text. `withRecord`: the data cursor's notice of a
   // record, which may bring the list row read along with it.
@@ -90,21 +105,20 @@ class TDBLookupComboBox : public QWidget, public data::TComponent, public Descri
   // The list row read with the data cursor's record, when one came: the
   // list cursor is put on it when `found`. False when none came.
   bool TakeLookedUp(bool& found);
-  bool LocateSilently(const engine::Value& key);
-  void Choose(engine::Value key);
+  void Choose(data::Value key);
   void StepClosed(int delta);
   void Search(const QString& character);
   void HandleKey(QKeyEvent* event);
   bool HandleListKey(int key, bool alt);
   QRect ButtonRect() const;
 
-  std::unique_ptr<DataLink> dataLink_;
-  std::unique_ptr<ListLink> listLink_;
+  DataLink dataLink_{*this};
+  ListLink listLink_{*this};
   std::string keyFieldName_, listFieldName_;
   const data::TField* keyField_ = nullptr;
   const data::TField* listField_ = nullptr;
 
-  engine::Value value_;
+  data::Value value_;
   QString text_;
   data::TAlignment alignment_ = data::TAlignment::Left;
   LookupSearchText search_;

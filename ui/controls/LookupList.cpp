@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "ControlBinding.h"
 #include "data/Fields.h"
 #include "data/Table.h"
 #include "ui/Guard.h"
@@ -24,13 +25,12 @@ constexpr int kThumbStart = 0, kThumbMiddle = 1, kThumbEnd = 2;
 
 }  // namespace
 
-Qt::Alignment AlignmentOf(data::TAlignment alignment) {
-  switch (alignment) {
-    case data::TAlignment::Right: return Qt::AlignRight;
-    case data::TAlignment::Center: return Qt::AlignHCenter;
-    case data::TAlignment::Left: break;
+bool LocateQuietly(data::TTable& list, const data::Value& key) {
+  try {
+    return !key.isNull() && list.LocateKey(key);
+  } catch (const std::exception&) {
+    return false;
   }
-  return Qt::AlignLeft;
 }
 
 ListPage FitPage(int windowSize, int currentIndex, int wantedRow, int rows) {
@@ -67,7 +67,7 @@ LookupList::LookupList(QWidget* owner)
 
 int LookupList::RowHeight() const { return fontMetrics().height(); }
 
-engine::Value LookupList::KeyOf(int row) const {
+data::Value LookupList::KeyOf(int row) const {
   return rows_[static_cast<size_t>(row)][static_cast<size_t>(source_.key->Index())];
 }
 
@@ -78,14 +78,14 @@ QString LookupList::RowText(int row) const {
       source_.list->TextOf(values[static_cast<size_t>(source_.list->Index())], true));
 }
 
-engine::Value LookupList::CurrentKey() const { return source_.key->Value(); }
+data::Value LookupList::CurrentKey() const { return source_.key->Value(); }
 
-bool LookupList::Locate(const engine::Value& key) {
-  // A failing search in the list cursor counts as not found, silently.
-  try {
-    return !key.isNull() && source_.table->LocateKey(key);
-  } catch (const std::exception&) {
-    return false;
+void LookupList::FindHighlight() {
+  if (LocateQuietly(*source_.table, highlight_)) {
+    currentRow_ = MiddleRow();
+  } else {
+    source_.table->First();
+    currentRow_ = 0;
   }
 }
 
@@ -96,7 +96,7 @@ int LookupList::HighlightedRow() const {
   return -1;
 }
 
-void LookupList::Prepare(const Source& source, const engine::Value& highlight, bool readOnly) {
+void LookupList::Prepare(const Source& source, const data::Value& highlight, bool readOnly) {
   source_ = source;
   readOnly_ = readOnly;
   highlight_ = highlight;
@@ -104,12 +104,7 @@ void LookupList::Prepare(const Source& source, const engine::Value& highlight, b
   autoTimer_.stop();
   search_.Clear();
   rowCount_ = kMaxRows;
-  if (Locate(highlight_)) {
-    currentRow_ = MiddleRow();
-  } else {
-    source_.table->First();
-    currentRow_ = 0;
-  }
+  FindHighlight();
   Reload();
   // The list has as many rows as records when they are 1 to 6, else 7. The
   // window just read holds every record exactly when there are fewer than 7,
@@ -170,12 +165,7 @@ void LookupList::Step(int delta) {
   if (row < 0) {
     // The highlighted record is not shown: find it again (or the first
     // record) and highlight it without moving further.
-    if (Locate(highlight_)) {
-      currentRow_ = MiddleRow();
-    } else {
-      source_.table->First();
-      currentRow_ = 0;
-    }
+    FindHighlight();
   } else {
     source_.table->GoTo(rows_[static_cast<size_t>(row)]);
     const int moved = source_.table->MoveBy(delta);

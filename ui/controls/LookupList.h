@@ -12,7 +12,7 @@
 
 #include "DBLookupComboBoxSearch.h"
 #include "data/Fields.h"
-#include "engine/api.h"
+#include "data/Value.h"
 
 class QScrollBar;
 
@@ -36,8 +36,9 @@ struct ListPage {
 };
 ListPage FitPage(int windowSize, int currentIndex, int wantedRow, int rows);
 
-// A field's alignment as Qt draws it.
-Qt::Alignment AlignmentOf(data::TAlignment alignment);
+// Makes the list record with this key current. A null key or a failing
+// search counts as not found, silently: a lookup shows no search failure.
+bool LocateQuietly(data::TTable& list, const data::Value& key);
 
 class LookupList : public QWidget {
   Q_OBJECT
@@ -60,7 +61,7 @@ class LookupList : public QWidget {
   // Sets the number of rows from the number of records, looks the highlighted
   // value up and reads the rows around it (or the first rows when it is
   // null or not found). Takes font and width from the caller beforehand.
-  void Prepare(const Source& source, const engine::Value& highlight, bool readOnly);
+  void Prepare(const Source& source, const data::Value& highlight, bool readOnly);
   // Shows the list below the box, or above it when it would leave the screen.
   void PopUp(const QRect& boxOnScreen);
   void Conceal();
@@ -69,7 +70,7 @@ class LookupList : public QWidget {
   int FilledRows() const { return static_cast<int>(rows_.size()); }
   int RowHeight() const;
   QString RowText(int row) const;
-  const engine::Value& Highlight() const { return highlight_; }
+  const data::Value& Highlight() const { return highlight_; }
   int HighlightedRow() const;  // -1 when the highlighted record is not shown
   bool ReadOnly() const { return readOnly_; }
   QScrollBar* ScrollBar() const { return scrollBar_; }
@@ -109,24 +110,26 @@ class LookupList : public QWidget {
   // Shows the part of the window last read that puts the current record on
   // `currentRow_` of `rowCount_` rows.
   void Fit();
-  engine::Value KeyOf(int row) const;
-  engine::Value CurrentKey() const;
-  bool Locate(const engine::Value& key);
+  data::Value KeyOf(int row) const;
+  data::Value CurrentKey() const;
   int MiddleRow() const { return rowCount_ / 2; }
+  // Makes the highlighted record current on the middle row, or the first
+  // record on the top row when the highlight is null or not found.
+  void FindHighlight();
   void HighlightRow(int row);
   void AutoStep();
   void ScrollAction(int action);
   void SyncScrollBar();
 
   Source source_;
-  std::vector<std::vector<engine::Value>> window_;  // last read; the current record at windowCurrent_
+  std::vector<std::vector<data::Value>> window_;  // last read; the current record at windowCurrent_
   int windowCurrent_ = -1;
-  std::vector<std::vector<engine::Value>> rows_;
+  std::vector<std::vector<data::Value>> rows_;
   int rowCount_ = kMaxRows;
   int currentRow_ = 0;  // row of the list cursor's current record
   int windowSize_ = 0;  // records read by the last Reload()
   bool atStart_ = true, atEnd_ = true;
-  engine::Value highlight_;
+  data::Value highlight_;
   bool readOnly_ = false;
   LookupSearchText search_;
   QScrollBar* scrollBar_;
