@@ -2,7 +2,6 @@
 #include "EngineFixture.h"
 
 using namespace enginetest;
-using engine::FieldType;
 
 namespace {
 

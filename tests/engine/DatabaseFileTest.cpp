@@ -11,9 +11,6 @@
 namespace enginetest {
 namespace {
 
-using engine::FieldType;
-using engine::Status;
-using engine::Value;
 using engine::files::FileSystemType;
 
 constexpr long kNfs = 0x6969;
@@ -43,6 +40,13 @@ mode_t modeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
+// A connection with table PEOPLE open, and the row written into it.
+struct OpenPeople {
+  std::unique_ptr<engine::Connection> conn;
+  std::unique_ptr<engine::Table> table;
+  engine::Row row;
+};
+
 // An engine with alias TEST on <dir>/events.db.
 struct SqliteAlias {
   TempDir dir;
@@ -63,15 +67,14 @@ struct SqliteAlias {
                   : engine->connect("TEST", nullptr, out, err);
   }
   // Table PEOPLE with one row (ID 1, `name`), written through the engine;
-  // the connection and table stay open in the arguments.
-  void createPeople(const std::string& name, std::unique_ptr<engine::Connection>& conn,
-                    std::unique_ptr<engine::Table>& table, engine::Row& row) {
+  // the connection and table stay open in `out`.
+  void createPeople(const std::string& name, OpenPeople& out) {
     engine::Error err;
-    ASSERT_EQ(connect(true, conn, err), Status::Ok) << describe(err);
-    ASSERT_EQ(conn->createTable({"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NAME", FieldType::VarChar, 20)}, {"ID"}}, err),
+    ASSERT_EQ(connect(true, out.conn, err), Status::Ok) << describe(err);
+    ASSERT_EQ(out.conn->createTable({"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NAME", FieldType::VarChar, 20)}, {"ID"}}, err),
               Status::Ok) << describe(err);
-    ASSERT_EQ(conn->openTable("PEOPLE", true, {}, table, err), Status::Ok) << describe(err);
-    ASSERT_EQ(table->insert({Value::integer(1), Value::text(name)}, row, err), Status::Ok) << describe(err);
+    ASSERT_EQ(out.conn->openTable("PEOPLE", true, {}, out.table, err), Status::Ok) << describe(err);
+    ASSERT_EQ(out.table->insert({Value::integer(1), Value::text(name)}, out.row, err), Status::Ok) << describe(err);
   }
 };
 
@@ -98,12 +101,10 @@ TEST(DatabaseFiles, CompanionFilesTakeTheDatabasePermissions) {
       sqlite3_close(raw);
       ASSERT_EQ(chmod(alias.file.c_str(), *c.existingMode), 0);
     }
-    std::unique_ptr<engine::Connection> conn;
-    std::unique_ptr<engine::Table> table;
-    engine::Row row;
-    ASSERT_NO_FATAL_FAILURE(alias.createPeople("Anna", conn, table, row));
+    OpenPeople people;
+    ASSERT_NO_FATAL_FAILURE(alias.createPeople("Anna", people));
     engine::Error err;
-    ASSERT_EQ(table->lock(row, err), Status::Ok) << describe(err);
+    ASSERT_EQ(people.table->lock(people.row, err), Status::Ok) << describe(err);
 
     for (const char* suffix : {"", "-wal", "-shm", ".locks"}) {
       SCOPED_TRACE(suffix);
@@ -119,10 +120,10 @@ TEST(DatabaseFiles, CompanionFilesTakeTheDatabasePermissions) {
 // is, and none reaches past its end.
 TEST(DatabaseFiles, AnotherProgramsChangesAreSeenAsTheFileGrowsAndShrinks) {
   SqliteAlias alias;
-  std::unique_ptr<engine::Connection> conn;
-  std::unique_ptr<engine::Table> table;
-  engine::Row row;
-  ASSERT_NO_FATAL_FAILURE(alias.createPeople("Anna", conn, table, row));
+  OpenPeople people;
+  ASSERT_NO_FATAL_FAILURE(alias.createPeople("Anna", people));
+  auto& table = people.table;
+  const engine::Row& row = people.row;
 
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(alias.file.c_str(), &other), SQLITE_OK);
@@ -211,10 +212,8 @@ TEST(NetworkFileSystems, TheTestFolderIsLocal) {
 TEST(NetworkFileSystems, ADatabaseThereIsOnlyRead) {
   SqliteAlias alias;
   {
-    std::unique_ptr<engine::Connection> conn;
-    std::unique_ptr<engine::Table> table;
-    engine::Row row;
-    ASSERT_NO_FATAL_FAILURE(alias.createPeople("Béla", conn, table, row));
+    OpenPeople people;
+    ASSERT_NO_FATAL_FAILURE(alias.createPeople("Béla", people));
   }
   ProbeGuard nfs({kNfs, ""});
   std::unique_ptr<engine::Connection> conn;

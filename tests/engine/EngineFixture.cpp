@@ -1,7 +1,6 @@
 #include "EngineFixture.h"
 
 #include <libpq-fe.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,13 +40,9 @@ void DriverTest::SetUp() {
 void DriverTest::setUpPostgres() {
   const PgServer server = PgServer::fromEnvironment();
   pgDatabase_ = uniqueName("events_t");
-  std::string error;
-  ASSERT_TRUE(server.adminExec("CREATE DATABASE " + pgDatabase_ + " OWNER \"" + server.user + "\"", error))
-      << error;
+  ASSERT_NO_THROW(server.createDatabase(pgDatabase_));
   credentials_ = {server.user, server.password};
-  config_ = std::make_unique<ConfigFile>(
-      *dir_, "[Test]\nDRIVER = POSTGRESQL\nHOST = " + server.host + "\nPORT = " + server.port +
-                 "\nDBNAME = " + pgDatabase_ + "\nUSER NAME = " + server.user + "\n");
+  config_ = std::make_unique<ConfigFile>(*dir_, testsupport::aliasSection("Test", server.aliasParams(pgDatabase_)));
 }
 
 void DriverTest::TearDown() {
@@ -61,7 +56,7 @@ void DriverTest::TearDown() {
   if (!pgDatabase_.empty()) {
     const PgServer server = PgServer::fromEnvironment();
     std::string error;
-    EXPECT_TRUE(server.adminExec("DROP DATABASE IF EXISTS " + pgDatabase_ + " WITH (FORCE)", error)) << error;
+    EXPECT_TRUE(server.dropDatabase(pgDatabase_, error)) << error;
     if (!pgReadOnlyRole_.empty()) {
       EXPECT_TRUE(server.adminExec("DROP ROLE IF EXISTS " + pgReadOnlyRole_, error)) << error;
     }
@@ -109,6 +104,10 @@ void DriverTest::index(const engine::IndexDefinition& definition) {
   ASSERT_EQ(conn_->createIndex(definition, err), engine::Status::Ok) << describe(err);
 }
 
+void DriverTest::createPeople() {
+  create({"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 30)}, {"ID"}});
+}
+
 engine::Row DriverTest::insert(engine::Table& t, std::vector<engine::Value> values) {
   engine::Row written;
   engine::Error err;
@@ -116,35 +115,22 @@ engine::Row DriverTest::insert(engine::Table& t, std::vector<engine::Value> valu
   return written;
 }
 
-namespace {
-struct Raw {
-  sqlite3* db = nullptr;
-  explicit Raw(const std::string& path) { sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr); }
-  ~Raw() { sqlite3_close_v2(db); }
-};
-}  // namespace
+testsupport::StoredRows DriverTest::stored() const {
+  return postgres() ? testsupport::StoredRows::OfPostgresDatabase(pgDatabase_)
+                    : testsupport::StoredRows::OfSqliteFile(databaseFile());
+}
 
 namespace {
-// The test database as another PostgreSQL client sees it.
-struct PgRaw {
-  PGconn* conn;
-  explicit PgRaw(const std::string& database) : conn(PgServer::fromEnvironment().connectAsUser(database)) {}
-  ~PgRaw() { PQfinish(conn); }
-};
-
 // The row identity the PostgreSQL driver orders by last.
-std::string pgIdentity(PGconn* conn, const std::string& table) {
-  const char* values[] = {table.c_str()};
-  PGresult* r = PQexecParams(conn,
-      "SELECT coalesce((SELECT '\"_events_rowid\"' FROM pg_attribute WHERE attrelid = $1::regclass "
-      "AND attname = '_events_rowid'), (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY k.n) "
-      "FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n), pg_attribute a "
-      "WHERE i.indrelid = $1::regclass AND i.indisprimary AND a.attrelid = i.indrelid "
-      "AND a.attnum = k.att), 'ctid')",
-      1, nullptr, values, nullptr, nullptr, 0);
-  std::string out = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : "ctid";
-  PQclear(r);
-  return out;
+std::string pgIdentity(const testsupport::StoredRows& stored, const std::string& table) {
+  return stored
+      .Scalar("SELECT coalesce((SELECT '\"_events_rowid\"' FROM pg_attribute WHERE attrelid = $1::regclass "
+              "AND attname = '_events_rowid'), (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY k.n) "
+              "FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n), pg_attribute a "
+              "WHERE i.indrelid = $1::regclass AND i.indisprimary AND a.attrelid = i.indrelid "
+              "AND a.attnum = k.att), 'ctid')",
+              {table})
+      .value_or("ctid");
 }
 
 // Plain names quoted, as the engine created them; NULL first, as the engine orders.
@@ -157,50 +143,35 @@ std::string pgQuote(const std::string& term) {
 
 std::vector<std::string> DriverTest::directOrder(const std::string& table, const std::string& column,
                                                  const std::string& orderBy) {
-  if (postgres()) {
-    PgRaw raw(pgDatabase_);
-    const std::string quotedTable = pgQuote(table);
-    const std::string identity = pgIdentity(raw.conn, quotedTable);
-    std::string terms;
-    std::stringstream list(orderBy);
-    for (std::string term; std::getline(list, term, ',');) {
-      const std::string quoted = term.find("rowid") != std::string::npos ? identity : pgQuote(term);
-      terms += (terms.empty() ? "" : ", ") + quoted + " NULLS FIRST";
-    }
-    const std::string sql = "SELECT " + pgQuote(column) + " FROM " + quotedTable + " ORDER BY " + terms +
-                            ", " + identity;
-    PGresult* r = PQexec(raw.conn, sql.c_str());
-    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r) << sql;
-    std::vector<std::string> out;
-    for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetisnull(r, i, 0) ? "<null>" : PQgetvalue(r, i, 0));
-    PQclear(r);
-    return out;
-  }
-  Raw raw(databaseFile());
-  std::vector<std::string> out;
-  sqlite3_stmt* s = nullptr;
   std::string sql = "SELECT " + column + " FROM " + table + " ORDER BY " + orderBy + ", rowid";
-  EXPECT_EQ(sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(raw.db);
-  while (s && sqlite3_step(s) == SQLITE_ROW) {
-    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    out.push_back(t ? t : "<null>");
+  try {
+    const testsupport::StoredRows rows = stored();
+    if (postgres()) {
+      const std::string quotedTable = pgQuote(table);
+      const std::string identity = pgIdentity(rows, quotedTable);
+      std::string terms;
+      std::stringstream list(orderBy);
+      for (std::string term; std::getline(list, term, ',');) {
+        const std::string quoted = term.find("rowid") != std::string::npos ? identity : pgQuote(term);
+        terms += (terms.empty() ? "" : ", ") + quoted + " NULLS FIRST";
+      }
+      sql = "SELECT " + pgQuote(column) + " FROM " + quotedTable + " ORDER BY " + terms + ", " + identity;
+    }
+    std::vector<std::string> out;
+    for (const auto& row : rows.Query(sql)) out.push_back(row.at(0).value_or("<null>"));
+    return out;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what() << "\n" << sql;
+    return {};
   }
-  sqlite3_finalize(s);
-  return out;
 }
 
 void DriverTest::directExec(const std::string& sql) {
-  if (postgres()) {
-    PgRaw raw(pgDatabase_);
-    std::string error;
-    EXPECT_TRUE(pgExec(raw.conn, sql, error)) << error;
-    return;
+  try {
+    stored().Execute(sql);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what() << "\n" << sql;
   }
-  Raw raw(databaseFile());
-  char* msg = nullptr;
-  sqlite3_busy_timeout(raw.db, 5000);
-  EXPECT_EQ(sqlite3_exec(raw.db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
-  sqlite3_free(msg);
 }
 
 engine::FieldDef field(const std::string& name, engine::FieldType type, int size, bool required) {

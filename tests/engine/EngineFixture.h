@@ -11,9 +11,16 @@
 #include "engine/admin.h"
 #include "engine/api.h"
 #include "PgTestServer.h"
+#include "StoredRows.h"
 #include "TempAlias.h"
 
 namespace enginetest {
+
+// The engine's names that every engine test uses.
+using engine::FieldType;
+using engine::Row;
+using engine::Status;
+using engine::Value;
 
 // A temporary folder removed with everything in it.
 using TempDir = testsupport::TempFolder;
@@ -49,12 +56,19 @@ class DriverTest : public ::testing::TestWithParam<std::string> {
   void create(const engine::TableDefinition& definition);
   void index(const engine::IndexDefinition& definition);
   engine::Row insert(engine::Table& t, std::vector<engine::Value> values);
+  // PEOPLE: ID (int32, required, the primary key) and NEV (varchar 30), the
+  // shape of the participants' table that the order and round-trip tests walk.
+  void createPeople();
+  // The database read directly with SQLite or libpq, as another program
+  // would: nothing of the engine under test is on the way.
+  testsupport::StoredRows stored() const;
   // The values of column `column` in the order of a plain ORDER BY on the
   // given columns, ties broken by the row identity, asked of the database
-  // directly (not through the engine).
+  // directly (stored(), not the engine): the oracle for navigation.
   std::vector<std::string> directOrder(const std::string& table, const std::string& column,
                                        const std::string& orderBy);
-  // Runs SQL on the database directly, as another program would.
+  // Runs SQL on the database directly (stored()), several statements
+  // separated by semicolons allowed.
   void directExec(const std::string& sql);
 
   std::unique_ptr<TempDir> dir_;

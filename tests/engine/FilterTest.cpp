@@ -5,7 +5,6 @@
 #include "filter/FilterSql.h"
 
 using namespace enginetest;
-using engine::FieldType;
 
 namespace {
 

@@ -13,10 +13,6 @@
 #include "text/Fold.h"
 
 using namespace enginetest;
-using engine::FieldType;
-using engine::Row;
-using engine::Status;
-using engine::Value;
 
 namespace {
 
@@ -47,7 +43,7 @@ class IndexScans : public DriverTest {
   void SetUp() override {
     DriverTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    create({"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 30)}, {"ID"}});
+    createPeople();
     create({"ATT", {field("RAZON", FieldType::Int32, 0, true), field("EAZON", FieldType::Int32, 0, true)},
             {"RAZON", "EAZON"}});
     // 4,000 people under 40 names (every tenth without one): about a hundred

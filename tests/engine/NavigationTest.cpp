@@ -6,7 +6,6 @@
 #include "EngineFixture.h"
 
 using namespace enginetest;
-using engine::FieldType;
 using V = engine::Value;
 
 namespace {

@@ -9,7 +9,6 @@
 #include "EngineFixture.h"
 
 using namespace enginetest;
-using engine::Status;
 
 namespace {
 
@@ -21,9 +20,9 @@ class PgLogin : public ::testing::Test {
   }
   void writeAlias(const std::string& extra, const std::string& port = "") {
     config_.reset();
-    config_ = std::make_unique<ConfigFile>(
-        dir_, "[ABI]\nDRIVER = POSTGRESQL\nHOST = " + server_.host + "\nPORT = " + (port.empty() ? server_.port : port) +
-                  "\nDBNAME = " + server_.database + "\nUSER NAME = " + server_.user + "\n" + extra);
+    testsupport::AliasParams params = server_.aliasParams(server_.database);
+    if (!port.empty()) params["PORT"] = port;
+    config_ = std::make_unique<ConfigFile>(dir_, testsupport::aliasSection("ABI", params) + extra);
   }
   Status connect(const engine::Credentials* credentials, engine::Error& err) {
     engine::Engine* e = engine::startEngine(err);

@@ -7,7 +7,6 @@
 #include "OtherUser.h"
 
 using namespace enginetest;
-using engine::Status;
 using V = engine::Value;
 
 namespace {

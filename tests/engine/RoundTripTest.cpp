@@ -7,10 +7,6 @@
 #include "pg/PgCore.h"
 
 using namespace enginetest;
-using engine::FieldType;
-using engine::Row;
-using engine::Status;
-using engine::Value;
 
 namespace {
 
@@ -19,7 +15,7 @@ class RoundTrips : public DriverTest {
   void SetUp() override {
     DriverTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    create({"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 30)}, {"ID"}});
+    createPeople();
     index({"PEOPLE_NEV_CI", "PEOPLE", {"NEV"}, false, false, true});
     create({"OTHER", {field("ID", FieldType::Int32, 0, true)}, {"ID"}});
     people_ = open("PEOPLE");

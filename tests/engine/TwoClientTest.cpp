@@ -4,7 +4,6 @@
 #include "OtherUser.h"
 
 using namespace enginetest;
-using engine::Status;
 using V = engine::Value;
 
 namespace {

@@ -4,8 +4,6 @@
 #include "EngineFixture.h"
 
 using namespace enginetest;
-using engine::FieldType;
-using engine::Status;
 using V = engine::Value;
 
 namespace {

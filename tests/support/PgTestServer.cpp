@@ -55,6 +55,18 @@ PGconn* PgServer::connectAsUser(const std::string& databaseName) const {
   return pgConnect({{"host", host}, {"port", port}, {"user", user}, {"password", password}, {"dbname", databaseName}});
 }
 
+void PgServer::createDatabase(const std::string& databaseName) const {
+  adminExecOrThrow("CREATE DATABASE " + databaseName + " OWNER \"" + user + "\"");
+}
+
+bool PgServer::dropDatabase(const std::string& databaseName, std::string& error) const {
+  return adminExec("DROP DATABASE IF EXISTS " + databaseName + " WITH (FORCE)", error);
+}
+
+std::map<std::string, std::string> PgServer::aliasParams(const std::string& databaseName) const {
+  return {{"DRIVER", "POSTGRESQL"}, {"HOST", host}, {"PORT", port}, {"DBNAME", databaseName}, {"USER NAME", user}};
+}
+
 namespace {
 const char* const kServerVariables[] = {"EVENTS_TEST_PG_HOST", "EVENTS_TEST_PG_PORT", "EVENTS_TEST_PG_DBNAME",
                                         "EVENTS_TEST_PG_USER", "EVENTS_TEST_PG_PASSWORD",

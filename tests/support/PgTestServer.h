@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,15 @@ struct PgServer {
   bool endSessions(const std::string& database, std::string& error) const;
   // A connection as the test user to one database of the server.
   PGconn* connectAsUser(const std::string& database) const;
+
+  // A fresh database owned by the test user (a name of uniqueName() or the
+  // like); throws as adminExecOrThrow does.
+  void createDatabase(const std::string& database) const;
+  // Drops it, ending the sessions still on it.
+  bool dropDatabase(const std::string& database, std::string& error) const;
+  // The engine alias that reaches `database` as the test user (DRIVER, HOST,
+  // PORT, DBNAME, USER NAME); the password is asked for when connecting.
+  std::map<std::string, std::string> aliasParams(const std::string& database) const;
 };
 
 // A second throwaway server of a test's own (started with the same script on

@@ -8,16 +8,23 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace testsupport {
 
-// One way to reach the stored tables: SQL with $1, $2 ... bound to integers.
+// A value bound to $1, $2 ...: an integer or a text.
+using Param = std::variant<long long, std::string>;
+
+// One way to reach the stored tables.
 class Store {
  public:
   using Rows = std::vector<std::vector<std::optional<std::string>>>;
   virtual ~Store() = default;
-  virtual Rows Query(const std::string& sql, const std::vector<long long>& params) const = 0;
+  // One statement with its parameters bound; its rows as text.
+  virtual Rows Query(const std::string& sql, const std::vector<Param>& params) const = 0;
+  // One or more statements separated by semicolons, no parameters.
+  virtual void Run(const std::string& script) const = 0;
 };
 
 class StoredRows {
@@ -28,11 +35,12 @@ class StoredRows {
 
   // Any statement; its rows as text (nullopt for NULL). Throws
   // std::runtime_error with the database's message when it fails.
-  Rows Query(const std::string& sql, const std::vector<long long>& params = {}) const;
+  Rows Query(const std::string& sql, const std::vector<Param>& params = {}) const;
   // The first column of the first row; nullopt when there is no row or it is NULL.
-  std::optional<std::string> Scalar(const std::string& sql, const std::vector<long long>& params = {}) const;
-  // Runs one statement that changes data (test set-up).
-  void Execute(const std::string& sql) const;
+  std::optional<std::string> Scalar(const std::string& sql, const std::vector<Param>& params = {}) const;
+  // Runs statements that change data or tables (test set-up), several
+  // separated by semicolons; throws as Query does.
+  void Execute(const std::string& script) const;
 
   // The event database's tables:
   // The attendance rows as (RAZON, EAZON) pairs in that order.

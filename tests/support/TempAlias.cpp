@@ -57,10 +57,15 @@ void ScopedAlias::writeIni(const std::string& text) const {
   if (!out) throw std::runtime_error("cannot write " + iniPath());
 }
 
+std::string aliasSection(const std::string& alias, const AliasParams& params) {
+  std::string text = "[" + alias + "]\n";
+  for (const auto& [key, value] : params) text += key + "=" + value + "\n";
+  return text;
+}
+
 void ScopedAlias::addAlias(const std::string& alias, const AliasParams& params) const {
   std::ofstream out(iniPath(), std::ios::binary | std::ios::app);
-  out << "[" << alias << "]\n";
-  for (const auto& [key, value] : params) out << key << "=" << value << "\n";
+  out << aliasSection(alias, params);
   if (!out) throw std::runtime_error("cannot write " + iniPath());
 }
 

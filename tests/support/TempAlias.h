@@ -47,6 +47,9 @@ class ScopedConfig {
 // "KEY=value" lines in the order of the map.
 using AliasParams = std::map<std::string, std::string>;
 
+// An [alias] section of the configuration with `params`, as text.
+std::string aliasSection(const std::string& alias, const AliasParams& params);
+
 // The usual test set-up in one object: a folder of its own holding
 // engine.ini (empty at first), EVENTS_ENGINE_CONFIG naming it. The variable
 // is restored before the folder goes.

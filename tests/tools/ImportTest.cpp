@@ -11,7 +11,6 @@
 #include "admin/TableCsv.h"
 
 using namespace enginetest;
-using engine::FieldType;
 
 namespace {
 
