@@ -52,8 +52,7 @@ void PrintTo(const StateCase& c, std::ostream* os) { *os << "ops '" << c.ops << 
 class StatesAndFlags : public DatabaseTest, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(StatesAndFlags, AfterOperations) {
-  MakeParticipants(GetParam().rows);
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants(GetParam().rows);
   RunOps(*t, GetParam().ops);
   EXPECT_EQ(Describe(*t), GetParam().expected) << "ops '" << GetParam().ops << "'";
 }
@@ -86,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 using CursorTest = DatabaseTest;
 
 TEST_F(CursorTest, InsertThenNextVanishesWithoutWrite) {
-  MakeParticipants({10, 20, 30});
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants({10, 20, 30});
   t->Insert();
   EXPECT_FALSE(t->Modified());
   t->Next();
@@ -96,8 +94,7 @@ TEST_F(CursorTest, InsertThenNextVanishesWithoutWrite) {
 }
 
 TEST_F(CursorTest, InsertedRecordLandsAtItsPlaceInTheOrder) {
-  MakeParticipants({3, 10, 20});
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants({3, 10, 20});
   t->Next();
   ASSERT_EQ(Razon(*t), 10);
   t->Insert();
@@ -116,8 +113,7 @@ TEST_F(CursorTest, InsertedRecordLandsAtItsPlaceInTheOrder) {
 }
 
 TEST_F(CursorTest, ChangedKeyMovesTheRecordAndKeepsItCurrent) {
-  MakeParticipants({10, 20, 30});
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants({10, 20, 30});
   t->Edit();
   t->FieldByName("RAZON").SetText("25");
   t->Post();
@@ -127,8 +123,7 @@ TEST_F(CursorTest, ChangedKeyMovesTheRecordAndKeepsItCurrent) {
 }
 
 TEST_F(CursorTest, DeleteOfLastAndOfOnlyRecord) {
-  MakeParticipants({10, 20});
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants({10, 20});
   t->Last();
   t->Delete();
   EXPECT_EQ(Describe(*t), "browse 10");
@@ -136,17 +131,12 @@ TEST_F(CursorTest, DeleteOfLastAndOfOnlyRecord) {
   EXPECT_EQ(Describe(*t), "browse bof eof -1");
   EXPECT_TRUE(t->IsEmpty());
   EXPECT_EQ(CountRows("TRESZTVEVO"), 0);
-  try {
-    t->Delete();
-    FAIL() << "deleted from an empty cursor";
-  } catch (const data::EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Table1: Cannot perform this operation on an empty dataset");
-  }
+  EXPECT_EQ(FailureOf([&] { t->Delete(); }),
+            "EDatabaseError: Table1: Cannot perform this operation on an empty dataset");
 }
 
 TEST_F(CursorTest, DeleteWhileInsertingDropsOnlyTheNewRecord) {
-  MakeParticipants({10, 20});
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants({10, 20});
   t->Next();
   t->Insert();
   t->FieldByName("RAZON").SetText("15");
@@ -156,8 +146,7 @@ TEST_F(CursorTest, DeleteWhileInsertingDropsOnlyTheNewRecord) {
 }
 
 TEST_F(CursorTest, DeleteOfARecordAlreadyGoneCountsAsDone) {
-  MakeParticipants({10, 20});
-  auto t1 = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t1 = OpenParticipants({10, 20});
   auto t2 = OpenCursor("Table2", "TRESZTVEVO", "Razon");
   t2->Delete();
   t1->Delete();
@@ -178,8 +167,7 @@ void PrintTo(const AddedBeyondCase& c, std::ostream* os) { *os << "'" << c.befor
 class RowsAddedBeyondAnEnd : public DatabaseTest, public ::testing::WithParamInterface<AddedBeyondCase> {};
 
 TEST_P(RowsAddedBeyondAnEnd, AreFoundOnlyWhileTheEndsFlagIsOff) {
-  MakeParticipants(kThree);
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants(kThree);
   RunOps(*t, GetParam().before);
   InsertRows("TRESZTVEVO", {{I(5), T("N5"), Value(), T("I")}, {I(40), T("N40"), Value(), T("I")}});
   RunOps(*t, GetParam().after);
@@ -200,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 // edit starts from, so the post keeps that change and is not refused as a
 // record changed meanwhile.
 TEST_F(CursorTest, EditStartsFromTheRecordAsStoredMeanwhile) {
-  MakeParticipants({10, 20});
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants({10, 20});
   const struct {
     const char* writer;
     std::string name, flag;  // NEV saved by the writer, ELOADO set by the edit
@@ -243,8 +230,7 @@ TEST_F(CursorTest, EditStartsFromTheRecordAsStoredMeanwhile) {
 }
 
 TEST_F(CursorTest, RefreshPostsAModifiedRecord) {
-  MakeParticipants({10, 20});
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants({10, 20});
   auto other = OpenCursor("Table3", "TRESZTVEVO", "Razon");
   t->Edit();
   t->FieldByName("NEV").SetText("Frissitett");
@@ -255,8 +241,7 @@ TEST_F(CursorTest, RefreshPostsAModifiedRecord) {
 }
 
 TEST_F(CursorTest, CancelRestoresTheStoredValues) {
-  MakeParticipants({10, 20});
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants({10, 20});
   t->Edit();
   t->FieldByName("NEV").SetText("Eldobott");
   t->Cancel();
@@ -270,20 +255,13 @@ TEST_F(CursorTest, RequiredFieldFailureKeepsTheInsertionAndAsksForFocus) {
   data::TDataSource source("DataSource1");
   source.SetDataSet(t.get());
   TestControl razon("DBEdit1"), nev("DBEdit2");
-  razon.SetFieldName("RAZON");
-  nev.SetFieldName("NEV");
-  razon.SetDataSource(&source);
-  nev.SetDataSource(&source);
+  razon.Link("RAZON", source);
+  nev.Link("NEV", source);
   t->Open();
 
   t->Insert();
   razon.Type("5");
-  try {
-    t->Post();
-    FAIL() << "posted without NEV";
-  } catch (const data::EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Field 'NEV' must have a value");
-  }
+  ASSERT_EQ(FailureOf([&] { t->Post(); }), "EDatabaseError: Field 'NEV' must have a value");
   EXPECT_TRUE(nev.focused);
   EXPECT_FALSE(razon.focused);
   EXPECT_EQ(t->State(), TDataSetState::Insert);
@@ -302,21 +280,14 @@ TEST_F(CursorTest, BadTextAtTheCollectRequestStopsTheMove) {
   data::TDataSource source("DataSource1");
   source.SetDataSet(t.get());
   TestControl nev("DBEdit2"), razon("DBEdit1");
-  nev.SetFieldName("NEV");
-  razon.SetFieldName("RAZON");
-  nev.SetDataSource(&source);
-  razon.SetDataSource(&source);
+  nev.Link("NEV", source);
+  razon.Link("RAZON", source);
   t->Open();
 
   ASSERT_TRUE(nev.Edit());
   nev.Type("Kovacs");
   razon.Type("1-2");
-  try {
-    t->Next();
-    FAIL() << "moved";
-  } catch (const data::EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'1-2' is not a valid integer value for field 'RAZON'");
-  }
+  ASSERT_EQ(FailureOf([&] { t->Next(); }), "EConvertError: '1-2' is not a valid integer value for field 'RAZON'");
   EXPECT_EQ(Describe(*t), "edit bof 10");
   EXPECT_EQ(t->FieldByName("NEV").DisplayText(), "Kovacs");
   EXPECT_TRUE(razon.Modified());
@@ -327,23 +298,16 @@ TEST_F(CursorTest, BadTextAtTheCollectRequestStopsTheMove) {
 }
 
 TEST_F(CursorTest, WritingNeedsEditOrInsertState) {
-  MakeParticipants({10});
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants({10});
   for (auto attempt : {+[](data::TTable& c) { c.FieldByName("NEV").SetText("x"); },
                        +[](data::TTable& c) { c.Post(); }}) {
-    try {
-      attempt(*t);
-      ADD_FAILURE() << "no failure";
-    } catch (const data::EDatabaseError& e) {
-      EXPECT_EQ(e.Message(), "Table1: Dataset not in edit or insert mode");
-    }
+    EXPECT_EQ(FailureOf([&] { attempt(*t); }), "EDatabaseError: Table1: Dataset not in edit or insert mode");
   }
   EXPECT_EQ(t->FieldByName("NEV").DisplayText(), "N10");
 }
 
 TEST_F(CursorTest, KeyViolationIsTheEnginesMessageAndKeepsTheInsertion) {
-  MakeParticipants({10});
-  auto t = OpenCursor("Table1", "TRESZTVEVO", "Razon");
+  auto t = OpenParticipants({10});
   t->Insert();
   t->FieldByName("RAZON").SetText("10");
   t->FieldByName("NEV").SetText("Masodik");
@@ -364,8 +328,7 @@ TEST_F(CursorTest, NoticesArriveAfterStateAndFlagsAreSet) {
   data::TDataSource source("DataSource1");
   source.SetDataSet(t.get());
   TestControl nev("DBEdit2");
-  nev.SetFieldName("nev");  // field names match without regard to case
-  nev.SetDataSource(&source);
+  nev.Link("nev", source);  // field names match without regard to case
   t->Open();
   ASSERT_NE(nev.Field(), nullptr);
   EXPECT_EQ(nev.Field()->FieldName(), "NEV");

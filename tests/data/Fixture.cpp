@@ -122,6 +122,11 @@ std::unique_ptr<data::TTable> DatabaseTest::OpenCursor(const std::string& name, 
   return t;
 }
 
+std::unique_ptr<data::TTable> DatabaseTest::OpenParticipants(const std::vector<int>& razons) {
+  MakeParticipants(razons);
+  return OpenCursor("Table1", "TRESZTVEVO", "Razon");
+}
+
 std::int64_t Razon(const data::TTable& t) {
   const data::TField* f = t.FindField("RAZON");
   if (f == nullptr || f->IsNull()) return -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/DataSource.h"
+#include "data/Errors.h"
 #include "data/Session.h"
 #include "data/Table.h"
 #include "TempAlias.h"
@@ -53,6 +54,8 @@ class DatabaseTest : public ::testing::Test {
                                            const std::string& indexFieldNames);
   std::unique_ptr<data::TTable> OpenCursor(const std::string& name, const std::string& table,
                                            const std::string& indexFieldNames);
+  // MakeParticipants(razons), then Table1 open on TRESZTVEVO in RAZON order.
+  std::unique_ptr<data::TTable> OpenParticipants(const std::vector<int>& razons);
 
   std::string dir_;
   std::string dbPath_;
@@ -62,6 +65,17 @@ class DatabaseTest : public ::testing::Test {
   engine::Engine* admin_ = nullptr;
   std::unique_ptr<engine::Connection> adminConnection_;
 };
+
+// The class and message of the failure that `f` raises, or "none".
+template <class F>
+std::string FailureOf(F&& f) {
+  try {
+    f();
+  } catch (const data::Exception& e) {
+    return std::string(e.ClassName()) + ": " + e.Message();
+  }
+  return "none";
+}
 
 // The RAZON of the cursor's current record (-1: none).
 std::int64_t Razon(const data::TTable& t);
@@ -85,6 +99,11 @@ class TestControl : public data::TComponent, public data::TFieldDataLink {
     if (field != Field()) return false;
     focused = true;
     return true;
+  }
+  // Shows `field` of the records that `source` shows.
+  void Link(const std::string& field, data::TDataSource& source) {
+    SetFieldName(field);
+    SetDataSource(&source);
   }
   void StateChanged() override { notices.push_back(Snapshot("state")); }
   void RecordChanged(data::TField* field) override { notices.push_back(Snapshot(field ? "field" : "record")); }
