@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 
+#include "AdminSession.h"
 #include "TempAlias.h"
 #include "admin/Admin.h"
 #include "admin/Maintenance.h"
@@ -29,33 +30,13 @@ class DemoFolder {
   DemoFolder() : alias_("events-backup") {
     alias_.addAlias("TEST", {{"DRIVER", "SQLITE"}, {"PATH", database()}});
     Session s;
-    admin::buildDemo(*s.connection);
+    admin::buildDemo(s.connection());
   }
   std::string database() const { return alias_.file("events.db"); }
   std::string path(const std::string& name) const { return alias_.file(name); }
 
   // An engine and one connection to TEST, closed at the end of its life.
-  struct Session {
-    engine::Engine* engine = nullptr;
-    std::unique_ptr<engine::Connection> connection;
-    Session() {
-      engine::Error err;
-      engine = engine::startEngine(err);
-      if (!engine) throw admin::EngineFailure(err);
-      admin::check(engine::connectCreating(*engine, "TEST", nullptr, connection, err), err);
-    }
-    ~Session() {
-      connection.reset();
-      engine->shutdown();
-      delete engine;
-    }
-    std::unique_ptr<engine::Table> open(const std::string& name, bool readWrite = false) {
-      std::unique_ptr<engine::Table> t;
-      engine::Error err;
-      admin::check(connection->openTable(name, readWrite, {}, t, err), err);
-      return t;
-    }
-  };
+  using Session = AdminSession;
 
  private:
   testsupport::ScopedAlias alias_;
@@ -114,10 +95,10 @@ class Writer {
       engine::Error err;
       engine::Row row;
       for (std::int64_t n = kFirstWritten;; ++n) {
-        admin::check(s.connection->begin(err), err);
+        admin::check(s.connection().begin(err), err);
         admin::check(people->insert({Value::integer(n), Value::text(participantName(n)), Value(), Value::text("H")}, row, err), err);
         admin::check(attendance->insert({Value::integer(n), Value::integer(presentation)}, row, err), err);
-        admin::check(s.connection->commit(err), err);
+        admin::check(s.connection().commit(err), err);
         if (::write(out, &n, sizeof n) != sizeof n) return 0;  // the test stopped listening
       }
     } catch (const std::exception& e) {
@@ -133,7 +114,7 @@ class Writer {
 std::vector<std::string> allFindings(DemoFolder& folder) {
   DemoFolder::Session s;
   const admin::TableOpener open = [&](const std::string& name) { return s.open(name); };
-  return admin::checkDatabase(*s.connection, folder.database(), open).findings;
+  return admin::checkDatabase(s.connection(), folder.database(), open).findings;
 }
 
 std::string joined(const std::vector<std::string>& lines) {

@@ -5,31 +5,19 @@
 #include <memory>
 #include <string>
 
+#include "AdminSession.h"
 #include "TempAlias.h"
-#include "admin/Admin.h"
-#include "engine/admin.h"
 
 class TempDatabase {
  public:
   TempDatabase() : alias_("events-admin"), dbPath_(alias_.file("test.db")) {
     alias_.addAlias("TEST", {{"DRIVER", "SQLITE"}, {"PATH", dbPath_}});
-    engine::Error err;
-    engine_ = engine::startEngine(err);
-    if (!engine_) throw admin::EngineFailure(err);
-    admin::check(engine::connectCreating(*engine_, "TEST", nullptr, connection_, err), err);
-  }
-  ~TempDatabase() {
-    connection_.reset();
-    engine_->shutdown();
-    delete engine_;
+    session_ = std::make_unique<AdminSession>("TEST");
   }
 
-  engine::Connection& connection() { return *connection_; }
+  engine::Connection& connection() { return session_->connection(); }
   std::unique_ptr<engine::Table> open(const std::string& table, bool readWrite = true) {
-    std::unique_ptr<engine::Table> out;
-    engine::Error err;
-    admin::check(connection_->openTable(table, readWrite, {}, out, err), err);
-    return out;
+    return session_->open(table, readWrite);
   }
   const std::string& dir() const { return alias_.folder(); }
   const std::string& dbPath() const { return dbPath_; }
@@ -37,6 +25,5 @@ class TempDatabase {
  private:
   testsupport::ScopedAlias alias_;
   std::string dbPath_;
-  engine::Engine* engine_ = nullptr;
-  std::unique_ptr<engine::Connection> connection_;
+  std::unique_ptr<AdminSession> session_;
 };
