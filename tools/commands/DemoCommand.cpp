@@ -10,6 +10,7 @@
 #include "admin/Text.h"
 #include "commands/Commands.h"
 #include "commands/Session.h"
+#include "engine/admin.h"
 
 namespace admin::cli {
 namespace {
@@ -22,10 +23,14 @@ std::string valueOf(const std::map<std::string, std::string>& params, const char
   return {};
 }
 
-// The engine takes a relative PATH as relative to the configuration's folder.
-fs::path databaseFile(const std::string& configPath, const std::string& path) {
-  fs::path p(path);
-  return p.is_absolute() ? p : fs::absolute(configPath).parent_path() / p;
+// The database file of an SQLite alias as the engine resolves its PATH (a
+// relative one against the configuration's folder); empty when the alias
+// gives no PATH, which connecting then reports.
+fs::path databaseFile(const std::string& alias) {
+  std::string path;
+  engine::Error err;
+  if (engine::aliasDatabaseFile(alias, path, err) != engine::Status::Ok) return {};
+  return path;
 }
 
 bool holdsAll(engine::Connection& connection, const std::vector<std::string>& wanted) {
@@ -61,12 +66,11 @@ int demoCommand(const Args& args) {
   std::map<std::string, std::string> params;
   if (readAlias(config, alias, params)) {
     bool sqlite = equalsNoCase(valueOf(params, "DRIVER"), "SQLITE");
-    if (!requestedPath.empty() &&
-        (!sqlite || databaseFile(config, valueOf(params, "PATH")).lexically_normal() != fs::path(requestedPath)))
+    if (!requestedPath.empty() && (!sqlite || databaseFile(alias) != fs::path(requestedPath)))
       throw std::runtime_error("Alias " + alias + " already exists in " + config +
                                " and points at another database; change it with 'events-admin alias set' "
                                "or choose another alias");
-    if (sqlite) makeFolders(databaseFile(config, valueOf(params, "PATH")).parent_path());
+    if (sqlite) makeFolders(databaseFile(alias).parent_path());
   } else {
     std::string path = requestedPath.empty() ? defaultDemoDatabasePath() : requestedPath;
     makeFolders(fs::path(path).parent_path());
