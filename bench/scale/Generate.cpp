@@ -70,32 +70,20 @@ class Generator {
       : participants_(participants), presentations_(std::max<std::int64_t>(1, participants / 5)) {}
 
   void Fill(engine::Connection& c) {
-    std::unique_ptr<engine::Table> people, talks, attendance;
-    Open(c, "TRESZTVEVO", people);
-    Open(c, "TELOADAS", talks);
-    Open(c, "THALLGAT", attendance);
+    admin::RowWriter people(c, "TRESZTVEVO"), talks(c, "TELOADAS"), attendance(c, "THALLGAT");
     engine::Error err;
     admin::check(c.begin(err), err);
-    FillParticipants(*people);
-    FillPresentations(*talks);
-    FillAttendance(*attendance);
+    FillParticipants(people);
+    FillPresentations(talks);
+    FillAttendance(attendance);
     admin::check(c.commit(err), err);
   }
 
  private:
-  static void Open(engine::Connection& c, const char* name, std::unique_ptr<engine::Table>& out) {
-    engine::Error err;
-    admin::check(c.openTable(name, true, {}, out, err), err);
-  }
-  static void Insert(engine::Table& t, const std::vector<Value>& values) {
-    engine::Error err;
-    engine::Row written;
-    admin::check(t.insert(values, written, err), err);
-  }
   std::int64_t Below(std::int64_t n) { return static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(n)); }
   bool Percent(int p) { return Below(100) < p; }
 
-  void FillParticipants(engine::Table& t) {
+  void FillParticipants(admin::RowWriter& t) {
     flags_.reserve(static_cast<std::size_t>(participants_));
     char date[16];
     for (std::int64_t razon = 1; razon <= participants_; ++razon) {
@@ -110,13 +98,13 @@ class Generator {
                       static_cast<int>(1 + Below(12)), static_cast<int>(1 + Below(28)));
         birth = Value::text(date);
       }
-      Insert(t, {Value::integer(razon), Value::text(std::move(name)), birth, Value::text(flag)});
+      t.insert({Value::integer(razon), Value::text(std::move(name)), birth, Value::text(flag)});
     }
     for (std::int64_t i = 0; i < participants_; ++i)
       (flags_[static_cast<std::size_t>(i)] == 'I' ? presenters_ : formerPresenters_).push_back(i + 1);
   }
 
-  void FillPresentations(engine::Table& t) {
+  void FillPresentations(admin::RowWriter& t) {
     for (std::int64_t eazon = 1; eazon <= presentations_; ++eazon) {
       std::string title = std::string(kTitleStarts[Below(kTitleStarts.size())]) + " " +
                           kTitleTopics[Below(kTitleTopics.size())];
@@ -126,13 +114,13 @@ class Generator {
         const auto& pool = (Percent(5) || presenters_.empty()) ? formerPresenters_ : presenters_;
         presenter = Value::integer(pool[static_cast<std::size_t>(Below(static_cast<std::int64_t>(pool.size())))]);
       }
-      Insert(t, {Value::integer(eazon), Value::text(std::move(title)),
-                 Value::integer(15 + 5 * Below(16)), presenter});
+      t.insert({Value::integer(eazon), Value::text(std::move(title)), Value::integer(15 + 5 * Below(16)),
+                presenter});
     }
   }
 
   // Five distinct presentations per participant, written in key order.
-  void FillAttendance(engine::Table& t) {
+  void FillAttendance(admin::RowWriter& t) {
     const int perParticipant = static_cast<int>(std::min<std::int64_t>(5, presentations_));
     std::vector<std::int64_t> chosen;
     for (std::int64_t razon = 1; razon <= participants_; ++razon) {
@@ -142,7 +130,7 @@ class Generator {
         if (std::find(chosen.begin(), chosen.end(), eazon) == chosen.end()) chosen.push_back(eazon);
       }
       std::sort(chosen.begin(), chosen.end());
-      for (std::int64_t eazon : chosen) Insert(t, {Value::integer(razon), Value::integer(eazon)});
+      for (std::int64_t eazon : chosen) t.insert({Value::integer(razon), Value::integer(eazon)});
     }
   }
 

@@ -1,5 +1,4 @@
 // The demo database: the event schema with a small Hungarian data set.
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -76,50 +75,27 @@ constexpr int kAttendeesPerPresentation = 4;
 
 Value text(const char* s) { return s ? Value::text(s) : Value(); }
 
-// Inserts rows given as (field name, value) pairs through the engine.
-class Inserter {
- public:
-  Inserter(engine::Connection& connection, const std::string& table) {
-    engine::Error err;
-    check(connection.openTable(table, true, {}, table_, err), err);
-  }
-  void insert(const std::vector<std::pair<const char*, Value>>& named) {
-    std::vector<Value> values = table_->blankValues();
-    for (const auto& [name, value] : named) {
-      int at = findField(table_->fields(), name);
-      if (at < 0) throw std::runtime_error("Table " + table_->name() + " has no field " + name);
-      values[static_cast<std::size_t>(at)] = value;
-    }
-    engine::Row written;
-    engine::Error err;
-    check(table_->insert(values, written, err), err);
-  }
-
- private:
-  std::unique_ptr<engine::Table> table_;
-};
-
 void insertData(engine::Connection& connection) {
-  Inserter participants(connection, "TRESZTVEVO");
+  RowWriter participants(connection, "TRESZTVEVO");
   for (const Participant& p : kParticipants)
-    participants.insert({{"RAZON", Value::integer(p.razon)},
+    participants.insertNamed({{"RAZON", Value::integer(p.razon)},
                          {"NEV", text(p.nev)},
                          {"SZUL", text(p.szul)},
                          {"ELOADO", text(p.eloado)}});
 
-  Inserter presentations(connection, "TELOADAS");
+  RowWriter presentations(connection, "TELOADAS");
   for (const Presentation& p : kPresentations)
-    presentations.insert({{"EAZON", Value::integer(p.eazon)},
+    presentations.insertNamed({{"EAZON", Value::integer(p.eazon)},
                           {"CIM", text(p.cim)},
                           {"HOSSZ", Value::integer(p.hossz)},
                           {"ELOADO", p.eloado ? Value::integer(*p.eloado) : Value()}});
 
   // Four different participants at each presentation, spread over the list.
-  Inserter attendance(connection, "THALLGAT");
+  RowWriter attendance(connection, "THALLGAT");
   for (const Presentation& p : kPresentations)
     for (int k = 0; k < kAttendeesPerPresentation; ++k) {
       int razon = (p.eazon * 5 + k * 11) % kParticipantCount + 1;
-      attendance.insert({{"RAZON", Value::integer(razon)}, {"EAZON", Value::integer(p.eazon)}});
+      attendance.insertNamed({{"RAZON", Value::integer(razon)}, {"EAZON", Value::integer(p.eazon)}});
     }
 }
 

@@ -19,29 +19,6 @@ engine::Value TextOrNull(const std::string& text) {
   return text.empty() ? engine::Value() : engine::Value::text(text);
 }
 
-// Inserts rows by field name through the engine (its case-insensitive
-// indexes need the engine's own functions).
-class Inserter {
- public:
-  Inserter(engine::Connection& connection, const std::string& table) {
-    engine::Error err;
-    Check(connection.openTable(table, true, {}, table_, err), err);
-  }
-  void Insert(const std::vector<std::pair<std::string, engine::Value>>& named) {
-    std::vector<engine::Value> values = table_->blankValues();
-    const auto& fields = table_->fields();
-    for (const auto& [name, value] : named)
-      for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].name == name) values[i] = value;
-    engine::Row written;
-    engine::Error err;
-    Check(table_->insert(values, written, err), err);
-  }
-
- private:
-  std::unique_ptr<engine::Table> table_;
-};
-
 }  // namespace
 
 EventData ThreePresenters() {
@@ -72,17 +49,17 @@ void LookupFixture::MakeDatabase(const EventData& data) {
     admin::applySchema(*connection, admin::parseSchema(admin::demoSchemaText()));
     Check(connection->begin(err), err);
     {
-      Inserter participants(*connection, "TRESZTVEVO");
+      // Through the engine: its case-insensitive indexes need the engine's own functions.
+      admin::RowWriter participants(*connection, "TRESZTVEVO");
       for (const Participant& p : data.participants)
-        participants.Insert({{"RAZON", engine::Value::integer(p.razon)},
-                             {"NEV", TextOrNull(p.nev)},
-                             {"ELOADO", TextOrNull(p.eloado)}});
-      Inserter presentations(*connection, "TELOADAS");
+        participants.insertNamed({{"RAZON", engine::Value::integer(p.razon)},
+                                  {"NEV", TextOrNull(p.nev)},
+                                  {"ELOADO", TextOrNull(p.eloado)}});
+      admin::RowWriter presentations(*connection, "TELOADAS");
       for (const Presentation& p : data.presentations)
-        presentations.Insert({{"EAZON", engine::Value::integer(p.eazon)},
-                              {"CIM", TextOrNull(p.cim)},
-                              {"ELOADO", p.eloado ? engine::Value::integer(*p.eloado)
-                                                  : engine::Value()}});
+        presentations.insertNamed({{"EAZON", engine::Value::integer(p.eazon)},
+                                   {"CIM", TextOrNull(p.cim)},
+                                   {"ELOADO", p.eloado ? engine::Value::integer(*p.eloado) : engine::Value()}});
     }
     Check(connection->commit(err), err);
   }
