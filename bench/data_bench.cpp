@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BenchFolder.h"
+#include "Participants.h"
 #include "data/Session.h"
 #include "data/Table.h"
 #include "engine/admin.h"
@@ -45,20 +46,15 @@ class Databases {
     {
       std::unique_ptr<engine::Connection> c;
       Check(engine::connectCreating(*admin, alias, nullptr, c, err), err, "connect");
-      engine::TableDefinition definition;
-      definition.name = "TRESZTVEVO";
-      definition.fields = {{"RAZON", engine::FieldType::Int32, 0, 0, 0, true, false},
-                     {"NEV", engine::FieldType::VarChar, 30, 0, 0, true, false},
-                     {"ELOADO", engine::FieldType::FixedChar, 1, 0, 0, false, false}};
-      definition.primaryKey = {"RAZON"};
-      Check(c->createTable(definition, err), err, "create");
+      Check(c->createTable(testsupport::participantTable(/*nameRequired=*/true), err), err, "create");
       std::unique_ptr<engine::Table> t;
       Check(c->openTable("TRESZTVEVO", true, {}, t, err), err, "open");
       Check(c->begin(err), err, "begin");
       for (std::int64_t i = 1; i <= rows; ++i) {
         engine::Row written;
+        // RAZON, NEV, SZUL (unknown), ELOADO
         Check(t->insert({engine::Value::integer(i), engine::Value::text("Resztvevo " + std::to_string(i)),
-                         engine::Value::text(i % 3 ? "I" : "H")},
+                         engine::Value(), engine::Value::text(i % 3 ? "I" : "H")},
                         written, err),
               err, "insert");
       }

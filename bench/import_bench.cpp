@@ -30,9 +30,6 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-// The test server's superuser runs the statements (CREATE/DROP DATABASE).
-void adminExec(const std::string& sql) { pgtest::PgServer::fromEnvironment().adminExecOrThrow(sql); }
-
 // Participants with Hungarian names (about 340 per name at a million, as
 // the scale benchmark's data) and attendance rows, as export writes them.
 void writeCsvFiles(const std::string& dir, int records) {
@@ -93,17 +90,14 @@ int main(int argc, char** argv) {
   const std::string& dir = folder.folder();
   const std::string pgDatabase = "events_import_bench_" + std::to_string(getpid());
   const bool pg = !env("EVENTS_TEST_PG_HOST").empty();
+  const pgtest::PgServer server = pgtest::PgServer::fromEnvironment();
   int rc = 0;
   try {
     writeCsvFiles(dir, records);
     folder.addAlias("LITE", {{"DRIVER", "SQLITE"}, {"PATH", "bench.db"}});
     if (pg) {
-      adminExec("CREATE DATABASE " + pgDatabase + " OWNER \"" + env("EVENTS_TEST_PG_USER") + "\"");
-      folder.addAlias("PG", {{"DRIVER", "POSTGRESQL"},
-                             {"HOST", env("EVENTS_TEST_PG_HOST")},
-                             {"PORT", env("EVENTS_TEST_PG_PORT")},
-                             {"DBNAME", pgDatabase},
-                             {"USER NAME", env("EVENTS_TEST_PG_USER")}});
+      server.createDatabase(pgDatabase);
+      folder.addAlias("PG", server.aliasParams(pgDatabase));
     }
     engine::Error err;
     std::unique_ptr<engine::Engine> engine(engine::startEngine(err));
@@ -118,10 +112,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "import_bench: %s\n", e.what());
     rc = 1;
   }
-  try {
-    if (pg) adminExec("DROP DATABASE IF EXISTS " + pgDatabase + " WITH (FORCE)");
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "import_bench: %s\n", e.what());
-  }
+  std::string error;
+  if (pg && !server.dropDatabase(pgDatabase, error)) std::fprintf(stderr, "import_bench: %s\n", error.c_str());
   return rc;
 }

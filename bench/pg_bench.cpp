@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Participants.h"
 #include "PgTestServer.h"
 #include "TempAlias.h"
 #include "engine/admin.h"
@@ -40,9 +41,6 @@ PGconn* connect(const std::string& host, const std::string& user, const std::str
   return PQconnectdbParams(keys, values, 0);
 }
 
-// The test server's superuser runs the statements (CREATE/DROP DATABASE).
-void adminExec(const std::string& sql) { pgtest::PgServer::fromEnvironment().adminExecOrThrow(sql); }
-
 // A throwaway database with a participant table of kRows rows, some names
 // missing, ordered by a name index that holds NULLs.
 class Fixture {
@@ -50,27 +48,22 @@ class Fixture {
   Fixture() {
     if (env("EVENTS_TEST_PG_HOST").empty()) throw std::runtime_error("EVENTS_TEST_PG_* not set");
     database_ = "events_bench_" + std::to_string(getpid());
-    adminExec("CREATE DATABASE " + database_ + " OWNER \"" + env("EVENTS_TEST_PG_USER") + "\"");
-    alias_.addAlias("B", {{"DRIVER", "POSTGRESQL"},
-                          {"HOST", env("EVENTS_TEST_PG_HOST")},
-                          {"PORT", env("EVENTS_TEST_PG_PORT")},
-                          {"DBNAME", database_},
-                          {"USER NAME", env("EVENTS_TEST_PG_USER")}});
+    server_.createDatabase(database_);
+    alias_.addAlias("B", server_.aliasParams(database_));
     engine::Error err;
     engine_ = engine::startEngine(err);
     if (!engine_) throw std::runtime_error("engine start");
     login_ = {env("EVENTS_TEST_PG_USER"), env("EVENTS_TEST_PG_PASSWORD")};
     check(engine_->connect("B", &login_, conn_, err), err, "connect");
-    engine::FieldDef id{"RAZON", engine::FieldType::Int32, 0, 0, 0, true, false};
-    engine::FieldDef name{"NEV", engine::FieldType::VarChar, 30, 0, 0, false, false};
-    check(conn_->createTable({"TRESZTVEVO", {id, name}, {"RAZON"}}, err), err, "create");
+    check(conn_->createTable(testsupport::participantTable(), err), err, "create");
     check(conn_->createIndex({"IX_NEV", "TRESZTVEVO", {"NEV"}}, err), err, "index");
     check(conn_->openTable("TRESZTVEVO", true, {}, table_, err), err, "open");
     check(conn_->begin(err), err, "begin");
     engine::Row written;
     for (int i = 1; i <= kRows; ++i) {
       const engine::Value nev = i % 10 == 0 ? engine::Value() : engine::Value::text("Név " + std::to_string(i % 997));
-      check(table_->insert({engine::Value::integer(i), nev}, written, err), err, "insert");
+      check(table_->insert({engine::Value::integer(i), nev, engine::Value(), engine::Value()}, written, err), err,
+            "insert");
     }
     check(conn_->commit(err), err, "commit");
     raw_ = connect(env("EVENTS_TEST_PG_HOST"), login_.userName, login_.password, database_);
@@ -81,16 +74,14 @@ class Fixture {
     conn_.reset();
     engine_->shutdown();
     delete engine_;
-    try {
-      adminExec("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
-    } catch (const std::exception&) {
-      // a database left behind goes with the throwaway server
-    }
+    std::string ignored;  // a database left behind goes with the throwaway server
+    server_.dropDatabase(database_, ignored);
   }
   engine::Table& table() { return *table_; }
   PGconn* raw() { return raw_; }
 
  private:
+  const pgtest::PgServer server_ = pgtest::PgServer::fromEnvironment();
   std::string database_;
   testsupport::ScopedAlias alias_{"pg-bench"};
   engine::Credentials login_;

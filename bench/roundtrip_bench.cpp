@@ -45,9 +45,6 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-// The test server's superuser runs the statements (CREATE/DROP DATABASE).
-void adminExec(const std::string& sql) { pgtest::PgServer::fromEnvironment().adminExecOrThrow(sql); }
-
 // The round trips the engine library loaded by the program's session has
 // counted (0 while it is not loaded).
 std::uint64_t driverRoundTrips() {
@@ -167,14 +164,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   BenchFolder folder("roundtrip-bench");
   const std::string database = "events_rt_" + std::to_string(getpid());
-  adminExec("CREATE DATABASE " + database + " OWNER \"" + env("EVENTS_TEST_PG_USER") + "\"");
+  const pgtest::PgServer pgServer = pgtest::PgServer::fromEnvironment();
+  pgServer.createDatabase(database);
   int code = 0;
   try {
     DelayRelay relay(env("EVENTS_TEST_PG_HOST"), std::atoi(env("EVENTS_TEST_PG_PORT").c_str()),
                      std::chrono::milliseconds(0));
-    const std::map<std::string, std::string> server = {
-        {"DRIVER", "POSTGRESQL"}, {"HOST", env("EVENTS_TEST_PG_HOST")}, {"PORT", env("EVENTS_TEST_PG_PORT")},
-        {"DBNAME", database}, {"USER NAME", env("EVENTS_TEST_PG_USER")}};
+    const std::map<std::string, std::string> server = pgServer.aliasParams(database);
     admin::writeAlias(folder.config(), "SETUP", server);
     auto relayed = server;
     relayed["PORT"] = std::to_string(relay.port());
@@ -217,6 +213,7 @@ int main(int argc, char** argv) {
     code = 1;
   }
   data::Session::Instance().Shutdown();
-  adminExec("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
+  std::string error;
+  if (!pgServer.dropDatabase(database, error)) std::fprintf(stderr, "roundtrip_bench: %s\n", error.c_str());
   return code;
 }

@@ -15,14 +15,9 @@ DriverDemo::DriverDemo(const std::string& driver) {
   }
   const pgtest::PgServer server = pgtest::PgServer::fromEnvironment();
   pgDatabase_ = pgtest::uniqueName("events_e2e");
-  server.adminExecOrThrow("CREATE DATABASE " + pgDatabase_ + " OWNER \"" + server.user + "\"");
-  demo_ = std::make_unique<uitest::DemoDatabase>(
-      std::map<std::string, std::string>{{"DRIVER", "POSTGRESQL"},
-                                         {"HOST", server.host},
-                                         {"PORT", server.port},
-                                         {"DBNAME", pgDatabase_},
-                                         {"USER NAME", server.user}},
-      engine::Credentials{server.user, server.password});
+  server.createDatabase(pgDatabase_);
+  demo_ = std::make_unique<uitest::DemoDatabase>(server.aliasParams(pgDatabase_),
+                                                 engine::Credentials{server.user, server.password});
   stored_ = std::make_unique<StoredRows>(StoredRows::OfPostgresDatabase(pgDatabase_));
   // The login dialog, answered as the user would: the name as filled in, the password typed.
   data::Prompts prompts = data::Session::Instance().GetPrompts();
@@ -40,7 +35,7 @@ DriverDemo::~DriverDemo() {
   prompts.login = nullptr;
   data::Session::Instance().SetPrompts(std::move(prompts));
   std::string ignored;  // a database left behind goes with the throwaway server
-  pgtest::PgServer::fromEnvironment().adminExec("DROP DATABASE IF EXISTS " + pgDatabase_ + " WITH (FORCE)", ignored);
+  pgtest::PgServer::fromEnvironment().dropDatabase(pgDatabase_, ignored);
 }
 
 }  // namespace e2e
