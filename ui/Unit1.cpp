@@ -31,10 +31,16 @@ const std::map<std::string, QPalette::ColorRole>& SystemColours() {
   return colours;
 }
 
-const QPalette::ColorRole* FindColour(const SettingValue& value) {
-  if (value.kind != SettingValue::Kind::Identifier) return nullptr;
+// Gives the widget's `target` role the system colour that a stored colour
+// name stands for; false for a name that is none of them.
+bool SetColour(QWidget& widget, QPalette::ColorRole target, const SettingValue& value) {
+  if (value.kind != SettingValue::Kind::Identifier) return false;
   const auto it = SystemColours().find(value.text);
-  return it == SystemColours().end() ? nullptr : &it->second;
+  if (it == SystemColours().end()) return false;
+  QPalette p = widget.palette();
+  p.setColor(target, p.color(it->second));
+  widget.setPalette(p);
+  return true;
 }
 
 bool IsPositive(const SettingValue& value) {
@@ -108,11 +114,7 @@ bool TForm1::SetSetting(const std::string& name, const SettingValue& value) {
   } else if (name == "Caption" && value.kind == SettingValue::Kind::String) {
     setWindowTitle(QString::fromStdString(value.text));
   } else if (name == "Color") {
-    const QPalette::ColorRole* role = FindColour(value);
-    if (!role) return false;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, p.color(*role));
-    setPalette(p);
+    if (!SetColour(*this, QPalette::Window, value)) return false;
     setAutoFillBackground(true);
   } else if (name == "PixelsPerInch" && IsPositive(value)) {
     pixelsPerInch_ = static_cast<int>(value.integer);
@@ -140,11 +142,7 @@ bool TForm1::SetFontSetting(const std::string& name, const SettingValue& value) 
     // One character set: the texts are decoded to Unicode while reading.
     return value.kind == SettingValue::Kind::Identifier && value.text == "DEFAULT_CHARSET";
   } else if (name == "Font.Color") {
-    const QPalette::ColorRole* role = FindColour(value);
-    if (!role) return false;
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, p.color(*role));
-    setPalette(p);
+    return SetColour(*this, QPalette::WindowText, value);
   } else if (name == "Font.Style" && value.kind == SettingValue::Kind::Identifier &&
              value.text.starts_with("[")) {
     const QString members = QString::fromStdString(value.text.substr(1, value.text.size() - 2));
