@@ -4,7 +4,7 @@
 #include "config/Config.h"
 #include "engine/admin.h"
 #include "engine/ascii.h"
-#include "locks/RecordLocks.h"
+#include "sqlite/RecordLocks.h"
 #include "pg/PgDriver.h"
 #include "sqlite/SqliteDriver.h"
 #include "text/FoldSqlFunction.h"
@@ -54,7 +54,7 @@ int registerSqlFunctions(sqlite3* db) { return text::registerFoldFunction(db); }
 std::string lockFilePath(const std::string& databaseFile) { return databaseFile + ".locks"; }
 
 ExclusiveDatabaseUse::ExclusiveDatabaseUse(const std::string& databaseFile)
-    : use_(std::make_unique<locks::ExclusiveUse>(lockFilePath(databaseFile), databaseFile)) {}
+    : use_(std::make_unique<sqlite::ExclusiveUse>(lockFilePath(databaseFile), databaseFile)) {}
 
 ExclusiveDatabaseUse::~ExclusiveDatabaseUse() = default;
 

@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "filter/FilterParser.h"
 #include "filter/FilterSql.h"
+#include "sqlite/SqliteDialect.h"
 
 using namespace enginetest;
 
@@ -80,7 +81,7 @@ TEST_P(FilterSql, BecomesAConditionWithBoundConstants) {
   ASSERT_EQ(engine::filter::parseFilter(c.text, sampleFields(), c.caseInsensitive, tree, err),
             engine::Status::Ok)
       << describe(err);
-  engine::sql::SqliteDialect dialect;
+  engine::sqlite::SqliteDialect dialect;
   engine::sql::SqlBuilder out(dialect);
   std::vector<std::string> columns;
   for (const auto& f : sampleFields()) columns.push_back(dialect.quoteIdentifier(f.name));

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "keyset/KeysetQuery.h"
+#include "sqlite/SqliteDialect.h"
+#include "sqlite/SqliteKeyset.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ class KeysetQuery : public ::testing::Test {
     return out;
   }
 
-  engine::sql::SqliteDialect dialect_;
+  engine::sqlite::SqliteDialect dialect_;
   sqlite3* db_ = nullptr;
   const std::vector<Row> rows_ = sampleRows();
 };

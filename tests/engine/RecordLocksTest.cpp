@@ -8,14 +8,14 @@
 #include <unistd.h>
 
 #include "TempAlias.h"
-#include "locks/RecordLocks.h"
+#include "sqlite/RecordLocks.h"
 
 namespace {
 
 using engine::Status;
-using engine::locks::ExclusiveUse;
-using engine::locks::LockFile;
-using engine::locks::lockOffset;
+using engine::sqlite::ExclusiveUse;
+using engine::sqlite::LockFile;
+using engine::sqlite::lockOffset;
 
 class RecordLocks : public ::testing::Test {
  protected:

@@ -15,7 +15,7 @@ struct sqlite3;
 
 namespace engine {
 
-namespace locks {
+namespace sqlite {
 class ExclusiveUse;
 }
 
@@ -124,7 +124,7 @@ class ExclusiveDatabaseUse {
   const std::string& error() const;
 
  private:
-  std::unique_ptr<locks::ExclusiveUse> use_;
+  std::unique_ptr<sqlite::ExclusiveUse> use_;
 };
 
 // The record-lock file beside an SQLite database.

@@ -24,18 +24,6 @@ class SqlDialect {
   std::string quoteIdentifier(std::string_view name) const;
 };
 
-class SqliteDialect final : public SqlDialect {
- public:
-  std::string placeholder(int) const override { return "?"; }
-  std::string nullSafeEqual(const std::string& lhs, const std::string& rhs) const override {
-    return lhs + " IS " + rhs;
-  }
-  // SQLite sorts NULL first ascending and last descending, as wanted.
-  std::string orderTerm(const std::string& expr, bool descending) const override {
-    return descending ? expr + " DESC" : expr;
-  }
-};
-
 // SQL text with its bound parameters, built left to right.
 class SqlBuilder {
  public:

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/api.h"
-#include "filter/SqlDialect.h"
-#include "locks/RecordLocks.h"
+#include "sqlite/SqliteDialect.h"
+#include "sqlite/RecordLocks.h"
 
 namespace engine::sqlite {
 
@@ -29,7 +29,7 @@ class Core {
   void setReadOnlyReason(std::vector<std::string> texts) { readOnlyReason_ = std::move(texts); }
   bool closed() const { return db_ == nullptr; }
   sqlite3* db() const { return db_; }
-  locks::LockFile& lockFile() { return lockFile_; }
+  LockFile& lockFile() { return lockFile_; }
   const sql::SqlDialect& dialect() const { return dialect_; }
   void close();
 
@@ -55,9 +55,9 @@ class Core {
   std::string path_;
   bool writable_;
   std::vector<std::string> readOnlyReason_;
-  sql::SqliteDialect dialect_;
+  SqliteDialect dialect_;
   std::map<std::string, sqlite3_stmt*> cache_;
-  locks::LockFile lockFile_;
+  LockFile lockFile_;
 };
 
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v);

@@ -277,7 +277,7 @@ Status SqliteTable::remove(const Row& original, Error& err) {
 
 Status SqliteTable::lock(const Row& row, Error& err) {
   if (!checkLockable(row, err)) return Status::Failed;
-  const auto offset = locks::lockOffset(cat_.name, std::to_string(row.id[0].asInteger()));
+  const auto offset = lockOffset(cat_.name, std::to_string(row.id[0].asInteger()));
   if (locks_.count(offset)) return Status::Ok;
   if (core_->lockFile().lock(offset, cat_.name, err) != Status::Ok) return Status::Failed;
   locks_.insert(offset);
@@ -286,7 +286,7 @@ Status SqliteTable::lock(const Row& row, Error& err) {
 
 Status SqliteTable::unlock(const Row& row, Error& err) {
   if (!checkLockable(row, err)) return Status::Failed;
-  const auto offset = locks::lockOffset(cat_.name, std::to_string(row.id[0].asInteger()));
+  const auto offset = lockOffset(cat_.name, std::to_string(row.id[0].asInteger()));
   if (locks_.erase(offset)) core_->lockFile().unlock(offset);
   return Status::Ok;
 }

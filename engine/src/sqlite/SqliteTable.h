@@ -6,7 +6,7 @@
 
 #include "common/TableBase.h"
 #include "engine/admin.h"
-#include "keyset/KeysetQuery.h"
+#include "sqlite/SqliteKeyset.h"
 #include "sqlite/SqliteCatalog.h"
 #include "sqlite/SqliteCore.h"
 

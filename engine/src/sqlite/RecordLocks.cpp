@@ -1,4 +1,4 @@
-#include "locks/RecordLocks.h"
+#include "sqlite/RecordLocks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include "engine/ascii.h"
 #include "files/PrivateFiles.h"
 
-namespace engine::locks {
+namespace engine::sqlite {
 
 namespace {
 // Offsets stay below 2^62, far inside off_t.
@@ -112,4 +112,4 @@ ExclusiveUse::~ExclusiveUse() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-}  // namespace engine::locks
+}  // namespace engine::sqlite

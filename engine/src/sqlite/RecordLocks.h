@@ -15,7 +15,7 @@
 
 #include "engine/api.h"
 
-namespace engine::locks {
+namespace engine::sqlite {
 
 std::uint64_t lockOffset(const std::string& table, const std::string& rowKey);
 
@@ -65,4 +65,4 @@ class ExclusiveUse {
   std::string error_;
 };
 
-}  // namespace engine::locks
+}  // namespace engine::sqlite

@@ -1,4 +1,4 @@
-#include "keyset/KeysetQuery.h"
+#include "sqlite/SqliteKeyset.h"
 
 #include <algorithm>
 
