@@ -16,8 +16,8 @@
 namespace {
 
 using engine::Value;
-using engine::keyset::OrderPart;
-using engine::keyset::Shape;
+using engine::common::OrderPart;
+using Shape = engine::common::KeysetShape;
 
 struct Row {
   std::int64_t id;
@@ -160,11 +160,11 @@ TEST_F(KeysetQuery, StepsFromEveryRowGiveTheRestOfTheOrderNearestFirst) {
       std::vector<Value> position;
       for (const OrderPart& part : c.parts) position.push_back(valueOf(order[i], part.expr));
 
-      EXPECT_EQ(runAll(engine::keyset::stepQueries(shape, position, true, 100)),
+      EXPECT_EQ(runAll(engine::sqlite::stepSeeks(shape, position, true, 100)),
                 ids(order.begin() + static_cast<std::ptrdiff_t>(i) + 1, order.end()));
       std::vector<std::int64_t> before = ids(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(i));
       std::reverse(before.begin(), before.end());
-      EXPECT_EQ(runAll(engine::keyset::stepQueries(shape, position, false, 100)), before);
+      EXPECT_EQ(runAll(engine::sqlite::stepSeeks(shape, position, false, 100)), before);
     }
   }
 }
@@ -174,12 +174,12 @@ TEST_F(KeysetQuery, EndsReadFromEitherEndUpToTheLimit) {
     SCOPED_TRACE(c.name);
     const Shape shape = shapeFor(dialect_, c);
     const std::vector<Row> order = sorted(c.parts, c.keep);
-    EXPECT_EQ(run(engine::keyset::endQuery(shape, true, 100)), ids(order.begin(), order.end()));
-    EXPECT_EQ(run(engine::keyset::endQuery(shape, true, 3)), ids(order.begin(), order.begin() + 3));
+    EXPECT_EQ(run(engine::common::endQuery(shape, true, 100)), ids(order.begin(), order.end()));
+    EXPECT_EQ(run(engine::common::endQuery(shape, true, 3)), ids(order.begin(), order.begin() + 3));
     std::vector<std::int64_t> backward = ids(order.begin(), order.end());
     std::reverse(backward.begin(), backward.end());
     backward.resize(4);
-    EXPECT_EQ(run(engine::keyset::endQuery(shape, false, 4)), backward);
+    EXPECT_EQ(run(engine::common::endQuery(shape, false, 4)), backward);
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(KeysetQuery, AKeyFindsItsRowsNullsIncludedInOrder) {
     std::vector<std::int64_t> expected;
     for (const Row& row : order)
       if (k.match(row)) expected.push_back(row.id);
-    EXPECT_EQ(run(engine::keyset::keyQuery(shape, k.key, 100)), expected);
+    EXPECT_EQ(run(engine::sqlite::keyQuery(shape, k.key, 100)), expected);
   }
 }
 

@@ -1,6 +1,7 @@
 // What differs between the SQL of the drivers: parameter placeholders, NULL-
-// safe equality, identifier quoting, NULL placement in ORDER BY. Filters and
-// keyset queries are built through it, so every driver shares them.
+// safe equality, identifier quoting, NULL placement in ORDER BY, how a LIMIT
+// is written. Filters and the shared keyset SELECTs are built through it, so
+// every driver shares them.
 #pragma once
 
 #include <string>
@@ -11,6 +12,8 @@
 
 namespace engine::sql {
 
+class SqlBuilder;
+
 class SqlDialect {
  public:
   virtual ~SqlDialect() = default;
@@ -18,8 +21,11 @@ class SqlDialect {
   virtual std::string placeholder(int number) const = 0;
   // "a IS b" in SQLite; equality that treats two NULLs as equal.
   virtual std::string nullSafeEqual(const std::string& lhs, const std::string& rhs) const = 0;
-  // ORDER BY term; NULL always sorts as the smallest value.
-  virtual std::string orderTerm(const std::string& expr, bool descending) const = 0;
+  // ORDER BY term; NULL always sorts as the smallest value (`notNull`: the
+  // expression is never NULL).
+  virtual std::string orderTerm(const std::string& expr, bool descending, bool notNull) const = 0;
+  // Writes the row count of a LIMIT clause.
+  virtual void limit(SqlBuilder& out, int rows) const = 0;
   virtual std::string foldFunction() const { return "events_fold"; }
   std::string quoteIdentifier(std::string_view name) const;
 };

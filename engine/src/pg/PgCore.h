@@ -35,9 +35,15 @@ class PgDialect final : public sql::SqlDialect {
   std::string nullSafeEqual(const std::string& lhs, const std::string& rhs) const override {
     return lhs + " IS NOT DISTINCT FROM " + rhs;
   }
-  std::string orderTerm(const std::string& expr, bool descending) const override {
+  // A part that is never NULL keeps the default placement, so that an index
+  // built without NULLS FIRST/LAST serves the order.
+  std::string orderTerm(const std::string& expr, bool descending, bool notNull) const override {
+    if (notNull) return descending ? expr + " DESC" : expr;
     return descending ? expr + " DESC NULLS LAST" : expr + " NULLS FIRST";
   }
+  // Written into the text: each statement is planned once for its row count
+  // and the session reuses that plan.
+  void limit(sql::SqlBuilder& out, int rows) const override { out << std::to_string(rows); }
 };
 
 // One result row, columns as text (null pointer for SQL NULL).

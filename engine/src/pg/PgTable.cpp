@@ -19,6 +19,8 @@ std::string keyColumns(const std::string& detail) {
 }  // namespace
 
 using common::CursorPart;
+using common::KeysetShape;
+using common::OrderPart;
 using common::noRecord;
 
 PgTable::PgTable(std::shared_ptr<Core> core, Catalog catalog, bool writable)
@@ -52,20 +54,20 @@ PgTable::~PgTable() {
                    ignored);
 }
 
-QueryPart PgTable::queryPart(const CursorPart& p) const {
+OrderPart PgTable::orderPart(const CursorPart& p) const {
   if (p.field < 0)
-    return QueryPart{cat_.identity.exprs[static_cast<std::size_t>(p.idSlot)], p.descending, true, ""};
+    return OrderPart{cat_.identity.exprs[static_cast<std::size_t>(p.idSlot)], p.descending, true, ""};
   const auto f = static_cast<std::size_t>(p.field);
-  if (!p.folded) return QueryPart{columns_[f], p.descending, cat_.fields[f].required, ""};
+  if (!p.folded) return OrderPart{columns_[f], p.descending, cat_.fields[f].required, ""};
   const std::string fold = core_->dialect().foldFunction();
   std::string expr = fold + "(" + core_->dialect().quoteIdentifier(cat_.fields[f].name) + ")";
   if (cat_.foreignCollation[f]) expr += " COLLATE \"C\"";
-  return QueryPart{expr, p.descending, cat_.fields[f].required, fold};
+  return OrderPart{expr, p.descending, cat_.fields[f].required, fold};
 }
 
 void PgTable::rebuildShape() {
   shape_.parts.clear();
-  for (const CursorPart& p : parts_) shape_.parts.push_back(queryPart(p));
+  for (const CursorPart& p : parts_) shape_.parts.push_back(orderPart(p));
   shape_.filter = nullptr;
   if (filtering())
     shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(activeFilter(), columns_, b); };
@@ -118,8 +120,8 @@ bool PgTable::identityFits(const std::vector<Value>& id) const {
   return id.size() == cat_.identity.exprs.size();
 }
 
-Status PgTable::first(Row& out, Error& err) { return oneLooked(endQuery(shape_, true, 1), out, err); }
-Status PgTable::last(Row& out, Error& err) { return oneLooked(endQuery(shape_, false, 1), out, err); }
+Status PgTable::first(Row& out, Error& err) { return oneLooked(common::endQuery(shape_, true, 1), out, err); }
+Status PgTable::last(Row& out, Error& err) { return oneLooked(common::endQuery(shape_, false, 1), out, err); }
 
 std::vector<Value> PgTable::positionOf(const Row& row) const {
   std::vector<Value> position;
@@ -158,7 +160,7 @@ Status PgTable::seekKey(const std::vector<Value>& key, Row& out, Error& err) {
 }
 
 sql::SqlBuilder PgTable::prefixQuery(int field, const std::string& prefix) const {
-  const QueryPart folded = queryPart(CursorPart{field, -1, true, false});
+  const OrderPart folded = orderPart(CursorPart{field, -1, true, false});
   // The server folds the prefix as it folds the column, so both always agree.
   if (foldedIndexOn(field)) {
     // A range on the folded index: [prefix, prefix followed by the highest code point).
@@ -167,15 +169,15 @@ sql::SqlBuilder PgTable::prefixQuery(int field, const std::string& prefix) const
       b << folded.expr << " >= " << p << " AND " << folded.expr << " < " << p
         << " || chr(1114111)";
     };
-    std::vector<QueryPart> order = {folded};
+    std::vector<OrderPart> order = {folded};
     for (std::size_t k = 0; k < cat_.identity.exprs.size(); ++k)
-      order.push_back(queryPart(CursorPart{cat_.identity.fields[k], static_cast<int>(k), false, false}));
-    return conditionQuery(shape_, order, condition, 1);
+      order.push_back(orderPart(CursorPart{cat_.identity.fields[k], static_cast<int>(k), false, false}));
+    return common::conditionQuery(shape_, order, condition, 1);
   }
   auto condition = [&](sql::SqlBuilder& b) {
     b << "starts_with(" << folded.expr << ", " << folded.param(b.bind(Value::text(prefix))) << ")";
   };
-  return conditionQuery(shape_, shape_.parts, condition, 1);
+  return common::conditionQuery(shape_, shape_.parts, condition, 1);
 }
 
 Status PgTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
@@ -191,7 +193,7 @@ Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach
   // server, which needs an order whose parts are never NULL; otherwise the
   // search and the neighbours are two requests.
   bool nullable = false;
-  for (const QueryPart& p : shape_.parts) nullable = nullable || !p.notNull;
+  for (const OrderPart& p : shape_.parts) nullable = nullable || !p.notNull;
   if (nullable || reach <= 0) return TableBase::seekPrefixAround(field, prefix, reach, out, preceding, following, err);
   if (!checkPrefix(field, prefix, err)) return Status::Failed;
 
@@ -228,9 +230,9 @@ void PgTable::identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id
 }
 
 Status PgTable::readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) {
-  QueryShape shape = shape_;
+  KeysetShape shape = shape_;
   if (!filtered) shape.filter = nullptr;
-  return oneLooked(conditionQuery(shape, {}, [&](sql::SqlBuilder& b) { identityCondition(b, id); }, 1),
+  return oneLooked(common::conditionQuery(shape, {}, [&](sql::SqlBuilder& b) { identityCondition(b, id); }, 1),
                    out, err);
 }
 

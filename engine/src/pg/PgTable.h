@@ -9,7 +9,7 @@
 #include "engine/admin.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgCore.h"
-#include "pg/PgQuery.h"
+#include "pg/PgKeyset.h"
 
 namespace engine::pg {
 
@@ -45,7 +45,7 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   // The row identity columns not already in the order break ties.
   void addIdentityParts(std::vector<common::CursorPart>& parts) const override;
   void rebuildShape() override;
-  QueryPart queryPart(const common::CursorPart& p) const;
+  common::OrderPart orderPart(const common::CursorPart& p) const;
   Status rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) override;
   // A statement of an exchange whose result rows are appended to `out`.
   Statement rowsStatement(const sql::SqlBuilder& q, std::vector<Row>& out) const;
@@ -81,7 +81,7 @@ class PgTable final : public common::TableBase<Core, Catalog> {
 
   std::string returning_;
   std::vector<std::string> columns_;  // per field; COLLATE "C" where the column has another
-  QueryShape shape_;
+  common::KeysetShape shape_;
   // A lookup: the field, and its list's number on the connection (0 when
   // the list cannot be read with the row).
   struct LookupLink {

@@ -15,9 +15,12 @@ class SqliteDialect final : public sql::SqlDialect {
     return lhs + " IS " + rhs;
   }
   // SQLite sorts NULL first ascending and last descending, as wanted.
-  std::string orderTerm(const std::string& expr, bool descending) const override {
+  std::string orderTerm(const std::string& expr, bool descending, bool) const override {
     return descending ? expr + " DESC" : expr;
   }
+  // Bound, and the statement's last parameter, so that a step may lower it
+  // between its seeks and the cached statement serves every row count.
+  void limit(sql::SqlBuilder& out, int rows) const override;
 };
 
 }  // namespace engine::sqlite

@@ -88,8 +88,8 @@ bool SqliteTable::identityFits(const std::vector<Value>& id) const {
   return id.size() == 1 && id[0].isInteger();
 }
 
-Status SqliteTable::first(Row& out, Error& err) { return oneRow(keyset::endQuery(shape_, true, 1), out, err); }
-Status SqliteTable::last(Row& out, Error& err) { return oneRow(keyset::endQuery(shape_, false, 1), out, err); }
+Status SqliteTable::first(Row& out, Error& err) { return oneRow(common::endQuery(shape_, true, 1), out, err); }
+Status SqliteTable::last(Row& out, Error& err) { return oneRow(common::endQuery(shape_, false, 1), out, err); }
 
 Status SqliteTable::stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out,
                              Error& err) {
@@ -103,7 +103,7 @@ Status SqliteTable::stepRows(const Row& from, bool forward, int limit, std::vect
       position.push_back(p.folded && v.isText() ? Value::text(text::foldCase(v.asText())) : v);
     }
   }
-  for (auto& seek : keyset::stepQueries(shape_, position, forward, limit)) {
+  for (auto& seek : stepSeeks(shape_, position, forward, limit)) {
     const int wanted = limit - static_cast<int>(out.size());
     if (wanted <= 0) break;
     seek.params().back() = Value::integer(wanted);
@@ -117,7 +117,7 @@ Status SqliteTable::seekKey(const std::vector<Value>& key, Row& out, Error& err)
   std::vector<Value> folded = key;
   for (std::size_t i = 0; i < key.size(); ++i)
     if (parts_[i].folded && key[i].isText()) folded[i] = Value::text(text::foldCase(key[i].asText()));
-  return oneRow(keyset::keyQuery(shape_, folded, 1), out, err);
+  return oneRow(keyQuery(shape_, folded, 1), out, err);
 }
 
 Status SqliteTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
@@ -136,7 +136,7 @@ Status SqliteTable::seekPrefix(int field, const std::string& prefix, Row& out, E
         b.param(Value::text(*upper));
       }
     };
-    return oneRow(keyset::conditionQuery(shape_, {{expr, false}, {kRowid, false}}, condition, 1), out, err);
+    return oneRow(common::conditionQuery(shape_, {{expr, false}, {kRowid, false}}, condition, 1), out, err);
   }
   auto condition = [&](sql::SqlBuilder& b) {
     b << "substr(" << expr << ", 1, ";
@@ -144,17 +144,17 @@ Status SqliteTable::seekPrefix(int field, const std::string& prefix, Row& out, E
     b << ") = ";
     b.param(Value::text(folded));
   };
-  return oneRow(keyset::conditionQuery(shape_, shape_.parts, condition, 1), out, err);
+  return oneRow(common::conditionQuery(shape_, shape_.parts, condition, 1), out, err);
 }
 
 Status SqliteTable::readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) {
-  keyset::Shape shape = shape_;
+  common::KeysetShape shape = shape_;
   if (!filtered) shape.filter = nullptr;
   auto condition = [&](sql::SqlBuilder& b) {
     b << kRowid << " = ";
     b.param(id[0]);
   };
-  return oneRow(keyset::conditionQuery(shape, {{kRowid, false}}, condition, 1), out, err);
+  return oneRow(common::conditionQuery(shape, {{kRowid, false}}, condition, 1), out, err);
 }
 
 Status SqliteTable::count(std::int64_t& out, Error& err) {

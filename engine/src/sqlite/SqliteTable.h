@@ -47,7 +47,7 @@ class SqliteTable final : public common::TableBase<Core, Catalog> {
   void writeFailure(Error& err) const;
   std::string column(int field) const;
 
-  keyset::Shape shape_;
+  common::KeysetShape shape_;
   std::vector<std::string> columns_;
   std::set<std::uint64_t> locks_;
 };

@@ -1,49 +1,13 @@
-#include "pg/PgQuery.h"
+#include "pg/PgKeyset.h"
 
 namespace engine::pg {
 
 namespace {
 
-using Condition = std::function<void(sql::SqlBuilder&)>;
-
-std::string orderBy(const std::vector<QueryPart>& parts, bool forward) {
-  if (parts.empty()) return "";
-  std::string out = " ORDER BY ";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool desc = parts[i].descending == forward;
-    out += (i ? ", " : "") + parts[i].expr + (desc ? " DESC" : "");
-    if (!parts[i].notNull) out += desc ? " NULLS LAST" : " NULLS FIRST";
-  }
-  return out;
-}
-
-// "SELECT ... FROM ... WHERE filter AND cond ORDER BY ... LIMIT limit".
-void select(sql::SqlBuilder& out, const QueryShape& shape, const Condition& condition,
-            const std::vector<QueryPart>& order, bool forward, const std::string& limit) {
-  out << "SELECT " << shape.selectList << " FROM " << shape.source;
-  const char* glue = " WHERE ";
-  if (shape.filter) {
-    out << glue;
-    shape.filter(out);
-    glue = " AND ";
-  }
-  if (condition) {
-    out << glue;
-    condition(out);
-  }
-  out << orderBy(order, forward) << " LIMIT " << limit;
-}
-
-}  // namespace
-
-sql::SqlBuilder endQuery(const QueryShape& shape, bool fromStart, int limit) {
-  sql::SqlBuilder out(*shape.dialect);
-  const std::string lim = std::to_string(limit);
-  select(out, shape, nullptr, shape.parts, fromStart, lim);
-  return out;
-}
-
-namespace {
+using common::appendSelect;
+using common::Condition;
+using common::KeysetShape;
+using common::OrderPart;
 
 // A step's position: values bound as parameters, or expressions the server
 // computes (never NULL).
@@ -51,13 +15,13 @@ struct Position {
   const std::vector<Value>* values = nullptr;
   const std::vector<std::string>* exprs = nullptr;
   bool isNull(std::size_t i) const { return values && (*values)[i].isNull(); }
-  std::string term(sql::SqlBuilder& b, const QueryPart& part, std::size_t i) const {
+  std::string term(sql::SqlBuilder& b, const OrderPart& part, std::size_t i) const {
     return part.param(values ? b.bind((*values)[i]) : (*exprs)[i]);
   }
 };
 
 // Equality on the first `count` parts, written so an index serves it.
-void equalPosition(sql::SqlBuilder& b, const QueryShape& shape, const Position& position, std::size_t count) {
+void equalPosition(sql::SqlBuilder& b, const KeysetShape& shape, const Position& position, std::size_t count) {
   for (std::size_t j = 0; j < count; ++j) {
     if (j) b << " AND ";
     if (position.isNull(j))
@@ -68,24 +32,23 @@ void equalPosition(sql::SqlBuilder& b, const QueryShape& shape, const Position& 
 }
 
 // Appends the step's UNION ALL of range scans; false when no row can follow.
-bool appendStep(sql::SqlBuilder& out, const QueryShape& shape, const Position& position, bool forward,
+bool appendStep(sql::SqlBuilder& out, const KeysetShape& shape, const Position& position, bool forward,
                 int limit) {
-  const std::string lim = std::to_string(limit);
   int branches = 0;
   auto branch = [&](std::size_t prefix, const Condition& tail) {
     out << (branches++ ? " UNION ALL (" : "(");
-    select(out, shape,
-           [&](sql::SqlBuilder& b) {
-             equalPosition(b, shape, position, prefix);
-             if (prefix) b << " AND ";
-             tail(b);
-           },
-           shape.parts, forward, lim);
+    appendSelect(out, shape,
+                 [&](sql::SqlBuilder& b) {
+                   equalPosition(b, shape, position, prefix);
+                   if (prefix) b << " AND ";
+                   tail(b);
+                 },
+                 shape.parts, forward, limit);
     out << ")";
   };
   const auto& parts = shape.parts;
   for (std::size_t level = parts.size(); level-- > 0;) {
-    const QueryPart& part = parts[level];
+    const OrderPart& part = parts[level];
     const bool larger = forward != part.descending;
     if (position.isNull(level)) {
       // Nothing lies below NULL; above it, every value.
@@ -115,45 +78,36 @@ bool appendStep(sql::SqlBuilder& out, const QueryShape& shape, const Position& p
       branch(top, [&](sql::SqlBuilder& b) { b << parts[top].expr << " IS NULL"; });
     level = top;
   }
-  if (branches > 1) out << " LIMIT " << lim;
+  if (branches > 1) out << " LIMIT " << std::to_string(limit);
   return branches > 0;
 }
 
 }  // namespace
 
-sql::SqlBuilder stepQuery(const QueryShape& shape, const std::vector<Value>& position, bool forward,
+sql::SqlBuilder stepQuery(const KeysetShape& shape, const std::vector<Value>& position, bool forward,
                           int limit) {
   sql::SqlBuilder out(*shape.dialect);
   if (!appendStep(out, shape, Position{&position, nullptr}, forward, limit)) return sql::SqlBuilder(*shape.dialect);
   return out;
 }
 
-sql::SqlBuilder stepQueryFrom(sql::SqlBuilder head, const QueryShape& shape,
+sql::SqlBuilder stepQueryFrom(sql::SqlBuilder head, const KeysetShape& shape,
                               const std::vector<std::string>& position, bool forward, int limit) {
   appendStep(head, shape, Position{nullptr, &position}, forward, limit);
   return head;
 }
 
-void appendKeyLookup(sql::SqlBuilder& out, const QueryShape& shape, const std::string& key) {
+void appendKeyLookup(sql::SqlBuilder& out, const KeysetShape& shape, const std::string& key) {
   const std::vector<std::string> position = {key};
-  select(out, shape, [&](sql::SqlBuilder& b) { equalPosition(b, shape, Position{nullptr, &position}, 1); },
-         shape.parts, true, "1");
+  appendSelect(out, shape, [&](sql::SqlBuilder& b) { equalPosition(b, shape, Position{nullptr, &position}, 1); },
+               shape.parts, true, 1);
 }
 
-sql::SqlBuilder keyQuery(const QueryShape& shape, const std::vector<Value>& key, int limit) {
+sql::SqlBuilder keyQuery(const KeysetShape& shape, const std::vector<Value>& key, int limit) {
   sql::SqlBuilder out(*shape.dialect);
-  const std::string lim = std::to_string(limit);
   Condition condition;
   if (!key.empty()) condition = [&](sql::SqlBuilder& b) { equalPosition(b, shape, Position{&key, nullptr}, key.size()); };
-  select(out, shape, condition, shape.parts, true, lim);
-  return out;
-}
-
-sql::SqlBuilder conditionQuery(const QueryShape& shape, const std::vector<QueryPart>& order,
-                               const Condition& condition, int limit) {
-  sql::SqlBuilder out(*shape.dialect);
-  const std::string lim = std::to_string(limit);
-  select(out, shape, condition, order, true, lim);
+  appendSelect(out, shape, condition, shape.parts, true, limit);
   return out;
 }
 
