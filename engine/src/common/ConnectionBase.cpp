@@ -118,6 +118,17 @@ Status ConnectionBase::setTablePassword(const std::string& table, const std::str
   return storePassword(stored, password, err);
 }
 
+Status ConnectionBase::createIndex(const IndexDefinition& definition, Error& err) {
+  if (!canChangeSchema(err)) return Status::Failed;
+  if (!isPlainIdentifier(definition.name)) return badName(err, "index", definition.name);
+  std::string table, ddl;
+  if (existingTable(definition.table, table, err) != Status::Ok || !checkIndexFields(definition, err) ||
+      !indexDdl(definition, table, ddl, err))
+    return Status::Failed;
+  tablesChanged(false);
+  return run(ddl, {}, "Index '" + definition.name + "' could not be created on table '" + table + "'.", err);
+}
+
 Status ConnectionBase::begin(Error& err) {
   return run("BEGIN", {}, "A transaction could not be started.", err);
 }

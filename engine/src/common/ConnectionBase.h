@@ -1,7 +1,7 @@
 // What every driver's connection shares: the checks of names and table and
 // index descriptions handed to the admin functions (with their messages), the
-// table password check, dropping a table, setting its password, and
-// transactions run through the driver's `run`.
+// table password check, dropping a table, setting its password, creating an
+// index, and transactions run through the driver's `run`.
 #pragma once
 
 #include <functional>
@@ -51,6 +51,7 @@ class ConnectionBase : public Connection {
  public:
   Status dropTable(const std::string& name, Error& err) final;
   Status setTablePassword(const std::string& table, const std::string& password, Error& err) final;
+  Status createIndex(const IndexDefinition& definition, Error& err) final;
   Status begin(Error& err) final;
   Status commit(Error& err) final;
   Status rollback(Error& err) final;
@@ -64,8 +65,13 @@ class ConnectionBase : public Connection {
   // The stored name of the table called `name` (without regard to case);
   // kTableNotFound naming the database when there is none.
   virtual Status existingTable(const std::string& name, std::string& stored, Error& err) = 0;
-  // After a table was dropped or a table password set: drivers that keep
-  // facts about tables forget them.
+  // The CREATE INDEX statement for a checked definition on the existing
+  // table stored as `table`; false, with the error set, when it cannot be
+  // made (a field is unknown).
+  virtual bool indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl,
+                        Error& err) = 0;
+  // After a table was dropped, a table password set or an index made:
+  // drivers that keep facts about tables forget them.
   virtual void tablesChanged(bool /*passwordSet*/) {}
   virtual const sql::SqlDialect& dialect() const = 0;
   // Runs one statement; on failure the error's first text becomes `what`.

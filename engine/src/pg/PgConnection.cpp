@@ -166,15 +166,11 @@ Status PgConnection::createTable(const TableDefinition& definition, Error& err) 
   return run(ddl, {}, "Table '" + definition.name + "' could not be created.", err);
 }
 
-Status PgConnection::createIndex(const IndexDefinition& definition, Error& err) {
-  if (!canChangeSchema(err)) return Status::Failed;
-  if (!isPlainIdentifier(definition.name)) return badName(err, "index", definition.name);
-  std::string table;
-  if (existingTable(definition.table, table, err) != Status::Ok) return Status::Failed;
-  if (!common::checkIndexFields(definition, err)) return Status::Failed;
+bool PgConnection::indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl,
+                            Error& err) {
   forgetTables();
   const TableFacts* facts = tableFacts(table, err);
-  if (!facts) return Status::Failed;
+  if (!facts) return false;
   const Catalog& catalog = facts->catalog;
   if (definition.caseInsensitive) ensureHelpers(*core_);
   // NULL is the smallest value, as the cursors order; a NOT NULL column
@@ -183,9 +179,8 @@ Status PgConnection::createIndex(const IndexDefinition& definition, Error& err) 
     if (definition.descending) return f.required ? " DESC" : " DESC NULLS LAST";
     return f.required ? "" : " NULLS FIRST";
   };
-  std::string ddl;
   if (!common::indexStatement(definition, table, catalog.fields, core_->dialect(), direction, ddl, err))
-    return Status::Failed;
+    return false;
   // Every cursor order ends in the row identity; with it after the fields,
   // rows of equal keys stand in the index in that order, so a step or a
   // search among them is one range of the index and needs no sort.
@@ -195,8 +190,7 @@ Status PgConnection::createIndex(const IndexDefinition& definition, Error& err) 
       if (id != "ctid") ddl += ", " + id;
     ddl += ")";
   }
-  forgetTables();
-  return run(ddl, {}, "Index '" + definition.name + "' could not be created on table '" + table + "'.", err);
+  return true;
 }
 
 void PgConnection::tablesChanged(bool passwordSet) {

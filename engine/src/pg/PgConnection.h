@@ -19,11 +19,12 @@ class PgConnection final : public common::ConnectionBase {
                    std::unique_ptr<Table>& out, Error& err) override;
   Status tableNames(std::vector<std::string>& out, Error& err) override;
   Status createTable(const TableDefinition& definition, Error& err) override;
-  Status createIndex(const IndexDefinition& definition, Error& err) override;
 
  private:
   bool canChangeSchema(Error& err) override { return core_->usable(err); }
   Status existingTable(const std::string& name, std::string& stored, Error& err) override;
+  bool indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl,
+                Error& err) override;
   void tablesChanged(bool passwordSet) override;
   const sql::SqlDialect& dialect() const override { return core_->dialect(); }
   // The facts about a table, read once per connection and shared by every

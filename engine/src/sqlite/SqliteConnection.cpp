@@ -125,20 +125,12 @@ Status SqliteConnection::createTable(const TableDefinition& definition, Error& e
   return run(ddl, {}, "Table '" + definition.name + "' could not be created.", err);
 }
 
-Status SqliteConnection::createIndex(const IndexDefinition& definition, Error& err) {
-  if (!canChangeSchema(err)) return Status::Failed;
-  if (!isPlainIdentifier(definition.name)) return badName(err, "index", definition.name);
-  std::string table;
-  if (existingTable(definition.table, table, err) != Status::Ok) return Status::Failed;
-  if (!common::checkIndexFields(definition, err)) return Status::Failed;
+bool SqliteConnection::indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl,
+                                Error& err) {
   Catalog catalog;
-  if (readCatalog(*core_, table, catalog, err) != Status::Ok) return Status::Failed;
-  std::string ddl;
-  if (!common::indexStatement(definition, table, catalog.fields, core_->dialect(),
-                              [&](const FieldDef&) { return definition.descending ? " DESC" : ""; }, ddl,
-                              err))
-    return Status::Failed;
-  return run(ddl, {}, "Index '" + definition.name + "' could not be created on table '" + table + "'.", err);
+  if (readCatalog(*core_, table, catalog, err) != Status::Ok) return false;
+  return common::indexStatement(definition, table, catalog.fields, core_->dialect(),
+                                [&](const FieldDef&) { return definition.descending ? " DESC" : ""; }, ddl, err);
 }
 
 }  // namespace engine::sqlite

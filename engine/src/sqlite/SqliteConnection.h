@@ -17,11 +17,12 @@ class SqliteConnection final : public common::ConnectionBase {
                    std::unique_ptr<Table>& out, Error& err) override;
   Status tableNames(std::vector<std::string>& out, Error& err) override;
   Status createTable(const TableDefinition& definition, Error& err) override;
-  Status createIndex(const IndexDefinition& definition, Error& err) override;
 
  private:
   bool canChangeSchema(Error& err) override { return core_->usable(err) && checkWritable(err); }
   Status existingTable(const std::string& name, std::string& stored, Error& err) override;
+  bool indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl,
+                Error& err) override;
   const sql::SqlDialect& dialect() const override { return core_->dialect(); }
   Status passwordHashes(const std::string& table, std::vector<std::string>& out,
                         Error& err) override;
