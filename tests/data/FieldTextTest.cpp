@@ -264,12 +264,10 @@ TEST_F(FieldText, TwoDigitYearsFallInAFixedWindow) {
 
 TEST(FormatSettings, FromTheLocaleConventions) {
   // The "C" locale: D_FMT "%m/%d/%y", T_FMT "%H:%M:%S", radix ".".
-  const char* saved = getenv("LC_ALL");
-  const std::string restore = saved ? saved : "";
-  setenv("LC_ALL", "C", 1);
-  const data::FormatSettings fs = data::FormatSettings::FromSystemLocale();
-  if (saved) setenv("LC_ALL", restore.c_str(), 1);
-  else unsetenv("LC_ALL");
+  const data::FormatSettings fs = [] {
+    const testsupport::ScopedVariable locale("LC_ALL", "C");
+    return data::FormatSettings::FromSystemLocale();
+  }();
   EXPECT_EQ(fs.ShortDateFormat, "MM/dd/yy");
   EXPECT_EQ(fs.DateSeparator, '/');
   EXPECT_EQ(fs.LongTimeFormat, "hh:nn:ss");

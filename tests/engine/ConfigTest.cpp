@@ -174,15 +174,11 @@ TEST(Config, AConnectWithTheAliasAsReadDoesNotReadTheFileAgain) {
 }
 
 TEST(Config, FoundAtTheXdgLocationWithoutTheVariable) {
-  unsetenv("EVENTS_ENGINE_CONFIG");
-  const char* old = getenv("XDG_CONFIG_HOME");
-  std::string saved = old ? old : "";
-  setenv("XDG_CONFIG_HOME", "/some/where", 1);
+  testsupport::ScopedVariable config("EVENTS_ENGINE_CONFIG", std::nullopt);
+  testsupport::ScopedVariable xdg("XDG_CONFIG_HOME", "/some/where");
   EXPECT_EQ(engine::configFilePath(), "/some/where/events/engine.ini");
   setenv("EVENTS_ENGINE_CONFIG", "/else/engine.ini", 1);
   EXPECT_EQ(engine::configFilePath(), "/else/engine.ini");
-  unsetenv("EVENTS_ENGINE_CONFIG");
-  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "EngineFixture.h"
 
 using namespace enginetest;
+using testsupport::ScopedVariable;
 
 namespace {
 
@@ -85,25 +86,6 @@ TEST_F(PgLogin, RefusalsNameTheReasonAndNeverThePassword) {
     EXPECT_EQ(describe(err).find(server_.password), std::string::npos);
   }
 }
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_.empty())
-      unsetenv(name_);
-    else
-      setenv(name_, old_.c_str(), 1);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-};
 
 // Each place libpq reads a login from on its own. Without a login (no
 // dialog) each one lets the connection in, so each is really there; with a

@@ -37,17 +37,23 @@ void TempFolder::writeFile(const std::string& name, const std::string& content) 
   if (!out) throw std::runtime_error("cannot write " + file(name));
 }
 
-ScopedConfig::ScopedConfig(const TempFolder& folder, const std::string& content)
-    : path_(folder.file("engine.ini")) {
-  folder.writeFile("engine.ini", content);
-  if (const char* before = std::getenv(kConfigVariable)) previous_ = before;
-  setenv(kConfigVariable, path_.c_str(), 1);
+ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+  if (const char* before = std::getenv(name_.c_str())) previous_ = before;
+  if (value) setenv(name_.c_str(), value->c_str(), 1);
+  else unsetenv(name_.c_str());
 }
 
-ScopedConfig::~ScopedConfig() {
-  if (previous_) setenv(kConfigVariable, previous_->c_str(), 1);
-  else unsetenv(kConfigVariable);
+ScopedVariable::~ScopedVariable() {
+  if (previous_) setenv(name_.c_str(), previous_->c_str(), 1);
+  else unsetenv(name_.c_str());
 }
+
+ScopedConfig::ScopedConfig(const TempFolder& folder, const std::string& content)
+    : path_(folder.file("engine.ini")), variable_(kConfigVariable, path_) {
+  folder.writeFile("engine.ini", content);
+}
+
+ScopedConfig::~ScopedConfig() = default;
 
 ScopedAlias::ScopedAlias(const std::string& prefix) : folder_(prefix), config_(folder_, "") {}
 

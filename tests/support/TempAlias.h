@@ -27,6 +27,21 @@ class TempFolder {
   std::string path_;
 };
 
+// Sets an environment variable (or removes it, given nullopt) for the
+// lifetime of the object; its earlier value, or its absence, comes back
+// afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(std::string name, const std::optional<std::string>& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
 // Points the engine at <folder>/engine.ini, written with `content`, for the
 // lifetime of the object; the variable's earlier value (or its absence)
 // comes back afterwards.
@@ -41,7 +56,7 @@ class ScopedConfig {
 
  private:
   std::string path_;
-  std::optional<std::string> previous_;
+  ScopedVariable variable_;
 };
 
 // "KEY=value" lines in the order of the map.

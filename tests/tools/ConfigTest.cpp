@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "TempAlias.h"
 #include "admin/Admin.h"
 
 namespace fs = std::filesystem;
@@ -119,11 +120,11 @@ TEST_F(Config, AFileTheEngineRefusesIsNeitherReadNorRewritten) {
 }
 
 TEST(ConfigPath, FollowsTheEnvironment) {
-  setenv("EVENTS_ENGINE_CONFIG", "/tmp/e.ini", 1);
+  testsupport::ScopedVariable config("EVENTS_ENGINE_CONFIG", "/tmp/e.ini");
   EXPECT_EQ(admin::defaultConfigPath(), "/tmp/e.ini");
   unsetenv("EVENTS_ENGINE_CONFIG");
-  setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+  testsupport::ScopedVariable configHome("XDG_CONFIG_HOME", "/tmp/cfg");
   EXPECT_EQ(admin::defaultConfigPath(), "/tmp/cfg/events/engine.ini");
-  setenv("XDG_DATA_HOME", "/tmp/data", 1);
+  testsupport::ScopedVariable dataHome("XDG_DATA_HOME", "/tmp/data");
   EXPECT_EQ(admin::defaultDemoDatabasePath(), "/tmp/data/events/events.db");
 }
