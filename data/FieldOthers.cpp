@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FieldKinds.h"
 #include "Text.h"
+#include "engine/hex.h"
 
 namespace data::fields {
 
@@ -48,30 +49,13 @@ engine::Value MemoField::Convert(const std::string& text) const { return engine:
 std::string BinaryField::TextOf(const engine::Value& v, bool display) const {
   if (!v.isBlob()) return PlainText(v);
   if (display) return "(Binary)";
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (std::uint8_t b : v.asBlob().bytes) {
-    hex += digits[b >> 4];
-    hex += digits[b & 0x0F];
-  }
-  return hex;
+  return engine::text::hexText(v.asBlob().bytes, engine::text::HexLetters::Upper);
 }
 
 engine::Value BinaryField::Convert(const std::string& text) const {
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-  };
-  engine::Blob blob;
-  bool valid = text.size() % 2 == 0;
-  for (std::size_t i = 0; valid && i < text.size(); i += 2) {
-    const int high = nibble(text[i]), low = nibble(text[i + 1]);
-    valid = high >= 0 && low >= 0;
-    if (valid) blob.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-  }
-  if (!valid) raise(EConvertError(Format("'%s' is not a valid binary value for field '%s'", text.c_str(), FieldName().c_str())));
-  return engine::Value::blob(std::move(blob));
+  auto bytes = engine::text::bytesFromHex(text);
+  if (!bytes) raise(EConvertError(Format("'%s' is not a valid binary value for field '%s'", text.c_str(), FieldName().c_str())));
+  return engine::Value::blob(engine::Blob{std::move(*bytes)});
 }
 
 }  // namespace data::fields

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "admin/Text.h"
+#include "engine/hex.h"
 
 namespace admin {
 namespace {
@@ -92,22 +93,10 @@ Value parseLogical(const FieldDef& field, const std::string& text) {
   refuse(field, text, "boolean value");
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 Value parseBinary(const FieldDef& field, const std::string& text) {
-  engine::Blob blob;
-  if (text.size() % 2 != 0) refuse(field, text.substr(0, 16), "hexadecimal value");
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-    if (hi < 0 || lo < 0) refuse(field, text.substr(0, 16), "hexadecimal value");
-    blob.bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-  }
-  return Value::blob(std::move(blob));
+  auto bytes = engine::text::bytesFromHex(text);
+  if (!bytes) refuse(field, text.substr(0, 16), "hexadecimal value");
+  return Value::blob(engine::Blob{std::move(*bytes)});
 }
 
 std::string realText(double v) {
@@ -116,22 +105,12 @@ std::string realText(double v) {
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
-std::string hexText(const engine::Blob& blob) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : blob.bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> valueToText(const FieldDef& field, const Value& value) {
   if (value.isNull()) return std::nullopt;
   if (value.isText()) return value.asText();
-  if (value.isBlob()) return hexText(value.asBlob());
+  if (value.isBlob()) return engine::text::hexText(value.asBlob().bytes);
   if (value.isReal()) return realText(value.asReal());
   if (field.type == FieldType::Logical) return std::string(value.asInteger() ? "true" : "false");
   return std::to_string(value.asInteger());

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/StatementObserver.h"
+#include "engine/hex.h"
 
 namespace engine::pg {
 
@@ -30,23 +31,11 @@ class Result {
   PGresult* r_;
 };
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // bytea in the server's hex output form "\x0a1b...".
 Blob decodeBytea(const std::string& text) {
-  Blob b;
-  if (text.size() < 2 || text[0] != '\\' || text[1] != 'x') return b;
-  for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
-    const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-    if (hi < 0 || lo < 0) break;
-    b.bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-  }
-  return b;
+  if (text.size() < 2 || text[0] != '\\' || text[1] != 'x') return Blob{};
+  auto bytes = engine::text::bytesFromHex(std::string_view(text).substr(2));
+  return bytes ? Blob{std::move(*bytes)} : Blob{};
 }
 std::atomic<std::uint64_t> roundTripCount{0};
 
@@ -95,12 +84,8 @@ std::string paramText(const Value& v) {
     return std::string(buf, r.ptr);
   }
   if (v.isText()) return v.asText();
-  static const char* hex = "0123456789abcdef";
   std::string out = "\\x";
-  for (std::uint8_t byte : v.asBlob().bytes) {
-    out += hex[byte >> 4];
-    out += hex[byte & 15];
-  }
+  engine::text::appendHex(out, v.asBlob().bytes);
   return out;
 }
 
