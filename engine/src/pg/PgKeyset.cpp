@@ -78,7 +78,10 @@ bool appendStep(sql::SqlBuilder& out, const KeysetShape& shape, const Position& 
       branch(top, [&](sql::SqlBuilder& b) { b << parts[top].expr << " IS NULL"; });
     level = top;
   }
-  if (branches > 1) out << " LIMIT " << std::to_string(limit);
+  if (branches > 1) {
+    out << " LIMIT ";
+    shape.dialect->limit(out, limit);
+  }
   return branches > 0;
 }
 
