@@ -20,8 +20,6 @@ class TDBCheckBox : public DataControl<QCheckBox> {
   bool SetSetting(const std::string& name, const SettingValue& value) override;
   bool SetReference(const std::string& name, data::TComponent* target) override;
 
-  data::TFieldDataLink& DataLink() { return link_; }
-  void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
   void SetDataField(const std::string& name) { link_.SetFieldName(name); }
   // Lists of values separated by ";".
   void SetValueChecked(const QString& values);

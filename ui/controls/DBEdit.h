@@ -21,8 +21,6 @@ class TDBEdit : public DataControl<QLineEdit> {
   bool SetReference(const std::string& name, data::TComponent* target) override;
   void AfterScale() override;
 
-  data::TFieldDataLink& DataLink() { return link_; }
-  void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
   void SetDataField(const std::string& name) { link_.SetFieldName(name); }
   // The modified mark: the text was changed since it was loaded or written.
   bool Modified() const { return link_.Modified(); }

@@ -46,11 +46,6 @@ bool TDBNavigator::SetReference(const std::string& name, data::TComponent* targe
   return true;
 }
 
-void TDBNavigator::SetDataSource(data::TDataSource* source) {
-  link_.SetDataSource(source);
-  UpdateButtons();
-}
-
 QString TDBNavigator::Hint(int button) { return QString::fromLatin1(kHints[button]); }
 
 void TDBNavigator::UpdateButtons() {

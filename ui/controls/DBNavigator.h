@@ -28,7 +28,6 @@ class TDBNavigator : public DataControl<QWidget> {
   bool SetReference(const std::string& name, data::TComponent* target) override;
   void AfterScale() override { TrimSize(); }
 
-  void SetDataSource(data::TDataSource* source);
   bool ButtonEnabled(int button) const { return enabled_[button]; }
   QRect ButtonRect(int button) const;
   int FocusedButton() const { return focused_; }
