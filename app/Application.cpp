@@ -13,6 +13,7 @@
 #include "data/Session.h"
 #include "ui/Guard.h"
 #include "ui/Unit1.h"
+#include "ui/WaitFeedback.h"
 
 namespace app {
 namespace {
@@ -52,16 +53,21 @@ Application::Application(int argc, char** argv)
   QApplication::setQuitOnLastWindowClosed(true);
 
   data::FormatSettings::Current() = data::FormatSettings::FromSystemLocale();
-  ui::SetFailureHandler([this](std::exception_ptr failure) { ShowErrorBox(failure, title_); });
+  ui::SetFailureHandler([this](std::exception_ptr failure) {
+    // A request ended because the window is being closed: it closes next.
+    if (ui::CloseRequestedDuringWait() || ui::DeferFailureDuringWait(failure)) return;
+    ShowErrorBox(failure, title_);
+  });
   data::Prompts prompts;
   prompts.login = AskLogin;
   prompts.tablePassword = AskTablePassword;
   prompts.engineStarting = EngineStarting;
-  prompts.engineActivity = EngineActivity;
+  prompts.engineActivity = ui::EngineActivity;
   data::Session::Instance().SetPrompts(std::move(prompts));
 }
 
 Application::~Application() {
+  ui::EndWaitFeedback();
   form_.reset();
   data::Session::Instance().Shutdown();
   ui::SetFailureHandler(nullptr);
@@ -78,6 +84,7 @@ void Application::CreateForm() {
     QApplication::restoreOverrideCursor();
     const std::string module = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
     ShowStartupFailureBox(StartupFailureText(DescribeFailure(failure, module)));
+    ui::EndWaitFeedback();
     data::Session::Instance().Shutdown();
     terminated_ = true;
     exitCode_ = 1;
@@ -98,6 +105,7 @@ void Application::Run() {
   }
   const int code = QApplication::exec();
   // Closing: cursors close without posting, then the engine shuts down.
+  ui::EndWaitFeedback();
   form_.reset();
   data::Session::Instance().Shutdown();
   terminated_ = true;

@@ -100,7 +100,7 @@ engine::Engine& Session::Engine() {
   }
 
   started->setActivityHook([this] {
-    if (prompts_.engineActivity) prompts_.engineActivity();
+    return prompts_.engineActivity ? prompts_.engineActivity() : engine::WaitAnswer::KeepWaiting;
   });
   state_->engine = started;
   return *started;

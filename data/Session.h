@@ -25,9 +25,12 @@ struct Prompts {
   // The table password dialog, editing the password list; false when cancelled.
   std::function<bool(std::vector<std::string>& passwords)> tablePassword;
   // Pointer feedback: the hourglass while the engine starts, and the
-  // database-wait pointer while the engine works for a server.
+  // database-wait pointer while the engine works for a server. The activity
+  // prompt is called about every 25 ms of a wait: it may repaint the window
+  // (never call the engine) and answers GiveUp to end the wait as if the
+  // connection were lost.
   std::function<void(bool busy)> engineStarting;
-  std::function<void()> engineActivity;
+  std::function<engine::WaitAnswer()> engineActivity;
 };
 
 class Session {

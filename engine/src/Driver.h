@@ -17,7 +17,7 @@ struct ConnectRequest {
   std::string configFolder;                   // for relative paths
   const Credentials* credentials = nullptr;
   bool create = false;              // make an empty database when missing
-  std::function<void()> activity;  // call while waiting for a server
+  std::function<WaitAnswer()> activity;  // call while waiting for a server
 };
 
 class Driver {

@@ -68,9 +68,7 @@ class EngineImpl final : public Engine {
     request.configFolder = alias.configFolder;
     request.credentials = credentials;
     request.create = create;
-    request.activity = [this] {
-      if (hook_) hook_();
-    };
+    request.activity = [this] { return hook_ ? hook_() : WaitAnswer::KeepWaiting; };
     const std::string driverName = text::upperAscii(request.params["DRIVER"]);
     Driver* driver = driverFor(driverName);
     if (!driver) {
@@ -84,7 +82,7 @@ class EngineImpl final : public Engine {
     return driver->connect(request, out, err);
   }
 
-  void setActivityHook(std::function<void()> hook) override { hook_ = std::move(hook); }
+  void setActivityHook(std::function<WaitAnswer()> hook) override { hook_ = std::move(hook); }
 
   void shutdown() override {
     for (auto& [name, driver] : drivers_) driver->shutdown();
@@ -101,7 +99,7 @@ class EngineImpl final : public Engine {
 
   const std::string configFile_;  // where the configuration was looked for at the start
   std::map<std::string, std::unique_ptr<Driver>> drivers_;
-  std::function<void()> hook_;
+  std::function<WaitAnswer()> hook_;
 };
 
 }  // namespace

@@ -28,7 +28,10 @@ class PgLogin : public ::testing::Test {
   Status connect(const engine::Credentials* credentials, engine::Error& err) {
     engine::Engine* e = engine::startEngine(err);
     if (!e) return Status::Failed;
-    e->setActivityHook([this] { ++activity_; });
+    e->setActivityHook([this] {
+      ++activity_;
+      return engine::WaitAnswer::KeepWaiting;
+    });
     std::unique_ptr<engine::Connection> c;
     Status st = e->connect("ABI", credentials, c, err);
     if (st == Status::Ok) {

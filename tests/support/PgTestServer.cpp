@@ -110,6 +110,7 @@ OwnServer::OwnServer() {
 }
 
 OwnServer::~OwnServer() {
+  if (standbyPort_ != 0) script("stop", "", nullptr, standbyStateFile_);
   if (!stateFile_.empty()) {
     script("stop", "", nullptr);
     std::error_code ignored;
@@ -125,10 +126,28 @@ OwnServer::~OwnServer() {
 
 bool OwnServer::restart() { return script("restart", "", nullptr); }
 
+bool OwnServer::halt() { return script("halt", "", nullptr); }
+
+bool OwnServer::startStandby() {
+  const int port = freePort();
+  standbyStateFile_ = stateFile_ + ".standby";
+  if (port == 0 || !script("standby",
+                           "EVENTS_TEST_PG_PORT=" + std::to_string(port) +
+                               " EVENTS_TEST_PG_STANDBY_STATE='" + standbyStateFile_ + "'",
+                           nullptr))
+    return false;
+  standbyPort_ = port;
+  return true;
+}
+
+bool OwnServer::promoteStandby() { return script("promote", "", nullptr, standbyStateFile_); }
+
 // Runs scripts/pg-test-server with this server's state file and `settings`
 // ("NAME=value", test-made, no quoting needed) in its environment.
-bool OwnServer::script(const std::string& command, const std::string& settings, std::string* output) {
-  const std::string line = settings + " EVENTS_TEST_PG_STATE='" + stateFile_ + "' '" + EVENTS_PG_TEST_SERVER_SCRIPT +
+bool OwnServer::script(const std::string& command, const std::string& settings, std::string* output,
+                       const std::string& stateFile) {
+  const std::string state = stateFile.empty() ? stateFile_ : stateFile;
+  const std::string line = settings + " EVENTS_TEST_PG_STATE='" + state + "' '" + EVENTS_PG_TEST_SERVER_SCRIPT +
                            "' " + command + " 2>&1";
   FILE* pipe = popen(line.c_str(), "r");
   if (!pipe) return false;

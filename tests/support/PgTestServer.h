@@ -53,11 +53,21 @@ class OwnServer {
   const std::string& error() const { return error_; }
   // Stops the server (fast shutdown: every session is ended) and starts it again.
   bool restart();
+  // Stops it for good (fast shutdown), as a failed primary would.
+  bool halt();
+  // Starts a standby streaming from this server, on a free port; false with
+  // error() when it does not start.
+  bool startStandby();
+  // The standby's port (0 without one), and its promotion to a primary.
+  int standbyPort() const { return standbyPort_; }
+  bool promoteStandby();
 
  private:
-  bool script(const std::string& command, const std::string& settings, std::string* output);
+  bool script(const std::string& command, const std::string& settings, std::string* output,
+              const std::string& stateFile = "");
 
-  std::string stateFile_, error_;
+  std::string stateFile_, standbyStateFile_, error_;
+  int standbyPort_ = 0;
   std::vector<std::pair<std::string, std::string>> savedEnvironment_;
   bool running_ = false;
 };

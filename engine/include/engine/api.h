@@ -18,7 +18,7 @@
 namespace engine {
 
 // Bumped whenever a class below changes its layout or virtual table.
-inline constexpr std::uint32_t kApiVersion = 4;
+inline constexpr std::uint32_t kApiVersion = 5;
 
 // ---------------------------------------------------------------------------
 // Error codes. Texts are the engine's own wording; codes are stable.
@@ -45,6 +45,8 @@ inline constexpr std::uint32_t kFilterType = 0x2A02;        // constant does not
 inline constexpr std::uint32_t kFilterField = 0x2A03;       // filter names a field the table lacks
 inline constexpr std::uint32_t kBadArgument = 0x2B01;       // caller passed something invalid
 inline constexpr std::uint32_t kIo = 0x2C01;                // storage or network failure
+inline constexpr std::uint32_t kConnectionLost = 0x2C02;    // the server's session was lost (or the wait given up)
+inline constexpr std::uint32_t kOutcomeUnknown = 0x2C03;    // lost while a write was under way: saved or not
 inline constexpr std::uint32_t kInternal = 0x2FFF;
 }  // namespace code
 
@@ -388,6 +390,9 @@ class Connection {
   virtual Status rollback(Error& err) = 0;
 };
 
+// What the activity hook answers while the engine waits for a server.
+enum class WaitAnswer { KeepWaiting, GiveUp };
+
 struct Credentials {
   std::string userName;
   std::string password;
@@ -421,8 +426,14 @@ class Engine {
   // readAlias, then connect (failing with either's codes).
   virtual Status connect(const std::string& alias, const Credentials* credentials,
                          std::unique_ptr<Connection>& out, Error& err) = 0;
-  // Called (in the calling thread) whenever the engine waits for a server.
-  virtual void setActivityHook(std::function<void()> hook) = 0;
+  // Called (in the calling thread) whenever the engine waits for a server:
+  // when a request starts and ends, and about every 25 ms while it waits. The
+  // hook may let the caller's user interface repaint; it must not call into
+  // the engine (a request made meanwhile fails with kInternal). Answering
+  // GiveUp ends the wait as if the connection were lost: the request fails
+  // with kConnectionLost (kOutcomeUnknown for a write) and the next request
+  // connects again.
+  virtual void setActivityHook(std::function<WaitAnswer()> hook) = 0;
   // Ends the engine and every connection it opened; no object it handed out
   // may be used afterwards. Calling it again does nothing.
   virtual void shutdown() = 0;

@@ -1,11 +1,15 @@
 #include "pg/PgCore.h"
 
 #include <poll.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "common/StatementObserver.h"
 #include "engine/hex.h"
@@ -16,8 +20,6 @@ namespace {
 // Distinct query shapes are few (orders x filters x null patterns); the cap
 // only guards against a caller that keeps changing filters.
 constexpr std::size_t kMaxPreparedStatements = 256;
-// While waiting for the server the activity hook is called at this interval.
-constexpr int kActivityTickMs = 25;
 
 class Result {
  public:
@@ -38,6 +40,17 @@ Blob decodeBytea(const std::string& text) {
   return bytes ? Blob{std::move(*bytes)} : Blob{};
 }
 std::atomic<std::uint64_t> roundTripCount{0};
+
+// The local port of a TCP socket; 0 for any other.
+int localPort(int socket) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+  return 0;
+}
+
 
 }  // namespace
 
@@ -90,20 +103,28 @@ std::string paramText(const Value& v) {
 }
 
 Core::Core(PGconn* conn, std::unique_ptr<const SessionOpener> opener, std::string alias,
-           std::function<void()> activity)
-    : conn_(conn), opener_(std::move(opener)), alias_(std::move(alias)), activity_(std::move(activity)) {}
+           std::function<WaitAnswer()> activity, int silenceLimitMs)
+    : conn_(conn),
+      opener_(std::move(opener)),
+      alias_(std::move(alias)),
+      activity_(std::move(activity)),
+      silenceLimitMs_(silenceLimitMs) {}
 
 Core::~Core() { close(); }
 
 void Core::close() {
   if (!conn_) return;
   // The server frees session locks when the session ends, but only once it
-  // has noticed; freeing them first makes them available at once.
-  if (PQstatus(conn_) == CONNECTION_OK) {
-    activity();
-    countRoundTrip();
-    PQclear(PQexec(conn_, "SELECT pg_advisory_unlock_all()"));
+  // has noticed; freeing them first makes them available at once. A server
+  // that has gone quiet gets no longer than closing allows.
+  if (PQstatus(conn_) == CONNECTION_OK && !busy_) {
+    whileClosing([&] {
+      Result r(roundTrip([&] { return PQsendQuery(conn_, "SELECT pg_advisory_unlock_all()"); }));
+      return 0;
+    });
   }
+  // The goodbye message must not wait for a socket that takes nothing more.
+  PQsetnonblocking(conn_, 1);
   PQfinish(conn_);
   conn_ = nullptr;
   opener_.reset();
@@ -132,6 +153,7 @@ bool Core::reconnectIfLost(Error& err) {
   ++session_;
   lostTransaction_ = lostTransaction_ || inTransaction_;
   inTransaction_ = false;
+  endAbandonedSession();
   return true;
 }
 
@@ -142,7 +164,8 @@ bool Core::refuseInLostTransaction(const std::string& sql, Error& err) {
     return false;
   }
   if (sql == "COMMIT") lostTransaction_ = false;
-  err.set(code::kIo, "The connection to the database server was lost during a transaction; its changes were not saved.");
+  err.set(code::kConnectionLost,
+          "The connection to the database server was lost during a transaction; its changes were not saved.");
   err.texts.push_back("Alias: " + alias_);
   return true;
 }
@@ -152,7 +175,27 @@ std::string Core::lastField(int field) const {
   return it == lastFields_.end() ? std::string() : it->second;
 }
 
-bool Core::failed(PGresult* res, Error& err, const char* what) {
+void Core::lostConnection(Error& err, bool wrote, const std::string& serverReason) {
+  if (wrote)
+    err.set(code::kOutcomeUnknown,
+            "The connection to the database server was lost; it is not known whether the change was saved.");
+  else
+    err.set(code::kConnectionLost, "The connection to the database server was lost.");
+  switch (loss_) {
+    case Loss::BySilence:
+      err.texts.push_back("The server did not answer for " + std::to_string(silenceLimitMs_ / 1000) + " seconds.");
+      break;
+    case Loss::ByGiveUp: err.texts.push_back("The wait for the server was cancelled."); break;
+    default:
+      if (!serverReason.empty()) err.texts.push_back("Server: " + serverReason);
+  }
+  err.texts.push_back(wrote ? "Check the network connection; when the change is made again, a change that was "
+                              "saved already is recognised."
+                            : "Check the network connection; the next request connects again.");
+  err.texts.push_back("Alias: " + alias_);
+}
+
+bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote) {
   const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
   if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
     lastState_.clear();
@@ -165,12 +208,17 @@ bool Core::failed(PGresult* res, Error& err, const char* what) {
     if (v) lastFields_[f] = v;
   }
   lastState_ = lastField(PG_DIAG_SQLSTATE);
-  if (PQstatus(conn_) != CONNECTION_OK) {
-    err.set(code::kIo, "The connection to the database server was lost.");
+  if (PQstatus(conn_) != CONNECTION_OK || loss_ != Loss::None) {
+    if (loss_ == Loss::None) loss_ = Loss::ByServer;
+    // Only the server's own words (an error with a SQLSTATE) say why; libpq's
+    // lines about sockets stay out of the message. An error from the server
+    // also means the statement did not complete.
+    const bool fromServer = !lastState_.empty();
+    lostConnection(err, wrote && !fromServer, fromServer ? lastField(PG_DIAG_MESSAGE_PRIMARY) : "");
     lastState_ = "08006";
-  } else {
-    err.set(code::kIo, what);
+    return true;
   }
+  err.set(code::kIo, what);
   std::string primary = lastField(PG_DIAG_MESSAGE_PRIMARY);
   if (primary.empty()) {
     primary = PQerrorMessage(conn_);
@@ -182,13 +230,31 @@ bool Core::failed(PGresult* res, Error& err, const char* what) {
 }
 
 void Core::awaitServer() {
-  // Wait in short ticks so the hook keeps reporting activity while the
-  // server works.
+  ServerWait wait(PQsocket(conn_), silenceLimitMs_, activity_);
   while (PQconsumeInput(conn_) && PQisBusy(conn_)) {
-    pollfd p{PQsocket(conn_), POLLIN, 0};
-    poll(&p, 1, kActivityTickMs);
-    activity();
+    if (!wait.tick(POLLIN)) {
+      loss_ = wait.loss();
+      abandoned_ = {PQbackendPID(conn_), localPort(PQsocket(conn_))};
+      PQconsumeInput(conn_);  // meets the shut socket: libpq marks the connection bad
+      return;
+    }
   }
+  if (PQstatus(conn_) != CONNECTION_OK && loss_ == Loss::None) loss_ = wait.brokenConnection();
+}
+
+void Core::endAbandonedSession() {
+  const Abandoned old = std::exchange(abandoned_, {});
+  if (old.pid == 0 || old.port <= 0) return;
+  // Only that session: the same user, the same process, our old port. The
+  // server waits up to 2 s for it to end, so its locks are free afterwards.
+  const std::string pid = std::to_string(old.pid), port = std::to_string(old.port);
+  const char* values[] = {pid.c_str(), port.c_str()};
+  Result r(roundTrip([&] {
+    return PQsendQueryParams(conn_,
+                             "SELECT pg_terminate_backend(pid, 2000) FROM pg_stat_activity "
+                             "WHERE pid = $1::int4 AND client_port = $2::int4 AND usename = current_user",
+                             2, nullptr, values, nullptr, nullptr, 0);
+  }));
 }
 
 namespace {
@@ -204,6 +270,41 @@ void keepResult(PGresult*& kept, PGresult* r) {
   }
   PQclear(kept);
   kept = r;
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A statement that only reads and takes no lock: safe to send again in a new
+// session after the last one was lost.
+bool readsOnly(const std::string& sql) {
+  if (!startsWith(sql, "SELECT ") && !startsWith(sql, "WITH ")) return false;
+  for (const char* effect : {"pg_advisory", "pg_try_advisory", "nextval(", "setval(", "INSERT ", "UPDATE ", "DELETE "})
+    if (sql.find(effect) != std::string::npos) return false;
+  return true;
+}
+
+// A statement that may change what the database holds once it completes.
+bool changesData(const std::string& sql) {
+  return !startsWith(sql, "SELECT ") && !startsWith(sql, "WITH ") && sql != "BEGIN" && sql != "ROLLBACK" &&
+         !startsWith(sql, "DEALLOCATE");
+}
+
+// Marks a request under way for as long as it lives.
+class Busy {
+ public:
+  explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Busy() { flag_ = false; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+bool refuseNested(bool busy, Error& err) {
+  if (!busy) return false;
+  err.set(code::kInternal, "The database connection is busy with another request.");
+  return true;
 }
 }  // namespace
 
@@ -224,9 +325,14 @@ std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& r
   activity();
   countRoundTrip();
   if (!PQenterPipelineMode(conn_)) return results;
-  bool sent = true;
-  for (const auto& send : requests) sent = sent && send() == 1;
-  if (sent && PQpipelineSync(conn_) == 1) {
+  // libpq may refuse to queue a request (too many parameters, say): what was
+  // queued before it still runs, and the sync that ends the pipeline is sent
+  // in any case, so that no result is left over for a later exchange.
+  std::size_t queued = 0;
+  while (queued < requests.size() && requests[queued]() == 1) ++queued;
+  std::string refusal = queued < requests.size() ? PQerrorMessage(conn_) : "";
+  while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == ' ')) refusal.pop_back();
+  if (PQpipelineSync(conn_) == 1) {
     // Each request's results end with a null; the sync's own result ends
     // the exchange.
     std::size_t current = 0;
@@ -242,7 +348,7 @@ std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& r
         PQclear(r);
         break;
       }
-      if (current < results.size())
+      if (current < queued)
         keepResult(results[current], r);
       else
         PQclear(r);
@@ -251,10 +357,30 @@ std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& r
   PQexitPipelineMode(conn_);
   activity();
   if (PQstatus(conn_) == CONNECTION_OK) inTransaction_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
+  refusal_ = refusal;
   return results;
 }
 
 Status Core::run(const std::vector<Statement>& statements, Error& err) {
+  if (refuseNested(busy_, err)) return Status::Failed;
+  Busy busy(busy_);
+  const bool inTransaction = inTransaction_ || lostTransaction_;
+  Status st = runOnce(statements, err);
+  // The server ended the session (a restart, say): a request that only reads
+  // runs again at once in a new one. A wait that ended in silence or was
+  // given up is not repeated: the server may still be out of reach.
+  if (st != Status::Failed || loss_ != Loss::ByServer || inTransaction) return st;
+  for (const Statement& statement : statements)
+    if (!readsOnly(statement.sql)) return st;
+  loss_ = Loss::None;
+  err.clear();
+  // When the server cannot be reached again, that is the news.
+  if (!reconnectIfLost(err)) return Status::Failed;
+  return runOnce(statements, err);
+}
+
+Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
+  loss_ = Loss::None;
   if (!reconnectIfLost(err)) return Status::Failed;
   for (const Statement& st : statements)
     if (refuseInLostTransaction(st.sql, err)) return Status::Failed;
@@ -276,9 +402,11 @@ Status Core::run(const std::vector<Statement>& statements, Error& err) {
   std::vector<Planned> planned(statements.size());
   std::map<std::string, std::string> named;  // new names within this exchange
   std::vector<std::function<int()>> requests;
+  bool wrote = false;  // the exchange may change data outside a transaction
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const Statement& st = statements[i];
     common::noteStatement(st.sql, st.params);
+    wrote = wrote || (!inTransaction_ && changesData(st.sql));
     Planned& p = planned[i];
     if (auto it = statements_.find(st.sql); it != statements_.end()) {
       p.name = it->second;
@@ -303,14 +431,26 @@ Status Core::run(const std::vector<Statement>& statements, Error& err) {
   std::vector<PGresult*> results = exchange(requests);
   std::vector<std::unique_ptr<Result>> owned;
   for (PGresult* r : results) owned.push_back(std::make_unique<Result>(r));
+  // Every result is checked before any row is handed out.
   std::size_t next = 0;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) {
-      if (failed(results[next++], err, "The database server could not prepare a query.")) return Status::Failed;
+      if (failed(results[next++], err, "The database server could not prepare a query.", wrote))
+        return Status::Failed;
       statements_.emplace(statements[i].sql, planned[i].name);
     }
+    if (failed(results[next++], err, "The database server refused the request.", wrote)) {
+      // libpq refused to send it: its reason, unless the error gives it already.
+      if (!results[next - 1] && !refusal_.empty() && err.code == code::kIo &&
+          std::find(err.texts.begin(), err.texts.end(), "Server: " + refusal_) == err.texts.end())
+        err.texts.insert(err.texts.begin() + 1, refusal_);
+      return Status::Failed;
+    }
+  }
+  next = 0;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (planned[i].prepare) ++next;
     PGresult* r = results[next++];
-    if (failed(r, err, "The database server refused the request.")) return Status::Failed;
     const Statement& st = statements[i];
     if (st.row)
       for (int k = 0, n = PQntuples(r); k < n; ++k) st.row(ResultRow(r, k));
@@ -320,13 +460,18 @@ Status Core::run(const std::vector<Statement>& statements, Error& err) {
 }
 
 Status Core::execute(const std::string& sql, Error& err) {
+  if (refuseNested(busy_, err)) return Status::Failed;
+  Busy busy(busy_);
+  loss_ = Loss::None;
   if (!reconnectIfLost(err) || refuseInLostTransaction(sql, err)) return Status::Failed;
+  const bool wrote = changesData(sql) && (!inTransaction_ || sql == "COMMIT");
   Result r(roundTrip([&] { return PQsendQuery(conn_, sql.c_str()); }));
-  return failed(r.get(), err, "The database server refused the request.") ? Status::Failed : Status::Ok;
+  return failed(r.get(), err, "The database server refused the request.", wrote) ? Status::Failed : Status::Ok;
 }
 
 Status Core::copyIn(const std::string& sql, Error& err) {
-  if (!usable(err)) return Status::Failed;
+  if (!usable(err) || refuseNested(busy_, err)) return Status::Failed;
+  loss_ = Loss::None;
   activity();
   countRoundTrip();
   if (!PQsendQuery(conn_, sql.c_str())) {
@@ -350,8 +495,13 @@ Status Core::copyData(std::string_view data, Error& err) {
 }
 
 Status Core::copyEnd(const char* abandoned, Error& err) {
+  if (refuseNested(busy_, err)) return Status::Failed;
+  Busy busy(busy_);
+  // The rows are saved when the server completes the copy: an answer lost
+  // after the end was sent leaves that unknown.
+  const bool wrote = abandoned == nullptr && !inTransaction_;
   Result r(roundTrip([&] { return PQputCopyEnd(conn_, abandoned) == 1 ? 1 : 0; }));
-  return failed(r.get(), err, "The database server refused the bulk insert.") ? Status::Failed : Status::Ok;
+  return failed(r.get(), err, "The database server refused the bulk insert.", wrote) ? Status::Failed : Status::Ok;
 }
 
 }  // namespace engine::pg

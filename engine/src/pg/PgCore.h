@@ -1,9 +1,11 @@
 // One PostgreSQL connection (libpq) with its prepared-statement cache, shared
 // by a connection object and the tables opened through it. Every round trip
 // to the server goes through here, so the activity hook sees each one and the
-// round-trip counter counts each one. When the server has lost the session (a
-// restart, a cut connection), the next request opens a new one with the same
-// login.
+// round-trip counter counts each one. No wait lasts longer than the server
+// stays quiet (see PgWait.h). When the session is lost (a restart, a cut
+// connection), a request that only reads connects again at once and runs
+// again; any other request fails once, and the next one opens a new session
+// with the same login.
 #pragma once
 
 #include <libpq-fe.h>
@@ -19,6 +21,7 @@
 #include "engine/api.h"
 #include "filter/SqlDialect.h"
 #include "pg/PgOpen.h"
+#include "pg/PgWait.h"
 
 namespace engine::pg {
 
@@ -80,7 +83,7 @@ void countRoundTrip();
 class Core {
  public:
   Core(PGconn* conn, std::unique_ptr<const SessionOpener> opener, std::string alias,
-       std::function<void()> activity);
+       std::function<WaitAnswer()> activity, int silenceLimitMs = kDefaultSilenceLimitMs);
   ~Core();
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
@@ -88,7 +91,9 @@ class Core {
   const std::string& alias() const { return alias_; }
   const sql::SqlDialect& dialect() const { return dialect_; }
   bool closed() const { return conn_ == nullptr; }
-  // Releases this session's record locks and ends the session.
+  // Releases this session's record locks and ends the session, waiting for
+  // the server no longer than kClosingSilenceLimitMs: a session the server
+  // does not hear from again is ended (and its locks freed) by the server.
   void close();
 
   // Runs a statement prepared once per text; `row` is called per result row.
@@ -101,7 +106,10 @@ class Core {
   // Runs the statements in order in one round trip (libpq's pipeline mode),
   // each prepared once per text, the preparation sent along with its first
   // run. They share one implicit transaction unless one is open; the first
-  // failure ends the exchange, and later statements are not run.
+  // failure ends the exchange, and later statements are not run. Rows reach
+  // the callbacks only when every statement succeeded. A lost session fails
+  // with kConnectionLost, or kOutcomeUnknown when a write may have been
+  // saved before the answer was lost.
   Status run(const std::vector<Statement>& statements, Error& err);
   Status query(const sql::SqlBuilder& q, const std::function<void(const ResultRow&)>& row,
                Error& err) {
@@ -133,6 +141,18 @@ class Core {
   int session() const { return session_; }
   // The session is open and the server has not been seen to lose it.
   bool connected() const;
+  // Closing work (a table's record locks given back as it closes): waits
+  // for the server no longer than closing does.
+  template <class Work>
+  auto whileClosing(Work work) {
+    struct Restore {
+      int& limit;
+      int saved;
+      ~Restore() { limit = saved; }
+    } restore{silenceLimitMs_, silenceLimitMs_};
+    silenceLimitMs_ = kClosingSilenceLimitMs;
+    return work();
+  }
 
   // The tables open on this connection, each under a number never given
   // twice, so a table that refers to another (a lookup's list) finds out
@@ -148,14 +168,19 @@ class Core {
   }
 
  private:
-  // Reads the server's answer until libpq has a result ready.
+  // Reads the server's answer until libpq has a result ready, or until the
+  // wait ends (loss_ says why).
   void awaitServer();
+  Status runOnce(const std::vector<Statement>& statements, Error& err);
   // Sends a request and waits for its result (null when it could not be sent).
   PGresult* roundTrip(const std::function<int()>& send);
   // Sends the requests in pipeline mode with one sync and waits for their
   // results, one per request (null where none came).
   std::vector<PGresult*> exchange(const std::vector<std::function<int()>>& requests);
-  bool failed(PGresult* res, Error& err, const char* what);
+  bool failed(PGresult* res, Error& err, const char* what, bool wrote = false);
+  // The lost-connection error, in the program's words.
+  void lostConnection(Error& err, bool wrote, const std::string& serverReason);
+  // The hook's answer is read while waiting; around a request it only reports.
   void activity() const {
     if (activity_) activity_();
   }
@@ -167,7 +192,10 @@ class Core {
   PGconn* conn_;
   std::unique_ptr<const SessionOpener> opener_;
   std::string alias_;
-  std::function<void()> activity_;
+  std::function<WaitAnswer()> activity_;
+  int silenceLimitMs_;
+  Loss loss_ = Loss::None;  // how the current request lost its session
+  bool busy_ = false;       // a request is under way (the hook must not start another)
   int session_ = 1;
   bool inTransaction_ = false;    // as of the last answer from the server
   bool lostTransaction_ = false;  // the session was lost inside a transaction
@@ -178,6 +206,15 @@ class Core {
   int nextStatement_ = 0;
   std::string lastState_;
   std::map<int, std::string> lastFields_;
+  std::string refusal_;  // why libpq refused to queue a request of the last exchange
+  // The server's process and our port of a session given up in silence: the
+  // server may not notice for a while, and until then it holds that
+  // session's record locks. The new session ends it.
+  struct Abandoned {
+    int pid = 0;
+    int port = 0;
+  } abandoned_;
+  void endAbandonedSession();
 };
 
 // A value as libpq's text format expects it.

@@ -1,5 +1,6 @@
 #include "pg/PgDriver.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -30,6 +31,24 @@ std::set<std::string> passThroughKeywords() {
                         "replication"})
     out.erase(k);
   return out;
+}
+
+// libpq's network settings unless the alias gives its own: the first probe
+// after 4 s without traffic, then every 2 s, the connection given up after 2
+// unanswered probes or 8 s of unacknowledged data.
+constexpr std::pair<const char*, const char*> kNetworkDefaults[] = {
+    {"keepalives", "1"},        {"keepalives_idle", "4"}, {"keepalives_interval", "2"},
+    {"keepalives_count", "2"},  {"tcp_user_timeout", "8000"},
+};
+
+// The engine's own limit on a silent server follows the alias's TCP user
+// timeout when it sets a longer one (a slow link that needs more time).
+int silenceLimit(const std::string& tcpUserTimeout) {
+  try {
+    return std::max(kDefaultSilenceLimitMs, std::stoi(tcpUserTimeout));
+  } catch (...) {
+    return kDefaultSilenceLimitMs;
+  }
 }
 
 // A path that can never name a file (/dev/null is no folder): with it libpq
@@ -87,19 +106,31 @@ class PgDriver final : public Driver {
     } else if (auto it = params.find("USER NAME"); it != params.end()) {
       cp.add("user", it->second);
     }
+    // A link that drops without a word is noticed within seconds: keepalive
+    // probes while a request waits, and a limit on data left unacknowledged.
+    // An alias may set each with its own libpq key.
+    for (const auto& [keyword, value] : kNetworkDefaults)
+      if (cp.get(keyword, "").empty()) cp.add(keyword, value);
     cp.add("fallback_application_name", "events");
     cp.add("client_encoding", "UTF8");
     // Text forms the engine reads (ISO dates, exact floats); no parallel
     // plans, so a UNION ALL returns its branches in order; prepared keyset
     // statements planned once, not at every step.
+    // The server probes the program's side as well, so that a session whose
+    // program went away without a word (and the record locks it held) ends
+    // within about half a minute, not after the system's two hours.
     cp.add("options", "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1 "
-                      "-c max_parallel_workers_per_gather=0 -c plan_cache_mode=force_generic_plan");
+                      "-c max_parallel_workers_per_gather=0 -c plan_cache_mode=force_generic_plan "
+                      "-c tcp_keepalives_idle=10 -c tcp_keepalives_interval=5 -c tcp_keepalives_count=3 "
+                      "-c tcp_user_timeout=30000");
 
+    const int silenceLimitMs = silenceLimit(cp.get("tcp_user_timeout", ""));
     auto opener = std::make_unique<SessionOpener>(std::move(cp), login, request.alias, describeServer(params),
                                                   request.activity);
     PGconn* conn = opener->open(err);
     if (!conn) return Status::Failed;
-    auto core = std::make_shared<Core>(conn, std::move(opener), request.alias, request.activity);
+    auto core = std::make_shared<Core>(conn, std::move(opener), request.alias, request.activity,
+                                       silenceLimitMs);
     // The admin command makes the helpers up front; the program's
     // connections check for them when they first read a table.
     if (request.create) ensureHelpers(*core);

@@ -10,12 +10,12 @@
 #include <chrono>
 
 #include "pg/PgCore.h"
+#include "pg/PgWait.h"
 
 namespace engine::pg {
 
 namespace {
 
-constexpr int kActivityTickMs = 25;
 constexpr int kDefaultTimeoutSeconds = 10;
 
 // Data segments this TCP socket has sent; -1 for other sockets.
@@ -96,7 +96,7 @@ std::vector<const char*> ConnectParams::pointers(const std::vector<std::string>&
 }
 
 SessionOpener::SessionOpener(ConnectParams params, bool login, std::string alias, std::string where,
-                             std::function<void()> activity)
+                             std::function<WaitAnswer()> activity)
     : params_(std::move(params)),
       login_(login),
       timeoutSeconds_(kDefaultTimeoutSeconds),
@@ -112,8 +112,14 @@ SessionOpener::SessionOpener(ConnectParams params, bool login, std::string alias
 SessionOpener::~SessionOpener() { params_.wipe(); }
 
 PGconn* SessionOpener::open(Error& err) const {
-  bool timedOut = false;
-  PGconn* conn = connectWaiting(timedOut);
+  bool timedOut = false, givenUp = false;
+  PGconn* conn = connectWaiting(timedOut, givenUp);
+  if (givenUp) {
+    err.set(code::kConnectFailed, "The wait for the database server was cancelled.");
+    err.texts.push_back("Alias: " + alias_);
+    PQfinish(conn);
+    return nullptr;
+  }
   if (timedOut) {
     err.set(code::kConnectFailed,
             "The database server did not answer within " + std::to_string(timeoutSeconds_) + " seconds.");
@@ -134,7 +140,7 @@ PGconn* SessionOpener::open(Error& err) const {
 
 // Connects without blocking, calling the activity hook while it waits.
 // libpq leaves the time limit of a non-blocking connect to its caller.
-PGconn* SessionOpener::connectWaiting(bool& timedOut) const {
+PGconn* SessionOpener::connectWaiting(bool& timedOut, bool& givenUp) const {
   const int limit = std::max(timeoutSeconds_, 2);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
   const auto keywords = params_.keywords();
@@ -163,7 +169,10 @@ PGconn* SessionOpener::connectWaiting(bool& timedOut) const {
       }
       st = PQconnectPoll(conn);
     }
-    if (activity_) activity_();
+    if (activity_ && activity_() == WaitAnswer::GiveUp) {
+      givenUp = true;
+      break;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       timedOut = true;
       break;

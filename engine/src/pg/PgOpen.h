@@ -36,7 +36,7 @@ class SessionOpener {
  public:
   // `where` names the server in refusals ("host:port, database x").
   SessionOpener(ConnectParams params, bool login, std::string alias, std::string where,
-                std::function<void()> activity);
+                std::function<WaitAnswer()> activity);
   ~SessionOpener();
   SessionOpener(const SessionOpener&) = delete;
   SessionOpener& operator=(const SessionOpener&) = delete;
@@ -46,13 +46,14 @@ class SessionOpener {
   PGconn* open(Error& err) const;
 
  private:
-  PGconn* connectWaiting(bool& timedOut) const;
+  // Connects without blocking; `stopped` tells why the wait ended early.
+  PGconn* connectWaiting(bool& timedOut, bool& givenUp) const;
 
   ConnectParams params_;
   bool login_;  // the user name and password are the typed ones: libpq adds none of its own
   int timeoutSeconds_;
   std::string alias_, where_;
-  std::function<void()> activity_;
+  std::function<WaitAnswer()> activity_;
 };
 
 }  // namespace engine::pg

@@ -47,11 +47,30 @@ PgTable::PgTable(std::shared_ptr<Core> core, Catalog catalog, bool writable)
 PgTable::~PgTable() {
   core_->removeTable(number_);
   Error ignored;
-  if (core_->connected() && core_->session() == lockSession_)
+  // Given back without waiting long: a session the server no longer hears
+  // from ends on the server, and its locks with it.
+  core_->whileClosing([&] {
     for (std::int32_t key : locks_)
-      core_->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
-                   {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)}, nullptr,
-                   ignored);
+      if (core_->connected() && core_->session() == lockSession_)
+        core_->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
+                     {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)}, nullptr,
+                     ignored);
+    return 0;
+  });
+}
+
+void PgTable::noteOutcome(const Error& err, UnsureWrite write) {
+  if (err.code == code::kOutcomeUnknown)
+    unsure_ = std::move(write);
+  else
+    unsure_.reset();
+}
+
+bool PgTable::holdsValues(const Row& stored, const std::vector<Value>& values) const {
+  if (stored.values.size() != values.size()) return false;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (!cat_.fields[i].readOnly && !(stored.values[i] == values[i])) return false;
+  return true;
 }
 
 OrderPart PgTable::orderPart(const CursorPart& p) const {
@@ -285,9 +304,31 @@ Status PgTable::insert(const std::vector<Value>& values, Row& written, Error& er
   q << " RETURNING " << returning_;
   if (oneRow(q, written, err) == Status::Failed) {
     writeFailure(err);
+    // The same row inserted again after its answer was lost: when the first
+    // one was saved, its key is taken by exactly these values.
+    const bool retried = unsure_ && unsure_->kind == UnsureWrite::Kind::Insert && unsure_->values == values;
+    if (retried && err.code == code::kKeyViolation && foundAsInserted(values, written)) {
+      unsure_.reset();
+      return Status::Ok;
+    }
+    noteOutcome(err, {UnsureWrite::Kind::Insert, {}, values});
     return Status::Failed;
   }
+  unsure_.reset();
   return Status::Ok;
+}
+
+bool PgTable::foundAsInserted(const std::vector<Value>& values, Row& out) {
+  std::vector<Value> id;
+  for (int f : cat_.identity.fields) {
+    if (f < 0) return false;  // a hidden row number: the row cannot be found by its values
+    id.push_back(values[static_cast<std::size_t>(f)]);
+  }
+  Error ignored;
+  Row stored;
+  if (readById(id, false, stored, ignored) != Status::Ok || !holdsValues(stored, values)) return false;
+  out = std::move(stored);
+  return true;
 }
 
 Status PgTable::update(const Row& original, const std::vector<Value>& values, Row& written,
@@ -313,14 +354,22 @@ Status PgTable::update(const Row& original, const std::vector<Value>& values, Ro
   Status st = oneRow(q, written, err);
   if (st == Status::Failed) {
     writeFailure(err);
+    noteOutcome(err, {UnsureWrite::Kind::Update, original.id, values});
     return st;
   }
+  const bool retried = unsure_ && unsure_->kind == UnsureWrite::Kind::Update && unsure_->id == original.id;
+  unsure_.reset();
   if (st == Status::Ok) return st;
   Row current;
   st = readById(original.id, false, current, err);
   if (st == Status::Failed) return st;
   if (st == Status::NoRecord)
     return noRecord(err, "Record was deleted by another user (table '" + cat_.name + "').");
+  // The change made again after its answer was lost: the first one was saved.
+  if (retried && holdsValues(current, values)) {
+    written = std::move(current);
+    return Status::Ok;
+  }
   err.set(code::kRecordChanged, "Record was changed by another user.");
   err.texts.push_back("Table: " + cat_.name);
   return Status::Failed;
@@ -335,9 +384,13 @@ Status PgTable::remove(const Row& original, Error& err) {
   long changed = 0;
   if (core_->query(q.sql(), q.params(), nullptr, err, &changed) != Status::Ok) {
     writeFailure(err);
+    noteOutcome(err, {UnsureWrite::Kind::Remove, original.id, {}});
     return Status::Failed;
   }
-  if (changed == 0) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
+  // Deleted again after the answer was lost: the first delete was saved.
+  const bool retried = unsure_ && unsure_->kind == UnsureWrite::Kind::Remove && unsure_->id == original.id;
+  unsure_.reset();
+  if (changed == 0 && !retried) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
   return Status::Ok;
 }
 
@@ -390,6 +443,8 @@ Status PgTable::unlock(const Row& row, Error& err) {
   const std::int32_t key = lockKey(row);
   lost_.erase(key);  // its session is gone, and the lock with it
   if (!locks_.erase(key)) return Status::Ok;
+  // A session already lost holds no lock: nothing to connect again for.
+  if (!core_->connected()) return Status::Ok;
   return core_->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
                       {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)},
                       nullptr, err);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "common/TableBase.h"
@@ -90,6 +91,20 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   };
   std::vector<LookupLink> lookups_;
   int number_ = 0;  // on the connection
+  // The last write whose answer was lost with the connection: it may have
+  // been saved. The same write made again finds it done instead of refusing.
+  struct UnsureWrite {
+    enum class Kind { Insert, Update, Remove } kind;
+    std::vector<Value> id;      // update, remove
+    std::vector<Value> values;  // insert, update
+  };
+  std::optional<UnsureWrite> unsure_;
+  // Notes a write that failed with an unknown outcome, or forgets the last.
+  void noteOutcome(const Error& err, UnsureWrite write);
+  // Whether `stored` holds what the write asked for (read-only fields aside).
+  bool holdsValues(const Row& stored, const std::vector<Value>& values) const;
+  // The row stored under the primary key these values give, when it holds them.
+  bool foundAsInserted(const std::vector<Value>& values, Row& out);
   std::set<std::int32_t> locks_;  // held in session `lockSession_`
   std::set<std::int32_t> lost_;   // held before the session was lost
   int lockSession_ = 0;
