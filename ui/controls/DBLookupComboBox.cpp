@@ -219,9 +219,12 @@ void TDBLookupComboBox::Search(const QString& character) {
     found = ListTable()->LocatePrefix(*listField_, search.Extended(character).toStdString(),
                                       listOpen_ ? LookupList::kWindowReach : 0);
   } catch (const std::exception&) {
-    search.Append(character);  // silently, as if found
+    // The engine's failure (the server out of reach) is reported and the
+    // letter dropped; any other is ignored, the letter taken as if found.
+    if (!ReportLookupFailure(std::current_exception())) search.Append(character);
     return;
   }
+  LookupReadSucceeded();
   if (!found) return;  // dropped: the next letter extends the text before it
   if (listOpen_) list_->HighlightCurrent();
   else Choose(keyField_->Value());

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "ControlBinding.h"
+#include "data/Errors.h"
 #include "data/Fields.h"
 #include "data/Table.h"
 #include "ui/Guard.h"
@@ -25,10 +26,36 @@ constexpr int kThumbStart = 0, kThumbMiddle = 1, kThumbEnd = 2;
 
 }  // namespace
 
+namespace {
+bool& LookupFailureShown() {
+  static bool shown = false;
+  return shown;
+}
+}  // namespace
+
+bool ReportLookupFailure(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const data::EDBEngineError&) {
+    if (!LookupFailureShown()) {
+      LookupFailureShown() = true;
+      HandleFailure(failure);
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void LookupReadSucceeded() { LookupFailureShown() = false; }
+
 bool LocateQuietly(data::TTable& list, const data::Value& key) {
   try {
-    return !key.isNull() && list.LocateKey(key);
+    const bool found = !key.isNull() && list.LocateKey(key);
+    LookupReadSucceeded();
+    return found;
   } catch (const std::exception&) {
+    ReportLookupFailure(std::current_exception());
     return false;
   }
 }

@@ -36,9 +36,17 @@ struct ListPage {
 };
 ListPage FitPage(int windowSize, int currentIndex, int wantedRow, int rows);
 
-// Makes the list record with this key current. A null key or a failing
-// search counts as not found, silently: a lookup shows no search failure.
+// Makes the list record with this key current. A null key, or a key the
+// search cannot use, counts as not found, silently. A failure of the database
+// engine (the server out of reach, say) also counts as not found, but it is
+// reported, once until a lookup read succeeds again, so that an empty name
+// is never mistaken for a missing record.
 bool LocateQuietly(data::TTable& list, const data::Value& key);
+// Reports an engine failure met by a lookup read (once, as above); false for
+// any other failure, which a lookup ignores.
+bool ReportLookupFailure(std::exception_ptr failure);
+// A lookup read succeeded: the next engine failure is reported again.
+void LookupReadSucceeded();
 
 class LookupList : public QWidget {
   Q_OBJECT
