@@ -7,113 +7,11 @@
 // and attends 5, 10 and 15; the first attendance row is (1, 5). Participant
 // 9 "Molnár Péter" attends nothing; participant 6 "Horváth Ildikó" attends
 // presentation 1 "A magyar népzene öröksége".
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
-
-#include "DriverDemo.h"
-#include "PgTestServer.h"
-#include "QtWait.h"
-#include "TestSupport.h"
-#include "data/FormatSettings.h"
-#include "data/Table.h"
-#include "ui/Guard.h"
-#include "ui/controls/DBEdit.h"
-#include "ui/controls/DBLookupComboBox.h"
-#include "ui/controls/DBNavigator.h"
-#include "ui/controls/LookupList.h"
-
-// Readable texts in failure messages.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "UserStory.h"
 
 namespace {
 
-using data::TDataSetState;
-using Nav = ui::TDBNavigator;
-using Pair = std::pair<long long, long long>;
-
-const QString kFirstName = QString::fromUtf8("Őry Gábor");
-const QString kFirstRowTitle = QString::fromUtf8("Kerékpárral a Balaton körül");
-
-class UserStory : public uitest::FormTest, public ::testing::WithParamInterface<std::string> {
- protected:
-  void SetUp() override {
-    if (GetParam() == "postgresql" && !pgtest::PgServer::fromEnvironment().available()) {
-      PG_TEST_SERVER_MISSING();
-    }
-    database_ = std::make_unique<e2e::DriverDemo>(GetParam());  // every story starts from the demo data
-    stored_ = &database_->Stored();
-    ui::SetFailureHandler([this](std::exception_ptr failure) {
-      try {
-        std::rethrow_exception(failure);
-      } catch (const std::exception& e) {
-        errors_.emplace_back(e.what());
-      }
-    });
-  }
-  void TearDown() override {
-    FormTest::TearDown();
-    ui::SetFailureHandler({});
-    database_.reset();
-  }
-
-  void OpenWindow() {
-    CreateForm();
-    ShowAndActivate();
-  }
-
-  template <typename T>
-  T& Get(const std::string& name) {
-    auto* control = dynamic_cast<T*>(Control(name));
-    if (!control) throw std::runtime_error(name + " has another kind");
-    return *control;
-  }
-  data::TTable& Table(const std::string& name) {
-    return dynamic_cast<data::TTable&>(Form().FindComponent(name)->Component());
-  }
-  ui::TDBLookupComboBox& Participant() { return Get<ui::TDBLookupComboBox>("DBLookupComboBox3"); }
-  ui::TDBLookupComboBox& Presentation() { return Get<ui::TDBLookupComboBox>("DBLookupComboBox2"); }
-
-  void Press(const std::string& navigator, int button) {
-    Nav& nav = Get<Nav>(navigator);
-    QTest::mouseClick(&nav, Qt::LeftButton, {}, nav.ButtonRect(button).center());
-  }
-  // Types text into the focused control, one character at a time.
-  static void Type(QWidget& target, const QString& text) {
-    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, &target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-  }
-  // Clicks into the box and types the beginning of a name with the list closed.
-  void ChooseByTyping(ui::TDBLookupComboBox& box, const QString& prefix) {
-    box.setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(box.hasFocus());
-    Type(box, prefix);
-  }
-  // Opens the list with a click on the box and clicks the row with this text.
-  void ChooseFromList(ui::TDBLookupComboBox& box, const QString& text) {
-    QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
-    ASSERT_TRUE(box.ListVisible());
-    ui::LookupList& list = box.List();
-    for (int row = 0; row < list.FilledRows(); ++row) {
-      if (list.RowText(row) != text) continue;
-      const QPoint at(10, ui::LookupList::kBorder + row * list.RowHeight() + list.RowHeight() / 2);
-      QTest::mouseClick(&list, Qt::LeftButton, {}, at);
-      EXPECT_FALSE(box.ListVisible());
-      return;
-    }
-    FAIL() << "no row " << text.toStdString() << " in the open list";
-  }
-  // Answers the next modal box (the delete question) with the named button.
-  static void AnswerNextBox(const QString& button) {
-    testsupport::AnswerNextBox([button](QMessageBox& box) { box.findChild<QPushButton*>(button)->click(); });
-  }
-
-  std::unique_ptr<e2e::DriverDemo> database_;
-  const testsupport::StoredRows* stored_ = nullptr;
-  std::vector<std::string> errors_;  // messages that reached the error box
-};
+using namespace e2e;
 
 TEST_P(UserStory, TypicalEditStoresTheNameOnNextWhileTheLookupBoxesKeepTheOldName) {
   OpenWindow();
@@ -313,6 +211,7 @@ TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
   std::string error;
   ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(database_->PostgresDatabase(), error)) << error;
 
+  // The edit's record lock went with the old session: its Post fails once.
   Press("DBNavigator1", Nav::nbPost);
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].rfind("The connection to the database server was lost.", 0), 0u) << errors_[0];
@@ -327,6 +226,13 @@ TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
   Press("DBNavigator3", Nav::nbNext);  // the other panes go on in the new session
   EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Szőlő és bor a Tokaji-hegyalján"));
   EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+
+  // A step only reads: after the next loss it goes on in a new session
+  // without a box.
+  ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(database_->PostgresDatabase(), error)) << error;
+  Press("DBNavigator2", Nav::nbNext);
+  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit4").text(), "2");
 }
 
 // A birth date shown, typed over and posted keeps its value, in a locale

@@ -86,4 +86,11 @@ expect_rc 1 "$ADMIN" backup SRV "$T/srv.dump"
 grep -q "^pg_dump --format=custom --file='$T/srv.dump' --dbname='.*host=.*db.example.org.*port=.*5433.*dbname=.*events.*user=.*anna" "$T/out" \
   || { cat "$T/out" >&2; fail "pg_dump command"; }
 if grep '^pg_dump' "$T/out" | grep -qi password; then fail "password in the pg_dump command"; fi
+
+# A primary with its standby: two hosts, the one that takes writes chosen.
+"$ADMIN" alias set HA DRIVER=POSTGRESQL HOST=db1.example.org,db2.example.org PORT=5432,5433 \
+  TARGET_SESSION_ATTRS=read-write DBNAME=events >/dev/null
+expect_rc 0 "$ADMIN" alias show HA
+grep -qx "HOST=db1.example.org,db2.example.org" "$T/out" && grep -qx "PORT=5432,5433" "$T/out" \
+  && grep -qx "TARGET_SESSION_ATTRS=read-write" "$T/out" || { cat "$T/out" >&2; fail "two-host alias"; }
 echo "cli-test: ok"

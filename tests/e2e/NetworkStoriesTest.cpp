@@ -1,0 +1,275 @@
+// The window on a PostgreSQL server whose network misbehaves, used as a user
+// would. Each story has a server of its own (its port is cut, or it is
+// stopped), so that no other test meets the trouble:
+// - the link falls silent while a name is being edited (packets vanish,
+//   nothing closes): the error comes within 10 s, the window repaints
+//   meanwhile, the typed name stays and is stored once the link is back;
+// - the wait panel's Cancel ends a request held by the silent link;
+// - closing the window during a cut returns at once;
+// - the primary server fails and its standby takes over;
+// - a lookup box whose read fails says so.
+#include <QCloseEvent>
+#include <QElapsedTimer>
+
+#include <utility>
+
+#include "SilentCut.h"
+#include "TempAlias.h"
+#include "UserStory.h"
+#include "data/Session.h"
+#include "ui/WaitFeedback.h"
+
+namespace {
+
+using namespace e2e;
+
+const std::string kLost = "The connection to the database server was lost.";
+// A write whose answer was lost may have been saved (here it was not: the
+// cut drops what is sent too).
+const std::string kLostWrite = "The connection to the database server was lost; it is not known whether";
+
+class NetworkStory : public UserStory {
+ public:
+  static void SetUpTestSuite() {
+    UserStory::SetUpTestSuite();
+    if (pgtest::PgServer::fromEnvironment().available()) server_ = new pgtest::OwnServer;
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+    UserStory::TearDownTestSuite();
+  }
+
+ protected:
+  void SetUp() override {
+    SILENT_CUT_REQUIRED();
+    if (!server_) {
+      PG_TEST_SERVER_MISSING();
+    }
+    ASSERT_TRUE(server_->running()) << server_->error();
+    UserStory::SetUp();
+    // The program's wait feedback, with the test's own look at each wait.
+    data::Prompts prompts = data::Session::Instance().GetPrompts();
+    prompts.engineActivity = [this] {
+      if (duringWait_) duringWait_();
+      return ui::EngineActivity();
+    };
+    data::Session::Instance().SetPrompts(std::move(prompts));
+  }
+  void TearDown() override {
+    duringWait_ = nullptr;
+    data::Prompts prompts = data::Session::Instance().GetPrompts();
+    prompts.engineActivity = nullptr;
+    data::Session::Instance().SetPrompts(std::move(prompts));
+    UserStory::TearDown();
+  }
+  static int Port() { return std::stoi(pgtest::PgServer::fromEnvironment().port); }
+  static double Seconds(const QElapsedTimer& t) { return static_cast<double>(t.elapsed()) / 1000.0; }
+  void TypeIntoName() {
+    auto& name = Get<ui::TDBEdit>("DBEdit2");
+    QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+    QTest::keyClick(&name, Qt::Key_End);
+    QTest::keyClick(&name, Qt::Key_X);
+    ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  }
+  QPushButton* WaitPanelCancel() { return Form().findChild<QPushButton*>("ServerWaitCancel"); }
+
+  static pgtest::OwnServer* server_;
+  std::function<void()> duringWait_;  // called at each of the engine's wait ticks
+};
+pgtest::OwnServer* NetworkStory::server_ = nullptr;
+
+// Counts the window's paints: the longest time it went without one while a
+// request waited, each tick asking for a repaint as an uncovered window would.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget& window) : window_(window) {
+    window_.installEventFilter(this);
+    clock_.start();
+  }
+  ~PaintWatch() override { window_.removeEventFilter(this); }
+  void Expose() { window_.update(); }
+  qint64 LongestGapMs() const { return longest_; }
+  int Paints() const { return paints_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const qint64 now = clock_.elapsed();
+      if (paints_++ > 0) longest_ = std::max(longest_, now - last_);
+      last_ = now;
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0, longest_ = 0;
+  int paints_ = 0;
+};
+
+TEST_P(NetworkStory, ASilentLinkEndsThePostWithinTenSecondsTheWindowRepaintsAndTheNameIsStoredLater) {
+  OpenWindow();
+  TypeIntoName();
+  PaintWatch watch(Form());
+  duringWait_ = [&] { watch.Expose(); };
+  pgtest::SilentCut cut(Port());
+  ASSERT_TRUE(cut.active()) << cut.error();
+
+  QElapsedTimer waited;
+  waited.start();
+  Press("DBNavigator1", Nav::nbPost);
+  const double seconds = Seconds(waited);
+  duringWait_ = nullptr;
+  EXPECT_LT(seconds, 10.0);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].rfind(kLostWrite, 0), 0u) << errors_[0];
+  EXPECT_NE(errors_[0].find("did not answer"), std::string::npos) << errors_[0];
+  EXPECT_EQ(errors_[0].find("socket"), std::string::npos) << "libpq's own lines stay out: " << errors_[0];
+  EXPECT_GT(watch.Paints(), 20) << "the window is painted while it waits";
+  EXPECT_LT(watch.LongestGapMs(), 500);
+  RecordProperty("seconds_from_silent_cut_to_message", std::to_string(seconds));
+  RecordProperty("longest_ms_without_repaint", std::to_string(watch.LongestGapMs()));
+  std::cout << "silent cut: message after " << seconds << " s; longest time without a repaint "
+            << watch.LongestGapMs() << " ms\n";
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), kFirstName + "x");
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return WaitPanelCancel() == nullptr; }, 1000))
+      << "the wait panel goes with the wait";
+
+  cut.restore();
+  Press("DBNavigator1", Nav::nbPost);
+  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString() + "x");
+}
+
+TEST_P(NetworkStory, CancelInTheWaitPanelEndsARequestHeldByTheCut) {
+  OpenWindow();
+  pgtest::SilentCut cut(Port());
+  ASSERT_TRUE(cut.active()) << cut.error();
+  bool panelSeen = false;
+  duringWait_ = [&] {
+    QPushButton* cancel = WaitPanelCancel();
+    if (!cancel || !cancel->isVisible() || panelSeen) return;
+    panelSeen = true;
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  };
+  QElapsedTimer waited;
+  waited.start();
+  Press("DBNavigator2", Nav::nbLast);
+  EXPECT_TRUE(panelSeen) << "the panel shows after about a second";
+  EXPECT_LT(Seconds(waited), 3.0);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].rfind(kLost, 0), 0u) << errors_[0];
+  EXPECT_NE(errors_[0].find("cancelled"), std::string::npos) << errors_[0];
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit4").text(), "1") << "the cursor stays where it was";
+
+  duringWait_ = nullptr;
+  cut.restore();
+  Press("DBNavigator2", Nav::nbNext);
+  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit4").text(), "2");
+}
+
+TEST_P(NetworkStory, ClosingTheWindowDuringACutReturnsWithinTwoSeconds) {
+  OpenWindow();
+  TypeIntoName();  // a record lock to give back
+  pgtest::SilentCut cut(Port());
+  ASSERT_TRUE(cut.active()) << cut.error();
+
+  // A close that comes while a Post waits (from the window system, handled
+  // with the wait's events) ends the wait and then closes the window.
+  bool posted = false;
+  duringWait_ = [&] {
+    if (!std::exchange(posted, true)) QCoreApplication::postEvent(&Form(), new QCloseEvent);
+  };
+  QElapsedTimer waited;
+  waited.start();
+  Press("DBNavigator1", Nav::nbPost);
+  duringWait_ = nullptr;
+  EXPECT_LT(Seconds(waited), 2.0);
+  EXPECT_TRUE(ui::CloseRequestedDuringWait());
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !Form().isVisible(); }, 1000)) << "closed after the wait";
+
+  // The program's end: cursors closed, engine shut down.
+  waited.restart();
+  form_.reset();
+  data::Session::Instance().Shutdown();
+  EXPECT_LT(Seconds(waited), 2.0);
+  cut.restore();
+  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString()) << "nothing was posted";
+}
+
+// The primary fails while a name is being edited; its standby is promoted.
+// The alias names both servers and asks for the one that takes writes.
+TEST_P(NetworkStory, AStandbyServerTakesOverAfterOneFailedPost) {
+  // A primary of this story's own, which it stops for good.
+  database_.reset();
+  pgtest::OwnServer pair;
+  ASSERT_TRUE(pair.running()) << pair.error();
+  database_ = std::make_unique<DriverDemo>("postgresql");
+  stored_ = &database_->Stored();
+  ASSERT_TRUE(pair.startStandby()) << pair.error();
+  const pgtest::PgServer primary = pgtest::PgServer::fromEnvironment();
+  // The demo database (made before the standby, so it streamed over) under
+  // an alias that names both servers.
+  std::map<std::string, std::string> alias = primary.aliasParams(database_->PostgresDatabase());
+  alias["HOST"] = primary.host + "," + primary.host;
+  alias["PORT"] = primary.port + "," + std::to_string(pair.standbyPort());
+  alias["TARGET_SESSION_ATTRS"] = "read-write";
+  testsupport::ScopedAlias twoHosts("events-standby");
+  twoHosts.addAlias("ABI", alias);
+  OpenWindow();
+  TypeIntoName();
+
+  ASSERT_TRUE(pair.halt()) << pair.error();
+  ASSERT_TRUE(pair.promoteStandby()) << pair.error();
+  Press("DBNavigator1", Nav::nbPost);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].rfind(kLost, 0), 0u) << errors_[0];
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), kFirstName + "x");
+
+  Press("DBNavigator1", Nav::nbPost);
+  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  pgtest::PgServer standby = primary;
+  standby.port = std::to_string(pair.standbyPort());
+  PGconn* direct = standby.connectAsUser(database_->PostgresDatabase());
+  PGresult* r = PQexec(direct, "SELECT \"NEV\" FROM \"TRESZTVEVO\" WHERE \"RAZON\" = 1");
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(direct);
+  EXPECT_EQ(std::string(PQgetvalue(r, 0, 0)), kFirstName.toStdString() + "x") << "stored on the new primary";
+  PQclear(r);
+  PQfinish(direct);
+  // The window and the demo go before their server.
+  form_.reset();
+  data::Session::Instance().Shutdown();
+  database_.reset();
+}
+
+// A lookup box whose search cannot reach the server says so (once), and the
+// typed letter is not taken as if a name had been found.
+TEST_P(NetworkStory, ALookupBoxWhoseReadFailsShowsTheErrorOnce) {
+  OpenWindow();
+  auto& presenter = Get<ui::TDBLookupComboBox>("DBLookupComboBox1");
+  const QString before = presenter.Text();
+  const pgtest::PgServer server = pgtest::PgServer::fromEnvironment();
+  std::string error;
+  const std::string database = database_->PostgresDatabase();
+  ASSERT_TRUE(server.adminExec("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS false", error)) << error;
+  ASSERT_TRUE(server.endSessions(database, error)) << error;
+
+  ChooseByTyping(presenter, "K");
+  ChooseByTyping(presenter, "o");
+  ASSERT_EQ(errors_.size(), 1u) << "shown once";
+  EXPECT_NE(errors_[0].find("not currently accepting connections"), std::string::npos) << errors_[0];
+  EXPECT_EQ(presenter.Text(), before);
+  EXPECT_EQ(Table("Table2").State(), TDataSetState::Browse) << "no name was chosen";
+  ASSERT_TRUE(server.adminExec("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS true", error)) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, NetworkStory, ::testing::Values("postgresql"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
