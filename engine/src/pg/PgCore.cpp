@@ -189,8 +189,8 @@ void Core::lostConnection(Error& err, bool wrote, const std::string& serverReaso
     default:
       if (!serverReason.empty()) err.texts.push_back("Server: " + serverReason);
   }
-  err.texts.push_back(wrote ? "Check the network connection; when the change is made again, a change that was "
-                              "saved already is recognised."
+  err.texts.push_back(wrote ? "Check the network connection and make the change again; if it was saved already, "
+                              "that is recognised."
                             : "Check the network connection; the next request connects again.");
   err.texts.push_back("Alias: " + alias_);
 }
