@@ -198,6 +198,27 @@ TEST_F(AccessibilityTest, NavigatorsAreToolBarsOfTenButtonsNamedByTheirHints) {
   }
 }
 
+TEST_F(AccessibilityTest, TheFocusedNavigatorAnnouncesItsFocusedButton) {
+  Open();
+  ui::TDBNavigator& navigator = Navigator("DBNavigator1");
+  QAccessibleInterface* bar = Iface(&navigator);
+  EXPECT_EQ(bar->focusChild(), nullptr);
+  Control("DBCheckBox1")->setFocus();
+  events_.clear();
+  QTest::keyClick(Control("DBCheckBox1"), Qt::Key_Up);  // the arrow keys lead to the navigator
+  ASSERT_TRUE(navigator.hasFocus());
+  QAccessibleInterface* first = bar->child(navigator.FocusedButton());
+  EXPECT_TRUE(Heard(QAccessible::Focus, first));
+  EXPECT_TRUE(first->state().focused);
+  events_.clear();
+  QTest::keyClick(&navigator, Qt::Key_Right);
+  QAccessibleInterface* next = bar->child(navigator.FocusedButton());
+  ASSERT_NE(next, first);
+  EXPECT_TRUE(Heard(QAccessible::Focus, next));
+  EXPECT_EQ(bar->focusChild(), next);
+  EXPECT_FALSE(first->state().focused);
+}
+
 TEST_F(AccessibilityTest, PressingNextMovesTheCursorAndAnnouncesTheNewValues) {
   Open();
   auto* razon = qobject_cast<QLineEdit*>(Control("DBEdit1"));
