@@ -17,6 +17,8 @@ TPasswordDialog::TPasswordDialog(std::vector<std::string>& passwords)
   setObjectName("PasswordDialog");
   auto* group = new QGroupBox(QStringLiteral("Password"), this);
   edit_ = NewSecretEdit(group);
+  // The group's title is the edit's only label: screen readers name it so.
+  edit_->setAccessibleName(group->title());
   add_ = new QPushButton(QStringLiteral("&Add"), group);
   remove_ = new QPushButton(QStringLiteral("&Remove"), group);
   removeAll_ = new QPushButton(QStringLiteral("Re&move all"), group);

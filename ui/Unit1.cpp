@@ -13,6 +13,7 @@
 #include "ui/ClientScrollArea.h"
 #include "ui/DescriptionReader.h"
 #include "ui/Scaling.h"
+#include "ui/accessibility/ControlLabels.h"
 
 ui::TForm1* Form1 = nullptr;
 
@@ -93,6 +94,8 @@ void TForm1::Build(const std::string& description) {
   ScaleToDensity();
   FitClientArea();
   BuildTabChain();
+  // Screen readers name each control by the label before it on its row.
+  NameControlsByLabels(ControlsInTabOrder());
 
   // The final pass: the window first, then every component in stored order.
   Loaded();

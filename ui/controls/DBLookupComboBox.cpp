@@ -14,6 +14,7 @@
 #include "data/Errors.h"
 #include "data/Table.h"
 #include "ui/Guard.h"
+#include "ui/accessibility/AccessibleLookupBox.h"
 
 namespace ui {
 
@@ -145,8 +146,10 @@ void TDBLookupComboBox::LoadFromField() {
   // shown text stays as found at the last lookup.
   if (value == value_) return;
   value_ = std::move(value);
+  const QString before = text_;
   LookUp(true);
   update();
+  AnnounceShownText(*this, before);
 }
 
 void TDBLookupComboBox::ListActiveChanged() {
@@ -159,8 +162,10 @@ void TDBLookupComboBox::ListActiveChanged() {
   } else if (listOpen_) {
     CloseUp(false);
   }
+  const QString before = text_;
   LookUp(false);
   update();
+  AnnounceShownText(*this, before);
 }
 
 bool TDBLookupComboBox::TakeLookedUp(bool& found) {
@@ -243,6 +248,7 @@ void TDBLookupComboBox::DropDown() {
   qApp->installEventFilter(this);
   list_->PopUp(QRect(mapToGlobal(QPoint(0, 0)), size()));
   update();
+  AnnounceListHighlight(*this);
 }
 
 void TDBLookupComboBox::CloseUp(bool accept) {
@@ -253,6 +259,7 @@ void TDBLookupComboBox::CloseUp(bool accept) {
   list_->Conceal();
   pressed_ = listTookPress_ = buttonDown_ = false;
   update();
+  AnnounceListHighlight(*this);
   search_.Clear();
   if (accept && CanModify()) Choose(list_->Highlight());
 }
@@ -292,6 +299,7 @@ bool TDBLookupComboBox::event(QEvent* event) {
 
 void TDBLookupComboBox::keyPressEvent(QKeyEvent* event) {
   Guarded([&] { HandleKey(event); });
+  AnnounceListHighlight(*this);
 }
 
 bool TDBLookupComboBox::HandleListKey(int key, bool alt) {

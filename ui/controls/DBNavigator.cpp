@@ -11,6 +11,7 @@
 #include "NavigatorGlyphs.h"
 #include "data/Table.h"
 #include "ui/Guard.h"
+#include "ui/accessibility/AccessibleNavigator.h"
 
 namespace ui {
 
@@ -61,6 +62,7 @@ void TDBNavigator::UpdateButtons() {
   enabled_[nbEdit] = canModify && !editing;
   enabled_[nbPost] = enabled_[nbCancel] = canModify && editing;
   update();
+  AnnounceNavigatorChanges(*this);
 }
 
 bool TDBNavigator::Click(int button) {
@@ -184,10 +186,12 @@ void TDBNavigator::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Left:
       focused_ = std::max(focused_ - 1, 0);
       update();
+      AnnounceNavigatorChanges(*this);
       break;
     case Qt::Key_Right:
       focused_ = std::min(focused_ + 1, kButtonCount - 1);
       update();
+      AnnounceNavigatorChanges(*this);
       break;
     case Qt::Key_Space:
       Click(focused_);
@@ -203,11 +207,13 @@ void TDBNavigator::keyPressEvent(QKeyEvent* event) {
 void TDBNavigator::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   update();
+  AnnounceNavigatorChanges(*this);
 }
 
 void TDBNavigator::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   update();
+  AnnounceNavigatorChanges(*this);
 }
 
 }  // namespace ui

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The built program on the demo database in a virtual X display with the
+# accessibility bus on, read as a screen reader reads it (AT-SPI through
+# pyatspi): screen-reader-test.sh PROGRAM ADMIN
+# Without its tools the test is skipped (exit 77), and fails under CI=true.
+set -uo pipefail
+PROGRAM="$1"
+ADMIN="$2"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+
+missing=()
+command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb-run)
+command -v dbus-launch >/dev/null 2>&1 || missing+=("dbus-launch (dbus-x11)")
+[ -x /usr/libexec/at-spi-bus-launcher ] || missing+=("at-spi-bus-launcher (at-spi2-core)")
+/usr/bin/python3 -c 'import pyatspi' >/dev/null 2>&1 || missing+=("pyatspi (python3-pyatspi)")
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "screen-reader-test: missing ${missing[*]} (scripts/install-deps installs them)"
+  [ "${CI:-}" = "true" ] && exit 1
+  exit 77
+fi
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+export EVENTS_ENGINE_CONFIG="$WORK/engine.ini"
+"$ADMIN" demo ABI --path "$WORK/events.db" >/dev/null || { echo "screen-reader-test: no demo database"; exit 1; }
+
+# Inside the display: a session bus, the accessibility bus, the program, and
+# the reader; everything started here is stopped here.
+cat > "$WORK/session.sh" <<'INNER'
+set -uo pipefail
+eval "$(dbus-launch --sh-syntax)"
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+bus=$!
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$PROGRAM" &
+program=$!
+/usr/bin/python3 "$HERE/screen_reader_tree.py"
+status=$?
+kill "$program" "$bus" 2>/dev/null
+wait "$program" "$bus" 2>/dev/null
+kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+exit $status
+INNER
+export PROGRAM HERE
+timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$WORK/session.sh"

@@ -1,0 +1,379 @@
+// The window on the demo database as a screen reader reads it through Qt's
+// accessibility interfaces: names, roles, values, the navigators' buttons and
+// their press action, the lookup boxes and their open lists, and the events
+// that announce changes.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+
+#include <vector>
+
+#include "QtWait.h"
+#include "TestSupport.h"
+#include "data/Table.h"
+#include "ui/accessibility/ControlLabels.h"
+#include "ui/controls/DBLookupComboBox.h"
+#include "ui/controls/DBNavigator.h"
+#include "ui/controls/LookupList.h"
+
+namespace {
+
+using testsupport::AnswerNextBox;
+using testsupport::WaitUntil;
+
+// One accessibility event as a screen reader would receive it.
+struct Heard {
+  QAccessible::Event type;
+  QAccessibleInterface* iface;
+  QString value;                // ValueChanged: the new value; text events: the text inserted
+  QAccessible::State changed;   // StateChanged: which states changed
+};
+
+std::vector<Heard>* heard = nullptr;
+
+void Listen(QAccessibleEvent* event) {
+  if (!heard) return;
+  Heard h{event->type(), event->accessibleInterface(), {}, {}};
+  if (event->type() == QAccessible::ValueChanged)
+    h.value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+  if (event->type() == QAccessible::TextUpdated)
+    h.value = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+  if (event->type() == QAccessible::TextInserted)
+    h.value = static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+  if (event->type() == QAccessible::StateChanged)
+    h.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+  heard->push_back(h);
+}
+
+QAccessibleInterface* Iface(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+class AccessibilityTest : public uitest::FormTest {
+ protected:
+  void SetUp() override {
+    // Offscreen no screen reader switches accessibility on; the platform is
+    // told directly, as an assistive technology's presence would tell it.
+    uitest::EnsureApplication();
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(platform, nullptr);
+    platform->setActive(true);
+    ASSERT_TRUE(QAccessible::isActive());
+    heard = &events_;
+    previous_ = QAccessible::installUpdateHandler(Listen);
+  }
+  void TearDown() override {
+    QAccessible::installUpdateHandler(previous_);
+    heard = nullptr;
+    FormTest::TearDown();
+  }
+
+  void Open() {
+    CreateForm();
+    ShowAndActivate();
+    events_.clear();
+  }
+  data::TTable& Table(const char* name) {
+    return dynamic_cast<data::TTable&>(Form().FindComponent(name)->Component());
+  }
+  ui::TDBNavigator& Navigator(const char* name) { return *dynamic_cast<ui::TDBNavigator*>(Control(name)); }
+  ui::TDBLookupComboBox& LookupBox(const char* name) {
+    return *dynamic_cast<ui::TDBLookupComboBox*>(Control(name));
+  }
+  // Presses a navigator button through its accessible action and waits
+  // until the press (which acts after the call returns) has been handled.
+  void Press(const char* navigator, int button, const std::function<bool()>& done) {
+    QAccessibleInterface* iface = Iface(&Navigator(navigator))->child(button);
+    ASSERT_NE(iface, nullptr);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(WaitUntil(done, 5000));
+  }
+  bool Heard(QAccessible::Event type, QAccessibleInterface* iface, const QString& value = {}) const {
+    for (const auto& h : events_) {
+      if (h.type == type && h.iface == iface && (value.isNull() || h.value == value)) return true;
+    }
+    return false;
+  }
+  // A field edit's new text: replacing a text, or filling an empty one.
+  bool HeardText(QAccessibleInterface* iface, const QString& text) const {
+    return Heard(QAccessible::TextUpdated, iface, text) || Heard(QAccessible::TextInserted, iface, text);
+  }
+
+  std::vector<::Heard> events_;
+  QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+// Every interface below `iface`, depth first.
+void Walk(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& out) {
+  out.push_back(iface);
+  for (int i = 0; i < iface->childCount(); ++i) {
+    if (QAccessibleInterface* child = iface->child(i)) Walk(child, out);
+  }
+}
+
+TEST_F(AccessibilityTest, EveryFocusableControlIsNamedByItsLabelWithItsRoleAndValue) {
+  Open();
+  struct Case {
+    const char* control;
+    QAccessible::Role role;
+    const char* label;  // UTF-8
+  };
+  const Case cases[] = {
+      {"DBEdit1", QAccessible::EditableText, "Razon"},   {"DBEdit2", QAccessible::EditableText, "Nev"},
+      {"DBEdit3", QAccessible::EditableText, "Datum"},   {"DBCheckBox1", QAccessible::CheckBox, "Eloado"},
+      {"DBEdit4", QAccessible::EditableText, "Azonosíto"}, {"DBEdit5", QAccessible::EditableText, "Cím"},
+      {"DBEdit6", QAccessible::EditableText, "Hossz"},
+      {"DBLookupComboBox1", QAccessible::ComboBox, "Előadó"},
+      {"DBLookupComboBox2", QAccessible::ComboBox, "Eloadas"},
+      {"DBLookupComboBox3", QAccessible::ComboBox, "Resztvevő"},
+  };
+  for (const Case& c : cases) {
+    QWidget* control = Control(c.control);
+    QAccessibleInterface* iface = Iface(control);
+    ASSERT_NE(iface, nullptr) << c.control;
+    EXPECT_EQ(iface->role(), c.role) << c.control;
+    EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.label)) << c.control;
+    EXPECT_TRUE(iface->state().focusable) << c.control;
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      EXPECT_EQ(iface->text(QAccessible::Value), edit->text()) << c.control;
+    }
+    if (auto* box = dynamic_cast<ui::TDBLookupComboBox*>(control)) {
+      EXPECT_EQ(iface->text(QAccessible::Value), box->Text()) << c.control;
+      ASSERT_NE(iface->textInterface(), nullptr) << c.control;
+      EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), box->Text());
+    }
+  }
+  // The check box keeps its caption as its description, and says its state.
+  auto* check = qobject_cast<QCheckBox*>(Control("DBCheckBox1"));
+  EXPECT_EQ(Iface(check)->text(QAccessible::Description), "DBCheckBox1");
+  EXPECT_EQ(bool(Iface(check)->state().checked), check->checkState() == Qt::Checked);
+  EXPECT_EQ(bool(Iface(check)->state().checkStateMixed), check->checkState() == Qt::PartiallyChecked);
+
+  // Nothing focusable anywhere in the window is left without a name.
+  std::vector<QAccessibleInterface*> all;
+  Walk(Iface(&Form()), all);
+  int focusable = 0;
+  for (QAccessibleInterface* iface : all) {
+    if (!iface->state().focusable) continue;
+    ++focusable;
+    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << iface->role();
+  }
+  EXPECT_EQ(focusable, 10);
+}
+
+TEST_F(AccessibilityTest, NavigatorsAreToolBarsOfTenButtonsNamedByTheirHints) {
+  Open();
+  const char* const hints[] = {"First record", "Prior record", "Next record", "Last record",
+                               "Insert record", "Delete record", "Edit record", "Post edit",
+                               "Cancel edit",  "Refresh data"};
+  for (const char* name : {"DBNavigator1", "DBNavigator2", "DBNavigator3"}) {
+    ui::TDBNavigator& navigator = Navigator(name);
+    QAccessibleInterface* bar = Iface(&navigator);
+    EXPECT_EQ(bar->role(), QAccessible::ToolBar) << name;
+    ASSERT_EQ(bar->childCount(), 10) << name;
+    for (int i = 0; i < 10; ++i) {
+      QAccessibleInterface* button = bar->child(i);
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->role(), QAccessible::PushButton);
+      EXPECT_EQ(button->text(QAccessible::Name), hints[i]);
+      EXPECT_EQ(bool(button->state().disabled), !navigator.ButtonEnabled(i)) << name << " " << hints[i];
+      EXPECT_EQ(button->parent(), bar);
+      EXPECT_EQ(bar->indexOfChild(button), i);
+      const QRect onScreen(navigator.mapToGlobal(navigator.ButtonRect(i).topLeft()), navigator.ButtonRect(i).size());
+      EXPECT_EQ(button->rect(), onScreen);
+      EXPECT_EQ(bar->childAt(onScreen.center().x(), onScreen.center().y()), button);
+      EXPECT_EQ(button->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    }
+    // The cursors start on their first record.
+    EXPECT_TRUE(bar->child(ui::TDBNavigator::nbFirst)->state().disabled) << name;
+    EXPECT_FALSE(bar->child(ui::TDBNavigator::nbNext)->state().disabled) << name;
+  }
+}
+
+TEST_F(AccessibilityTest, TheFocusedNavigatorAnnouncesItsFocusedButton) {
+  Open();
+  ui::TDBNavigator& navigator = Navigator("DBNavigator1");
+  QAccessibleInterface* bar = Iface(&navigator);
+  EXPECT_EQ(bar->focusChild(), nullptr);
+  Control("DBCheckBox1")->setFocus();
+  events_.clear();
+  QTest::keyClick(Control("DBCheckBox1"), Qt::Key_Up);  // the arrow keys lead to the navigator
+  ASSERT_TRUE(navigator.hasFocus());
+  QAccessibleInterface* first = bar->child(navigator.FocusedButton());
+  EXPECT_TRUE(Heard(QAccessible::Focus, first));
+  EXPECT_TRUE(first->state().focused);
+  events_.clear();
+  QTest::keyClick(&navigator, Qt::Key_Right);
+  QAccessibleInterface* next = bar->child(navigator.FocusedButton());
+  ASSERT_NE(next, first);
+  EXPECT_TRUE(Heard(QAccessible::Focus, next));
+  EXPECT_EQ(bar->focusChild(), next);
+  EXPECT_FALSE(first->state().focused);
+}
+
+TEST_F(AccessibilityTest, PressingNextMovesTheCursorAndAnnouncesTheNewValues) {
+  Open();
+  auto* razon = qobject_cast<QLineEdit*>(Control("DBEdit1"));
+  auto* name = qobject_cast<QLineEdit*>(Control("DBEdit2"));
+  razon->setFocus();
+  const QString firstRazon = razon->text();
+  QAccessibleInterface* bar = Iface(&Navigator("DBNavigator1"));
+
+  // A disabled button does not react to its press action.
+  bar->child(ui::TDBNavigator::nbFirst)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QTest::qWait(50);
+  EXPECT_TRUE(Table("Table1").Bof());
+
+  Press("DBNavigator1", ui::TDBNavigator::nbNext, [&] { return razon->text() != firstRazon; });
+  EXPECT_FALSE(Table("Table1").Bof());
+  EXPECT_TRUE(razon->hasFocus());  // a press, like a click, leaves the focus where it was
+  // The focused edit announces its new text, and so do the others.
+  EXPECT_TRUE(HeardText(Iface(razon), razon->text()));
+  EXPECT_TRUE(HeardText(Iface(name), name->text()));
+  // First and Prior became enabled: each announced as a change of that state.
+  for (int button : {ui::TDBNavigator::nbFirst, ui::TDBNavigator::nbPrior}) {
+    QAccessibleInterface* iface = bar->child(button);
+    EXPECT_FALSE(iface->state().disabled);
+    bool announced = false;
+    for (const auto& h : events_) announced |= h.type == QAccessible::StateChanged && h.iface == iface && h.changed.disabled;
+    EXPECT_TRUE(announced) << button;
+  }
+  // Next stays enabled: no announcement for it.
+  for (const auto& h : events_) EXPECT_FALSE(h.type == QAccessible::StateChanged && h.iface == bar->child(ui::TDBNavigator::nbNext));
+
+  // Back to the first record by First's press action.
+  Press("DBNavigator1", ui::TDBNavigator::nbFirst, [&] { return razon->text() == firstRazon; });
+  EXPECT_TRUE(bar->child(ui::TDBNavigator::nbFirst)->state().disabled);
+}
+
+TEST_F(AccessibilityTest, TheDeleteConfirmationIsReadAsADialogWithItsText) {
+  Open();
+  const QString razon = qobject_cast<QLineEdit*>(Control("DBEdit1"))->text();
+  QAccessible::Role role = QAccessible::NoRole;
+  QString title, text;
+  AnswerNextBox([&](QMessageBox& box) {
+    QAccessibleInterface* iface = Iface(&box);
+    role = iface->role();
+    title = iface->text(QAccessible::Name);
+    text = iface->text(QAccessible::Value);
+    box.findChild<QPushButton*>("Cancel")->click();
+  });
+  Press("DBNavigator1", ui::TDBNavigator::nbDelete, [&] { return role != QAccessible::NoRole; });
+  EXPECT_EQ(role, QAccessible::AlertMessage);
+  EXPECT_EQ(title, "Confirm");
+  EXPECT_EQ(text, "Delete record?");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(Control("DBEdit1"))->text(), razon);  // declined: kept
+}
+
+TEST_F(AccessibilityTest, ALookupBoxAnnouncesItsValueAndShowsItsOpenListAsAList) {
+  Open();
+  ui::TDBLookupComboBox& box = LookupBox("DBLookupComboBox1");
+  QAccessibleInterface* iface = Iface(&box);
+  EXPECT_TRUE(iface->state().collapsed);
+  EXPECT_EQ(iface->childCount(), 0);
+
+  // Moving through the presentations announces each new presenter's name.
+  auto* title = qobject_cast<QLineEdit*>(Control("DBEdit5"));
+  int changes = 0;
+  for (int step = 0; step < 4 && !Table("Table2").Eof(); ++step) {
+    const QString before = box.Text(), titleBefore = title->text();
+    events_.clear();
+    Press("DBNavigator2", ui::TDBNavigator::nbNext, [&] { return title->text() != titleBefore || Table("Table2").Eof(); });
+    EXPECT_EQ(iface->text(QAccessible::Value), box.Text());
+    if (box.Text() == before) continue;
+    ++changes;
+    EXPECT_TRUE(Heard(QAccessible::ValueChanged, iface, box.Text())) << step;
+  }
+  EXPECT_GT(changes, 0) << "the demo data should change the presenter within four steps";
+
+  // The open list: a list of its rows, the highlighted one selected, focused
+  // for the screen reader while the box keeps the real focus.
+  box.setFocus();
+  events_.clear();
+  iface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+  ASSERT_TRUE(box.ListVisible());
+  EXPECT_TRUE(iface->state().expanded);
+  ASSERT_EQ(iface->childCount(), 1);
+  QAccessibleInterface* list = iface->child(0);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->parent(), iface);
+  EXPECT_EQ(iface->indexOfChild(list), 0);
+  const ui::LookupList& rows = box.List();
+  ASSERT_EQ(list->childCount(), rows.FilledRows());
+  ASSERT_GT(rows.FilledRows(), 1);
+  for (int row = 0; row < rows.FilledRows(); ++row) {
+    QAccessibleInterface* item = list->child(row);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), rows.RowText(row));
+    EXPECT_EQ(bool(item->state().selected), row == rows.HighlightedRow());
+    EXPECT_EQ(list->indexOfChild(item), row);
+  }
+  const int highlighted = rows.HighlightedRow();
+  if (highlighted >= 0) {
+    EXPECT_EQ(list->focusChild(), list->child(highlighted));
+    EXPECT_TRUE(Heard(QAccessible::Focus, list->child(highlighted)));
+  }
+  // A step through the list announces the row it reaches.
+  events_.clear();
+  QTest::keyClick(&box, highlighted > 0 ? Qt::Key_Up : Qt::Key_Down);
+  ASSERT_GE(rows.HighlightedRow(), 0);
+  EXPECT_NE(rows.HighlightedRow(), highlighted);
+  EXPECT_TRUE(Heard(QAccessible::Focus, list->child(rows.HighlightedRow())));
+  // Escape closes the list without choosing; the box is announced again.
+  const QString shown = box.Text();
+  events_.clear();
+  QTest::keyClick(&box, Qt::Key_Escape);
+  EXPECT_FALSE(box.ListVisible());
+  EXPECT_EQ(iface->childCount(), 0);
+  EXPECT_EQ(box.Text(), shown);
+  EXPECT_TRUE(Heard(QAccessible::Focus, iface));
+}
+
+// The rule that ties a label to its control, on a small layout of its own.
+TEST(ControlLabels, TheNearestLabelBeforeTheControlOnItsRowNamesIt) {
+  uitest::EnsureApplication();
+  QWidget window;
+  auto label = [&](const char* text, int x, int y) {
+    auto* l = new QLabel(QString::fromUtf8(text), &window);
+    l->setGeometry(x, y, 40, 13);
+    return l;
+  };
+  QLabel* farLeft = label("Far", 10, 50);
+  QLabel* near = label("Near", 60, 55);   // on the row, nearer
+  label("After", 300, 50);                // right of the control
+  label("Above", 60, 30);                 // another row
+  label("Below", 60, 80);                 // just below the control's row
+  auto* edit = new QLineEdit(&window);
+  edit->setGeometry(110, 50, 120, 21);
+  auto* named = new QLineEdit(&window);
+  named->setGeometry(110, 50, 120, 21);
+  named->setAccessibleName("Own");
+  auto* lone = new QLineEdit(&window);
+  lone->setGeometry(110, 120, 120, 21);
+  auto* check = new QCheckBox("Caption", &window);
+  check->setGeometry(110, 10, 90, 17);
+  label("Flag", 30, 12);
+
+  EXPECT_EQ(ui::LabelBefore(*edit), near);
+  EXPECT_EQ(ui::LabelBefore(*lone), nullptr);
+  near->move(10, 55);  // now Far stands nearer the control
+  farLeft->move(50, 50);
+  EXPECT_EQ(ui::LabelBefore(*edit), farLeft);
+
+  ui::NameControlsByLabels({edit, named, lone, check});
+  EXPECT_EQ(edit->accessibleName(), "Far");
+  EXPECT_EQ(named->accessibleName(), "Own");
+  EXPECT_EQ(lone->accessibleName(), "");
+  EXPECT_EQ(check->accessibleName(), "Flag");
+  EXPECT_EQ(check->accessibleDescription(), "Caption");
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "ui/accessibility/AccessibleLookupBox.h"
+
+#include "ui/Guard.h"
+
+namespace ui {
+
+QString AccessibleLookupBox::text(QAccessible::Text t) const {
+  if (t == QAccessible::Value) return Box()->Text();
+  return QAccessibleWidget::text(t);
+}
+
+QAccessible::State AccessibleLookupBox::state() const {
+  QAccessible::State state = QAccessibleWidget::state();
+  state.hasPopup = true;
+  state.expandable = true;
+  state.expanded = Box()->ListVisible();
+  state.collapsed = !Box()->ListVisible();
+  return state;
+}
+
+int AccessibleLookupBox::childCount() const { return Box()->ListVisible() ? 1 : 0; }
+
+QAccessibleInterface* AccessibleLookupBox::child(int index) const {
+  if (index != 0 || !Box()->ListVisible()) return nullptr;
+  return QAccessible::queryAccessibleInterface(&Box()->List());
+}
+
+int AccessibleLookupBox::indexOfChild(const QAccessibleInterface* child) const {
+  return child && Box()->ListVisible() && child->object() == &Box()->List() ? 0 : -1;
+}
+
+void* AccessibleLookupBox::interface_cast(QAccessible::InterfaceType type) {
+  if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+  return QAccessibleWidget::interface_cast(type);
+}
+
+QStringList AccessibleLookupBox::actionNames() const {
+  return QAccessibleWidget::actionNames() << showMenuAction();
+}
+
+// Opening the list as a click on the box does: the box takes the focus first.
+void AccessibleLookupBox::doAction(const QString& actionName) {
+  if (actionName != showMenuAction()) {
+    QAccessibleWidget::doAction(actionName);
+    return;
+  }
+  TDBLookupComboBox* box = Box();
+  Guarded([box] {
+    if (box->ListVisible()) {
+      box->CloseUp(false);
+      return;
+    }
+    box->setFocus(Qt::OtherFocusReason);
+    if (box->hasFocus()) box->DropDown();
+  });
+}
+
+QString AccessibleLookupBox::text(int startOffset, int endOffset) const {
+  return Box()->Text().mid(startOffset, endOffset - startOffset);
+}
+
+QString AccessibleLookupBox::attributes(int, int* startOffset, int* endOffset) const {
+  *startOffset = 0;
+  *endOffset = characterCount();
+  return {};
+}
+
+void AccessibleLookupBox::AnnounceHighlight() {
+  TDBLookupComboBox* box = Box();
+  if (!box->ListVisible()) {
+    if (announcedRow_ == kClosed) return;
+    announcedRow_ = kClosed;
+    if (box->hasFocus()) Announce(this, QAccessible::Focus);
+    return;
+  }
+  const int row = box->List().HighlightedRow();
+  if (row == announcedRow_) return;
+  announcedRow_ = row;
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&box->List());
+  Announce(row >= 0 ? list->child(row) : list, QAccessible::Focus);
+}
+
+QAccessibleInterface* AccessibleLookupList::parent() const {
+  return QAccessible::queryAccessibleInterface(List()->parentWidget());
+}
+
+QAccessibleInterface* AccessibleLookupList::child(int index) const {
+  if (index < 0 || index >= List()->FilledRows()) return nullptr;
+  return rows_.At(index, [&] { return new AccessibleListRow(List(), index); });
+}
+
+int AccessibleLookupList::indexOfChild(const QAccessibleInterface* child) const {
+  const int index = VirtualChildren::IndexOf(child, List());
+  return index < List()->FilledRows() ? index : -1;
+}
+
+QString AccessibleListRow::text(QAccessible::Text t) const {
+  return t == QAccessible::Name && owner_ ? List()->RowText(index_) : QString();
+}
+
+QAccessible::State AccessibleListRow::state() const {
+  QAccessible::State state;
+  if (!owner_ || index_ >= List()->FilledRows()) {
+    state.invalid = true;
+    return state;
+  }
+  state.invisible = !List()->isVisible();
+  state.selectable = !List()->ReadOnly();
+  state.selected = List()->HighlightedRow() == index_;
+  state.readOnly = List()->ReadOnly();
+  return state;
+}
+
+QRect AccessibleListRow::rect() const {
+  if (!owner_) return {};
+  const int height = List()->RowHeight();
+  return OnScreen({LookupList::kBorder, LookupList::kBorder + index_ * height,
+                   List()->width() - 2 * LookupList::kBorder, height});
+}
+
+namespace {
+
+AccessibleLookupBox* InterfaceOf(TDBLookupComboBox& box) {
+  if (!QAccessible::isActive()) return nullptr;
+  return dynamic_cast<AccessibleLookupBox*>(QAccessible::queryAccessibleInterface(&box));
+}
+
+}  // namespace
+
+void AnnounceShownText(TDBLookupComboBox& box, const QString& before) {
+  AccessibleLookupBox* iface = InterfaceOf(box);
+  if (!iface || box.Text() == before) return;
+  QAccessibleValueChangeEvent value(iface, box.Text());
+  QAccessible::updateAccessibility(&value);
+  QAccessibleTextUpdateEvent text(iface, 0, before, box.Text());
+  QAccessible::updateAccessibility(&text);
+}
+
+void AnnounceListHighlight(TDBLookupComboBox& box) {
+  if (AccessibleLookupBox* iface = InterfaceOf(box)) iface->AnnounceHighlight();
+}
+
+}  // namespace ui

@@ -1,0 +1,100 @@
+#include "ui/accessibility/AccessibleNavigator.h"
+
+#include <QTimer>
+
+namespace ui {
+
+namespace {
+
+constexpr int kCount = TDBNavigator::kButtonCount;
+
+}  // namespace
+
+AccessibleNavigator::AccessibleNavigator(TDBNavigator* navigator)
+    : QAccessibleWidget(navigator, QAccessible::ToolBar) {
+  for (int i = 0; i < kCount; ++i) enabled_[i] = navigator->ButtonEnabled(i);
+  if (navigator->hasFocus()) focused_ = navigator->FocusedButton();
+}
+
+QAccessibleInterface* AccessibleNavigator::child(int index) const {
+  if (index < 0 || index >= kCount) return nullptr;
+  return buttons_.At(index, [&] { return new AccessibleNavigatorButton(Navigator(), index); });
+}
+
+int AccessibleNavigator::indexOfChild(const QAccessibleInterface* child) const {
+  return VirtualChildren::IndexOf(child, Navigator());
+}
+
+QAccessibleInterface* AccessibleNavigator::childAt(int x, int y) const {
+  const QPoint local = Navigator()->mapFromGlobal(QPoint(x, y));
+  for (int i = 0; i < kCount; ++i) {
+    if (Navigator()->ButtonRect(i).contains(local)) return child(i);
+  }
+  return nullptr;
+}
+
+QAccessibleInterface* AccessibleNavigator::focusChild() const {
+  return Navigator()->hasFocus() ? child(Navigator()->FocusedButton()) : nullptr;
+}
+
+void AccessibleNavigator::AnnounceChanges() {
+  TDBNavigator* navigator = Navigator();
+  for (int i = 0; i < kCount; ++i) {
+    if (navigator->ButtonEnabled(i) == enabled_[i]) continue;
+    enabled_[i] = navigator->ButtonEnabled(i);
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(child(i), changed);
+    QAccessible::updateAccessibility(&event);
+  }
+  const int focused = navigator->hasFocus() ? navigator->FocusedButton() : -1;
+  if (focused == focused_) return;
+  focused_ = focused;
+  if (focused >= 0) Announce(child(focused), QAccessible::Focus);
+}
+
+QString AccessibleNavigatorButton::text(QAccessible::Text t) const {
+  if (t != QAccessible::Name || !owner_) return {};
+  return TDBNavigator::Hint(index_);
+}
+
+QAccessible::State AccessibleNavigatorButton::state() const {
+  QAccessible::State state;
+  if (!owner_) {
+    state.invalid = true;
+    return state;
+  }
+  state.disabled = !Navigator()->isEnabled() || !Navigator()->ButtonEnabled(index_);
+  state.invisible = !Navigator()->isVisible();
+  // Only a navigator that holds the focus has a focused button.
+  state.focusable = Navigator()->hasFocus();
+  state.focused = Navigator()->hasFocus() && Navigator()->FocusedButton() == index_;
+  return state;
+}
+
+QRect AccessibleNavigatorButton::rect() const {
+  return owner_ ? OnScreen(Navigator()->ButtonRect(index_)) : QRect();
+}
+
+void* AccessibleNavigatorButton::interface_cast(QAccessible::InterfaceType type) {
+  return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+}
+
+QStringList AccessibleNavigatorButton::actionNames() const { return {pressAction()}; }
+
+void AccessibleNavigatorButton::doAction(const QString& actionName) {
+  if (actionName != pressAction() || !owner_) return;
+  QPointer<TDBNavigator> navigator = Navigator();
+  const int button = index_;
+  QTimer::singleShot(0, navigator, [navigator, button] {
+    if (navigator) navigator->Click(button);
+  });
+}
+
+void AnnounceNavigatorChanges(TDBNavigator& navigator) {
+  if (!QAccessible::isActive()) return;
+  if (auto* iface = dynamic_cast<AccessibleNavigator*>(QAccessible::queryAccessibleInterface(&navigator)))
+    iface->AnnounceChanges();
+}
+
+}  // namespace ui

@@ -1,0 +1,60 @@
+// A record navigator as assistive technology sees it: a tool bar of ten push
+// buttons named by their hints, each with its enabled state and a press
+// action that acts as a click does.
+#pragma once
+
+#include <QAccessibleWidget>
+#include <array>
+
+#include "ui/accessibility/VirtualChildren.h"
+#include "ui/controls/DBNavigator.h"
+
+namespace ui {
+
+class AccessibleNavigator : public QAccessibleWidget {
+ public:
+  explicit AccessibleNavigator(TDBNavigator* navigator);
+
+  int childCount() const override { return TDBNavigator::kButtonCount; }
+  QAccessibleInterface* child(int index) const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QAccessibleInterface* childAt(int x, int y) const override;
+  QAccessibleInterface* focusChild() const override;
+
+  // Announces what changed since the last call: buttons enabled or disabled,
+  // and the focused button while the navigator has the focus.
+  void AnnounceChanges();
+
+ private:
+  TDBNavigator* Navigator() const { return static_cast<TDBNavigator*>(widget()); }
+
+  mutable VirtualChildren buttons_;
+  std::array<bool, TDBNavigator::kButtonCount> enabled_{};
+  int focused_ = -1;  // the focused button announced; -1 while unfocused
+};
+
+class AccessibleNavigatorButton : public VirtualChild, public QAccessibleActionInterface {
+ public:
+  AccessibleNavigatorButton(TDBNavigator* navigator, int button) : VirtualChild(navigator, button) {}
+
+  QAccessible::Role role() const override { return QAccessible::PushButton; }
+  QString text(QAccessible::Text t) const override;
+  QAccessible::State state() const override;
+  QRect rect() const override;
+  void* interface_cast(QAccessible::InterfaceType type) override;
+
+  QStringList actionNames() const override;
+  // Press acts as a click, after the call returns: a click may open the
+  // delete confirmation, which must not hold up the caller.
+  void doAction(const QString& actionName) override;
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  TDBNavigator* Navigator() const { return static_cast<TDBNavigator*>(owner_.data()); }
+};
+
+// Called by the navigator whenever its buttons' states or its focused button
+// may have changed; does nothing unless assistive technology is listening.
+void AnnounceNavigatorChanges(TDBNavigator& navigator);
+
+}  // namespace ui
