@@ -9,6 +9,7 @@
 #include "app/Messages.h"
 #include "app/PasswordDialog.h"
 #include "app/PointerFeedback.h"
+#include "app/QtTranslations.h"
 #include "data/FormatSettings.h"
 #include "data/Session.h"
 #include "ui/Guard.h"
@@ -52,6 +53,7 @@ Application::Application(int argc, char** argv)
   QApplication::setQuitOnLastWindowClosed(true);
 
   data::FormatSettings::Current() = data::FormatSettings::FromSystemLocale();
+  LoadQtTranslations();
   ui::SetFailureHandler([this](std::exception_ptr failure) { ShowErrorBox(failure, title_); });
   data::Prompts prompts;
   prompts.login = AskLogin;
