@@ -28,7 +28,7 @@ class LocaleDates {
   std::string FormatTime(const ClockTime& t) const;
   // Every reading of the start of `text` by the locale's pattern (padded or
   // not, with or without its closing literal) and ISO 8601, in that order.
-  // A one- or two-digit year is 1969 to 2068 (POSIX strptime's window).
+  // A two-digit year is 1969 to 2068 (POSIX strptime's window).
   std::vector<Reading<CivilDate>> ReadDate(std::string_view text) const;
   // The locale's time with or without seconds, and 24-hour "H:mm[:ss]".
   std::vector<Reading<ClockTime>> ReadTime(std::string_view text) const;

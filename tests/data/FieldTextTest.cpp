@@ -319,8 +319,8 @@ TEST_F(FieldText, TwelveHourTimes) {
   Check(*time, {{"오후 11:59:58", T("23:59:58")}, {"23시 59분 58초", T("23:59:58")}});
 }
 
-// A typed year of one or two digits: 69 to 99 are 1969 to 1999, 00 to 68
-// are 2000 to 2068 (the window of POSIX strptime's %y).
+// A typed two-digit year: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to
+// 2068 (the window of POSIX strptime's %y).
 TEST_F(FieldText, TwoDigitYearsFallInAFixedWindow) {
   data::FormatSettings::Current() = LocaleSettings("C.UTF-8");  // %x is %m/%d/%y
   Check(*Field(FieldType::Date), {{"03/14/68", T("2068-03-14")},
