@@ -287,6 +287,16 @@ TEST_F(FieldText, DatesInTheLocalesForm) {
   }
 }
 
+// Where the locale's pattern and glibc's %x order day and month differently
+// (Panama: ICU "MM/dd/yy", glibc "%d/%m/%y"), a text both could mean is
+// read as the field shows dates; one only %x can mean is read by %x.
+TEST_F(FieldText, AmbiguousSystemDatesReadAsShown) {
+  data::FormatSettings::Current() = LocaleSettings("es_PA.UTF-8");
+  const auto date = Field(FieldType::Date);
+  EXPECT_EQ(date->TextOf(T("1975-03-04"), true), "03/04/1975");
+  Check(*date, {{"03/04/1975", T("1975-03-04")}, {"04/03/75", T("1975-04-03")}, {"14/03/75", T("1975-03-14")}});
+}
+
 // A date shown and written back unchanged is stored unchanged, whatever its
 // century, also where the locale's pattern has a two-digit year.
 TEST_F(FieldText, ShownDatesReadBackUnchanged) {

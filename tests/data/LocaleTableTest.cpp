@@ -33,6 +33,9 @@ TEST(EveryLocale, DatesTimesAndNumbersReadBackAsShown) {
   const std::vector<std::string> locales = SystemLocales();
   // Debian's locales-all has about 500; a bare system only C and POSIX.
   ASSERT_GT(locales.size(), 400u) << "locales-all is missing; scripts/install-deps installs it";
+  // Days above 12, so that `%x` is never read with day and month swapped:
+  // in a dozen locales ICU and glibc order them differently (see
+  // FieldText.AmbiguousSystemDatesReadAsShown).
   const data::CivilDate dates[] = {{1975, 3, 14}, {2000, 2, 29}, {1999, 12, 31}};
   const data::ClockTime time{23, 59, 58};
   const double reals[] = {-1234567.25, 0.1, 1.0 / 3, 12345678901234.5, 1e20, -2.5e-7};
@@ -51,7 +54,7 @@ TEST(EveryLocale, DatesTimesAndNumbersReadBackAsShown) {
       EXPECT_EQ(Text(data::ParseDate(*fs, shown)), Text(d)) << "shown as '" << shown << "'";
       std::tm tm{};
       tm.tm_year = d.year - 1900, tm.tm_mon = d.month - 1, tm.tm_mday = d.day;
-      tm.tm_wday = (d.year == 1975 ? 5 : d.year == 2000 ? 2 : 5);  // Friday, Tuesday, Friday
+      tm.tm_wday = (d.year == 2000 ? 2 : 5);  // Tuesday, or Friday
       const std::string written = system->Write("%x", tm);
       if (systemFormReadable) {
         EXPECT_EQ(Text(data::ParseDate(*fs, written)), Text(d)) << "%x is '" << written << "'";
@@ -60,6 +63,8 @@ TEST(EveryLocale, DatesTimesAndNumbersReadBackAsShown) {
       EXPECT_TRUE(stamp && Text(stamp->date) == Text(d) && data::StoredTime(stamp->time) == "23:59:58")
           << "'" << data::FormatDateTime(*fs, d, time) << "'";
     }
+    const data::CivilDate fourthOfMarch{1975, 3, 4};
+    EXPECT_EQ(Text(data::ParseDate(*fs, data::FormatDate(*fs, fourthOfMarch))), Text(fourthOfMarch));
     const std::string shownTime = data::FormatTime(*fs, time);
     const auto readTime = data::ParseTime(*fs, shownTime);
     EXPECT_EQ(readTime ? data::StoredTime(*readTime) : "not read", "23:59:58") << "shown as '" << shownTime << "'";
