@@ -9,6 +9,7 @@
 #include "app/Messages.h"
 #include "app/PasswordDialog.h"
 #include "app/PointerFeedback.h"
+#include "app/QtTranslations.h"
 #include "data/FormatSettings.h"
 #include "data/Session.h"
 #include "ui/Guard.h"
@@ -53,6 +54,7 @@ Application::Application(int argc, char** argv)
   QApplication::setQuitOnLastWindowClosed(true);
 
   data::FormatSettings::Current() = data::FormatSettings::FromSystemLocale();
+  LoadQtTranslations();
   ui::SetFailureHandler([this](std::exception_ptr failure) {
     // A request ended because the window is being closed: it closes next.
     if (ui::CloseRequestedDuringWait() || ui::DeferFailureDuringWait(failure)) return;

@@ -1,6 +1,7 @@
 #include "app/Boxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/Messages.h"
 #include "ui/Modal.h"
@@ -10,6 +11,8 @@ namespace {
 
 void ShowStopBox(const QString& title, const std::string& text, const char* objectName) {
   QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(text), QMessageBox::Ok);
+  // The button's text is the program's own, whatever language Qt speaks.
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   box.setObjectName(objectName);
   // Messages are shown as they are, never as markup.
   box.setTextFormat(Qt::PlainText);

@@ -47,18 +47,13 @@ std::string DateTimeField::TextOf(const engine::Value& v, bool) const {
   const auto date = ParseStoredDate(datePart);
   const auto time = ParseStoredTime(timePart.empty() ? "00:00:00" : timePart);
   if (!date || !time) return v.asText();
-  return FormatDate(Settings(), *date) + " " + FormatTime(Settings(), *time);
+  return FormatDateTime(Settings(), *date, *time);
 }
 
 engine::Value DateTimeField::Convert(const std::string& text) const {
-  std::string_view trimmed(text);
-  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
-  const auto [datePart, timePart] = SplitStamp(trimmed);
-  const auto date = ParseDate(Settings(), datePart);
-  std::optional<ClockTime> time = ClockTime{};
-  if (!timePart.empty()) time = ParseTime(Settings(), timePart);
-  if (!date || !time) raise(EConvertError(Format("'%s' is not a valid date and time", text.c_str())));
-  return engine::Value::text(StoredDate(*date) + " " + StoredTime(*time));
+  const auto stamp = ParseDateTime(Settings(), text);
+  if (!stamp) raise(EConvertError(Format("'%s' is not a valid date and time", text.c_str())));
+  return engine::Value::text(StoredDate(stamp->date) + " " + StoredTime(stamp->time));
 }
 
 }  // namespace data::fields

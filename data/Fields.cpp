@@ -30,9 +30,10 @@ TAlignment TField::Alignment() const {
 }
 
 bool TField::IsValidChar(char32_t c) const {
-  const bool digit = c >= U'0' && c <= U'9';
+  const FormatSettings& settings = FormatSettings::Current();
+  const bool digit = (c >= U'0' && c <= U'9') || settings.IsLocaleDigit(c);
   const bool sign = c == U'+' || c == U'-';
-  const bool separator = c == static_cast<unsigned char>(FormatSettings::Current().DecimalSeparator);
+  const bool separator = c == settings.DecimalSeparator();
   switch (def_.type) {
     case FieldType::Int16:
     case FieldType::Int32:

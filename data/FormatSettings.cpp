@@ -1,74 +1,76 @@
 #include "FormatSettings.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <cctype>
+#include <cstdlib>
+#include <set>
 #include <string_view>
+
+#include "LocaleText.h"
 
 namespace data {
 namespace {
 
-// Turns a strftime pattern (D_FMT, T_FMT) into our letters: the fields in
-// their order joined by `joiner`, and the first literal separator between
-// two fields. Fields we do not show (names of days and months, AM/PM) are
-// skipped.
-struct Converted {
-  std::string format;
-  char separator = 0;
-};
-
-void AddField(Converted& c, bool& pendingSeparator, const char* field, char joiner) {
-  if (!c.format.empty()) c.format += joiner;
-  c.format += field;
-  pendingSeparator = true;
+// The first of the environment variables that is set and not empty.
+std::string FromEnvironment(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != 0) return value;
+  }
+  return "C";
 }
 
-Converted ConvertPattern(std::string_view pattern, char joiner) {
-  Converted c;
-  bool afterField = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char ch = pattern[i];
-    if (ch != '%') {
-      if (afterField && c.separator == 0 && !std::isspace(static_cast<unsigned char>(ch))) c.separator = ch;
-      continue;
-    }
-    if (++i >= pattern.size()) break;
-    char conv = pattern[i];
-    if ((conv == 'E' || conv == 'O') && i + 1 < pattern.size()) conv = pattern[++i];
-    switch (conv) {
-      case 'Y': AddField(c, afterField, "yyyy", joiner); break;
-      case 'y': AddField(c, afterField, "yy", joiner); break;
-      case 'm': AddField(c, afterField, "MM", joiner); break;
-      case 'd': AddField(c, afterField, "dd", joiner); break;
-      case 'e': AddField(c, afterField, "d", joiner); break;
-      case 'D':
-        AddField(c, afterField, "MM/dd/yy", joiner);
-        if (c.separator == 0) c.separator = '/';
-        break;
-      case 'F':
-        AddField(c, afterField, "yyyy/MM/dd", joiner);
-        if (c.separator == 0) c.separator = '-';
-        break;
-      case 'H': case 'I': AddField(c, afterField, "hh", joiner); break;
-      case 'k': case 'l': AddField(c, afterField, "h", joiner); break;
-      case 'M': AddField(c, afterField, "nn", joiner); break;
-      case 'S': AddField(c, afterField, "ss", joiner); break;
-      case 'T':
-        AddField(c, afterField, "hh:nn:ss", joiner);
-        if (c.separator == 0) c.separator = ':';
-        break;
-      case 'R':
-        AddField(c, afterField, "hh:nn", joiner);
-        if (c.separator == 0) c.separator = ':';
-        break;
-      default: break;
-    }
-  }
-  return c;
+bool Known(const std::string& name) {
+  locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return false;
+  freelocale(locale);
+  return true;
+}
+
+// Modifiers of glibc names that ICU spells as a script, or as a variant.
+const char* ScriptOfModifier(std::string_view modifier) {
+  if (modifier == "latin") return "Latn";
+  if (modifier == "cyrillic") return "Cyrl";
+  if (modifier == "devanagari") return "Deva";
+  return "";
+}
+
+// Whether ICU holds data for a language (otherwise it would fall back to
+// the process's default locale, which depends on the environment).
+bool IcuKnowsLanguage(const std::string& language) {
+  static const std::set<std::string> languages = [] {
+    std::set<std::string> known;
+    int32_t count = 0;
+    const icu::Locale* available = icu::Locale::getAvailableLocales(count);
+    for (int32_t i = 0; i < count; ++i) known.insert(available[i].getLanguage());
+    return known;
+  }();
+  return languages.count(language) != 0;
 }
 
 }  // namespace
+
+icu::Locale IcuLocaleOf(const std::string& name) {
+  std::string_view base(name), modifier;
+  if (const auto at = base.find('@'); at != std::string_view::npos) {
+    modifier = base.substr(at + 1);
+    base = base.substr(0, at);
+  }
+  base = base.substr(0, base.find('.'));
+  if (base.empty() || base == "C" || base == "POSIX") return icu::Locale::getRoot();
+  const std::string language(base.substr(0, base.find('_')));
+  if (!IcuKnowsLanguage(language)) return icu::Locale::getRoot();
+  const std::string country(base.find('_') == std::string_view::npos ? std::string_view() : base.substr(base.find('_') + 1));
+  const std::string variant(modifier == "valencia" ? "VALENCIA" : "");
+  std::string id = language;
+  if (const char* script = ScriptOfModifier(modifier); script[0] != 0) id += std::string("_") + script;
+  if (!country.empty() || !variant.empty()) id += "_" + country;
+  if (!variant.empty()) id += "_" + variant;
+  return icu::Locale::createFromName(id.c_str());
+}
+
+FormatSettings::FormatSettings() : FormatSettings("C", "C") {}
+
+FormatSettings::FormatSettings(const std::string& dates, const std::string& numbers)
+    : text_(std::make_shared<const LocaleText>(IcuLocaleOf(dates), SystemDates::Open(dates), IcuLocaleOf(numbers))) {}
 
 FormatSettings& FormatSettings::Current() {
   static FormatSettings settings;
@@ -76,25 +78,20 @@ FormatSettings& FormatSettings::Current() {
 }
 
 std::optional<FormatSettings> FormatSettings::FromLocale(const std::string& name) {
-  locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return std::nullopt;
-  FormatSettings fs;
-  const Converted date = ConvertPattern(nl_langinfo_l(D_FMT, locale), '/');
-  if (!date.format.empty()) fs.ShortDateFormat = date.format;
-  if (date.separator != 0) fs.DateSeparator = date.separator;
-  const Converted time = ConvertPattern(nl_langinfo_l(T_FMT, locale), ':');
-  if (!time.format.empty()) fs.LongTimeFormat = time.format;
-  if (time.separator != 0) fs.TimeSeparator = time.separator;
-  const char* radix = nl_langinfo_l(RADIXCHAR, locale);
-  if (radix != nullptr && radix[0] != 0) fs.DecimalSeparator = radix[0];
-  freelocale(locale);
-  return fs;
+  if (!Known(name)) return std::nullopt;
+  return FormatSettings(name, name);
 }
 
 FormatSettings FormatSettings::FromSystemLocale() {
-  if (auto fs = FromLocale("")) return *fs;
-  if (auto fs = FromLocale("C")) return *fs;
-  return FormatSettings();
+  std::string dates = FromEnvironment({"LC_ALL", "LC_TIME", "LANG"});
+  std::string numbers = FromEnvironment({"LC_ALL", "LC_NUMERIC", "LANG"});
+  if (!Known(dates)) dates = "C";
+  if (!Known(numbers)) numbers = "C";
+  return FormatSettings(dates, numbers);
 }
+
+char32_t FormatSettings::DecimalSeparator() const { return text_->numbers.DecimalSeparator(); }
+
+bool FormatSettings::IsLocaleDigit(char32_t c) const { return text_->numbers.IsLocaleDigit(c); }
 
 }  // namespace data

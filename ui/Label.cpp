@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -32,10 +35,13 @@ void TLabel::changeEvent(QEvent* event) {
 }
 
 // A label takes the size of its text in its font: the advance width of the
-// caption and the font's line height.
+// caption and the font's line height. Measured as the text is drawn on this
+// screen (on a scaled desktop the glyphs are hinted at the larger size) and
+// rounded up, with any ink beyond the advance, so that no pixel is cut off.
 void TLabel::FitToText() {
-  const QFontMetrics metrics(font());
-  resize(metrics.horizontalAdvance(text()), metrics.height());
+  const QFontMetricsF metrics(font(), this);
+  const qreal width = std::max(metrics.horizontalAdvance(text()), metrics.boundingRect(text()).right());
+  resize(static_cast<int>(std::ceil(width)), QFontMetrics(font()).height());
 }
 
 [[maybe_unused]] static const bool registered = RegisterControl<TLabel>("TLabel");

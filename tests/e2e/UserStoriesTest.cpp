@@ -7,6 +7,9 @@
 // and attends 5, 10 and 15; the first attendance row is (1, 5). Participant
 // 9 "Molnár Péter" attends nothing; participant 6 "Horváth Ildikó" attends
 // presentation 1 "A magyar népzene öröksége".
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "UserStory.h"
 
 namespace {
@@ -236,9 +239,9 @@ TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
 }
 
 // A birth date shown, typed over and posted keeps its value, in a locale
-// whose short date has a two-digit year (C.UTF-8, "%m/%d/%y") and in one
-// with four (hu_HU.UTF-8, "%Y-%m-%d"). Participants 1 and 2 were born in
-// 1975 and 1982.
+// without dates of its own (C.UTF-8: ISO 8601), in Hungarian and in locales
+// whose patterns were once misread (cs_CZ "%-d.%-m.%Y", nb_NO "%d. %b %Y",
+// ja_JP "%Y年%m月%d日"). Participants 1 and 2 were born in 1975 and 1982.
 TEST_P(UserStory, ABirthDateTypedOverAndPostedKeepsItsCenturyInEveryLocale) {
   struct RestoreSettings {
     data::FormatSettings saved = data::FormatSettings::Current();
@@ -247,11 +250,15 @@ TEST_P(UserStory, ABirthDateTypedOverAndPostedKeepsItsCenturyInEveryLocale) {
   const struct {
     const char* locale;
     QString shown1, shown2;
-  } locales[] = {{"C.UTF-8", "03/14/1975", "07/02/1982"}, {"hu_HU.UTF-8", "1975-03-14", "1982-07-02"}};
+  } locales[] = {{"C.UTF-8", "1975-03-14", "1982-07-02"},
+                 {"hu_HU.UTF-8", "1975. 03. 14.", "1982. 07. 02."},
+                 {"cs_CZ.UTF-8", "14.03.1975", "02.07.1982"},
+                 {"nb_NO.UTF-8", "14.03.1975", "02.07.1982"},
+                 {"ja_JP.UTF-8", "1975/03/14", "1982/07/02"}};
   for (const auto& l : locales) {
     SCOPED_TRACE(l.locale);
     const auto settings = data::FormatSettings::FromLocale(l.locale);
-    ASSERT_TRUE(settings) << l.locale << " is missing; scripts/install-deps generates it";
+    ASSERT_TRUE(settings) << l.locale << " is missing; scripts/install-deps installs locales-all";
     data::FormatSettings::Current() = *settings;  // as the program takes them at start
     form_.reset();
     OpenWindow();
@@ -279,6 +286,41 @@ TEST_P(UserStory, ABirthDateTypedOverAndPostedKeepsItsCenturyInEveryLocale) {
       EXPECT_EQ(date.text(), p.shown);
       Press("DBNavigator1", Nav::nbNext);
     }
+  }
+}
+
+// A date pasted as the locale's other programs write it (glibc's %x, what
+// `date +%x` prints) is stored, and then shown in the locale's own form.
+TEST_P(UserStory, ADatePastedInTheLocalesSystemFormIsStored) {
+  struct RestoreSettings {
+    data::FormatSettings saved = data::FormatSettings::Current();
+    ~RestoreSettings() { data::FormatSettings::Current() = saved; }
+  } restore;
+  const struct {
+    const char* locale;
+    QString pasted, shown;  // 1980-02-29
+  } locales[] = {{"cs_CZ.UTF-8", "29.2.1980", "29.02.1980"},
+                 {"nb_NO.UTF-8", "29. feb. 1980", "29.02.1980"},
+                 {"ja_JP.UTF-8", QString::fromUtf8("1980年02月29日"), "1980/02/29"},
+                 {"hu_HU.UTF-8", "1980.02.29.", "1980. 02. 29."}};
+  for (const auto& l : locales) {
+    SCOPED_TRACE(l.locale);
+    const auto settings = data::FormatSettings::FromLocale(l.locale);
+    ASSERT_TRUE(settings) << l.locale << " is missing; scripts/install-deps installs locales-all";
+    data::FormatSettings::Current() = *settings;
+    form_.reset();
+    OpenWindow();
+    auto& date = Get<ui::TDBEdit>("DBEdit3");
+    QTest::mouseClick(&date, Qt::LeftButton, {}, date.rect().center());
+    date.selectAll();
+    QGuiApplication::clipboard()->setText(l.pasted);
+    QTest::keyClick(&date, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(date.text(), l.pasted);
+    Press("DBNavigator1", Nav::nbPost);
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+    EXPECT_EQ(stored_->BirthDate(1), "1980-02-29");
+    EXPECT_EQ(date.text(), l.shown);
+    errors_.clear();
   }
 }
 

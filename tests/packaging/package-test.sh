@@ -32,7 +32,7 @@ if readelf -S "$T/root/usr/bin/events" | grep -q '\.debug_info'; then fail "the 
 DEPENDS="$(dpkg-deb -f "$DEB" Depends)"
 SUGGESTS="$(dpkg-deb -f "$DEB" Suggests)"
 echo "Depends: $DEPENDS"
-for lib in libpq5 libsqlite3-0 libsodium23 libinih1 libqt6widgets6; do
+for lib in libpq5 libsqlite3-0 libsodium23 libinih1 libqt6widgets6 qt6-translations-l10n; do
   echo "$DEPENDS" | grep -q "\b$lib\b" || fail "no dependency on $lib"
 done
 if echo "$DEPENDS" | grep -q -- '-dev\b'; then fail "depends on a -dev package: $DEPENDS"; fi

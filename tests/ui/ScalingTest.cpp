@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <cmath>
 #include <QLabel>
 #include <QScreen>
 #include <iterator>
@@ -73,7 +75,8 @@ TEST_F(FormTest, ControlsScaleByTheMeasuredTextHeight) {
     auto* label = dynamic_cast<QLabel*>(Control(name));
     ASSERT_NE(label, nullptr);
     const QFontMetrics metrics(label->font());
-    EXPECT_EQ(label->geometry(), QRect(place, QSize(metrics.horizontalAdvance(label->text()), metrics.height())))
+    const int width = static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text())));
+    EXPECT_EQ(label->geometry(), QRect(place, QSize(width, metrics.height())))
         << name;
   }
 }

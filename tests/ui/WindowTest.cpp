@@ -2,6 +2,10 @@
 // order, first focus and keyboard focus movement.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
@@ -62,7 +66,11 @@ TEST_F(WindowTest, OpensEveryCursorAndPlacesEveryControl) {
     const QFontMetrics metrics(label->font());
     const QString caption = QString::fromUtf8(stored.caption);
     EXPECT_EQ(label->text(), caption);
-    EXPECT_EQ(label->geometry(), QRect(stored.place, QSize(metrics.horizontalAdvance(caption), 13)))
+    // The advance width, or the ink where a last glyph reaches beyond it
+    // ("Eloadas": the "s" one pixel), rounded up: no pixel of text is cut.
+    const QFontMetricsF fine(label->font(), label);
+    const int width = static_cast<int>(std::ceil(std::max(fine.horizontalAdvance(caption), fine.boundingRect(caption).right())));
+    EXPECT_EQ(label->geometry(), QRect(stored.place, QSize(width, 13)))
         << stored.name;
   }
   EXPECT_FALSE(Form().ScrollArea()->horizontalScrollBar()->isVisible());

@@ -247,6 +247,18 @@ void TDBEdit::focusOutEvent(QFocusEvent* event) {
   Guarded([&] { LoadFromField(); });
 }
 
+namespace {
+
+// The words of Qt's own line edit menu, in the language of Qt's installed
+// translation; our English words (with their accelerators) where it has
+// none.
+QString QtText(const char* qtWords, const char* ours) {
+  const QString translated = QCoreApplication::translate("QLineEdit", qtWords);
+  return translated == QLatin1String(qtWords) ? QString::fromUtf8(ours) : translated;
+}
+
+}  // namespace
+
 void TDBEdit::contextMenuEvent(QContextMenuEvent* event) {
   // Our own menu: undo, cut, paste and delete first make the edit request,
   // as the keys do, so they are offered while the field could be changed.
@@ -262,15 +274,15 @@ void TDBEdit::contextMenuEvent(QContextMenuEvent* event) {
       });
     });
   };
-  add(tr("&Undo"), changeable && isUndoAvailable(), true, [this] { undo(); });
+  add(QtText("&Undo", "&Undo"), changeable && isUndoAvailable(), true, [this] { undo(); });
   menu.addSeparator();
-  add(tr("Cu&t"), changeable && selection, true, [this] { cut(); });
-  add(tr("&Copy"), selection, false, [this] { copy(); });
-  add(tr("&Paste"), changeable && !QApplication::clipboard()->text().isEmpty(), true,
+  add(QtText("Cu&t", "Cu&t"), changeable && selection, true, [this] { cut(); });
+  add(QtText("&Copy", "&Copy"), selection, false, [this] { copy(); });
+  add(QtText("&Paste", "&Paste"), changeable && !QApplication::clipboard()->text().isEmpty(), true,
       [this] { paste(); });
-  add(tr("&Delete"), changeable && selection, true, [this] { del(); });
+  add(QtText("Delete", "&Delete"), changeable && selection, true, [this] { del(); });
   menu.addSeparator();
-  add(tr("Select &All"), !text().isEmpty(), false, [this] { selectAll(); });
+  add(QtText("Select All", "Select &All"), !text().isEmpty(), false, [this] { selectAll(); });
   menu.exec(event->globalPos());
 }
 

@@ -1,0 +1,43 @@
+// A locale's numbers from ICU (CLDR data): shown with its digits, decimal
+// separator and grouping, and read back with the same symbols.
+#pragma once
+
+#include <unicode/dcfmtsym.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace data {
+
+class LocaleNumbers {
+ public:
+  explicit LocaleNumbers(const icu::Locale& locale);
+
+  // `grouped` for the text shown, ungrouped for the text edited. Real
+  // numbers take the fewest digits that read back as the same double.
+  std::string FormatInteger(std::int64_t value, bool grouped) const;
+  std::string FormatReal(double value, bool grouped) const;
+  // The number in the "C" form ("-1234.5", "1e+20"): digits of any script,
+  // the locale's signs, decimal separator and exponent symbol, and its
+  // grouping separator between groups of the locale's sizes; nullopt for
+  // any other text. Integers take no decimal separator and no exponent.
+  std::optional<std::string> ReadNumber(std::string_view text, bool integer) const;
+
+  char32_t DecimalSeparator() const { return decimal_; }
+  // A digit of the locale's own script ("٣" in Arabic) besides 0 to 9.
+  bool IsLocaleDigit(char32_t c) const;
+
+ private:
+  icu::Locale locale_;
+  icu::number::LocalizedNumberFormatter grouped_, plain_;
+  char32_t decimal_ = U'.', grouping_ = U',', minus_ = U'-', plus_ = U'+';
+  icu::UnicodeString exponent_;
+  std::int32_t groupSize_ = 3, secondaryGroupSize_ = 3;
+  char32_t zero_ = U'0';
+};
+
+}  // namespace data
