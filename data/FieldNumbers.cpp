@@ -35,8 +35,10 @@ std::string PrintG(double v) {
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-std::string IntegerField::TextOf(const engine::Value& v, bool display) const {
-  if (v.isInteger()) return FormatInteger(FormatSettings::Current(), v.asInteger(), display);
+std::string IntegerField::TextOf(const engine::Value& v, bool /*display*/) const {
+  // Integers show as their decimal digits, never grouped: shown text and
+  // edit text are the same, and both read back as the value.
+  if (v.isInteger()) return FormatInteger(FormatSettings::Current(), v.asInteger(), false);
   return PlainText(v);
 }
 

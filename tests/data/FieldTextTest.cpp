@@ -118,8 +118,9 @@ TEST_F(FieldText, UnsignedAnd32BitRanges) {
         {{"1234567", I(1234567)},
          {"-2147483648", I(-2147483648LL)},
          {"2147483648", {}, "2147483648 is not a valid value for field 'F'. The allowed range is -2147483648 to 2147483647"}});
-  EXPECT_EQ(Field(FieldType::Int32)->TextOf(I(-40000), true), "-40\u00a0000");  // grouped when shown
-  EXPECT_EQ(Field(FieldType::Int32)->TextOf(I(-40000), false), "-40000");        // not while edited
+  // Decimal digits, never grouped, shown and edited alike.
+  EXPECT_EQ(Field(FieldType::Int32)->TextOf(I(-40000), true), "-40000");
+  EXPECT_EQ(Field(FieldType::Int32)->TextOf(I(-40000), false), "-40000");
 }
 
 TEST_F(FieldText, FloatAndDecimal) {
