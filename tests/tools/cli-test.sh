@@ -69,6 +69,11 @@ expect_rc 0 "$ADMIN" backup ABI "$T/copy.db"
 expect_rc 1 "$ADMIN" backup ABI "$T/copy.db"
 grep -q -- "--force" "$T/out" || fail "refusal does not mention --force"
 expect_rc 0 "$ADMIN" backup ABI "$T/copy.db" --force
+[ ! -e "$DB-wal" ] && [ ! -e "$DB-shm" ] || fail "backup left a -wal or -shm beside the database"
+expect_rc 1 "$ADMIN" backup ABI "$DB-wal" --force
+[ ! -e "$DB-wal" ] || fail "backup wrote the database's -wal"
+expect_rc 1 "$ADMIN" restore ABI "$DB"
+grep -q "the database itself" "$T/out" || { cat "$T/out" >&2; fail "restore from the database itself not refused"; }
 expect_rc 0 "$ADMIN" restore ABI "$T/copy.db"
 ls "$DB".replaced-* >/dev/null 2>&1 || fail "replaced database not kept"
 expect_rc 0 "$ADMIN" check ABI
