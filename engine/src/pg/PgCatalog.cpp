@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "common/DefaultLiteral.h"
 #include "engine/ascii.h"
 #include "text/Fold.h"
 
@@ -29,16 +30,18 @@ constexpr const char* kTableOid =
 // "(-5)"), as a value of the field's type; expressions give no fixed value.
 Value literalDefault(std::string t, FieldType type) {
   while (t.size() >= 2 && t.front() == '(' && t.back() == ')') t = t.substr(1, t.size() - 2);
-  static const std::regex quoted(R"re(^'((?:[^']|'')*)'(::[a-z0-9_ ."()]+)?$)re");
-  static const std::regex number(R"(^[-+]?[0-9]*\.?[0-9]+([eE][-+]?[0-9]+)?(::[a-z ]+)?$)");
-  std::smatch m;
+  constexpr std::string_view kTypeNameLetters = "abcdefghijklmnopqrstuvwxyz ";
+  constexpr std::string_view kCastLetters = "abcdefghijklmnopqrstuvwxyz0123456789_ .\"()";
   std::string literal;
-  if (std::regex_match(t, m, quoted)) {
-    literal = std::regex_replace(m[1].str(), std::regex("''"), "'");
+  std::string_view rest;
+  const std::size_t cast = t.find("::");
+  if (common::quotedLiteral(t, literal, rest) && common::castSuffix(rest, kCastLetters)) {
+    // the text as written, its quotes undone
   } else if (t == "true" || t == "false") {
     literal = t == "true" ? "1" : "0";
-  } else if (std::regex_match(t, number)) {
-    literal = t.substr(0, t.find("::"));
+  } else if (common::isNumberLiteral(std::string_view(t).substr(0, cast)) &&
+             (cast == std::string::npos || common::castSuffix(std::string_view(t).substr(cast), kTypeNameLetters))) {
+    literal = t.substr(0, cast);
   } else {
     return Value();
   }
