@@ -156,4 +156,27 @@ TEST_P(Catalog, AVeryLongDefaultIsRead) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Catalog, ::testing::ValuesIn(driversUnderTest()));
 
+// A server without ICU folds only ASCII under a "C" collation: the schema is
+// refused there rather than built with searches that stop ignoring case.
+class PgWithoutIcu : public DriverTest {};
+
+TEST_P(PgWithoutIcu, TheSchemaIsRefusedWithTheReason) {
+  const PgServer server = PgServer::fromEnvironment();
+  PGconn* admin = pgtest::pgConnect(
+      {{"host", server.adminSocket}, {"port", server.port}, {"user", "postgres"}, {"dbname", databaseFile()}});
+  std::string error;
+  ASSERT_TRUE(pgtest::pgExec(admin, "DROP FUNCTION events_fold(text); DROP COLLATION pg_catalog.\"und-x-icu\"", error))
+      << error;
+  PQfinish(admin);
+  auto fresh = connectAgain();
+  engine::Error err;
+  EXPECT_EQ(fresh->createTable({"PEOPLE", {field("ID", FieldType::Int32, 0, true)}, {"ID"}}, err), Status::Failed);
+  EXPECT_NE(describe(err).find("no ICU"), std::string::npos) << describe(err);
+  std::vector<std::string> names;
+  ASSERT_EQ(fresh->tableNames(names, err), Status::Ok) << describe(err);
+  EXPECT_TRUE(names.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, PgWithoutIcu, ::testing::Values("postgresql"));
+
 }  // namespace
