@@ -67,6 +67,33 @@ TEST_P(Writes, ConstraintFailuresHaveTheirOwnCodes) {
   EXPECT_NE(err.texts[0].find("'NEV'"), std::string::npos) << err.texts[0];
 }
 
+// A required integer key given no value is refused as any required field
+// is, on SQLite too, where such a key is the rowid and NULL would take the
+// next number: by insert, update and a bulk insert that does not write it.
+TEST_P(Writes, ARequiredIntegerKeyWithoutAValueIsRefused) {
+  createPeople();
+  auto people = open("PEOPLE");
+  const engine::Row anna = insert(*people, {V::integer(1), V::text("Anna")});
+  engine::Row written;
+  engine::Error err;
+  auto refusedForId = [&](Status status) {
+    EXPECT_EQ(status, Status::Failed);
+    EXPECT_EQ(err.code, engine::code::kRequiredMissing) << describe(err);
+    EXPECT_NE(describe(err).find("Field 'ID' must have a value"), std::string::npos) << describe(err);
+  };
+  refusedForId(people->insert({V(), V::text("Béla")}, written, err));
+  refusedForId(people->update(anna, {V(), V::text("Anna")}, written, err));
+
+  ASSERT_EQ(db().begin(err), Status::Ok) << describe(err);
+  std::unique_ptr<engine::BulkInsert> bulk;
+  ASSERT_EQ(engine::startBulkInsert(*people, {1}, bulk, err), Status::Ok) << describe(err);
+  Status status = bulk->add({V(), V::text("Cecil")}, err);
+  if (status == Status::Ok) status = bulk->finish(err);
+  refusedForId(status);
+  ASSERT_EQ(db().rollback(err), Status::Ok) << describe(err);
+  EXPECT_EQ(directOrder("PEOPLE", "NEV", "ID"), std::vector<std::string>{"Anna"});
+}
+
 // Bytes that are not UTF-8, or a NUL that one driver would store and the
 // other would cut the text at, never reach the database, whichever way they
 // come: a written value, a search key, a prefix search or a filter.

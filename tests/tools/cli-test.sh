@@ -60,6 +60,10 @@ printf 'RAZON,NEV\r\n902,Tóth Cili\r\n903,Varga Dénes\r\n' >"$T/two-more.csv"
 script -qec "'$ADMIN' import ABI TRESZTVEVO '$T/two-more.csv'" /dev/null >"$T/out" </dev/null
 grep -q "2 of 2 records" "$T/out" || { cat -A "$T/out" >&2; fail "no progress on a terminal"; }
 grep -q "Imported 2 records into TRESZTVEVO" "$T/out" || fail "import on a terminal"
+# A participant without its key is refused, as the server and the window do.
+printf 'NEV\r\nnokey\r\n' >"$T/nokey.csv"
+expect_rc 1 "$ADMIN" import ABI TRESZTVEVO "$T/nokey.csv"
+grep -q "Field 'RAZON' must have a value" "$T/out" || { cat "$T/out" >&2; fail "a participant without RAZON was not refused"; }
 # Backup, check and restore from the outside: exit codes and files.
 DB="$T/data/events/events.db"
 [ "$(stat -c %a "$DB")" = 600 ] || fail "demo database is not owner-only"
