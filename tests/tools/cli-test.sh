@@ -64,6 +64,12 @@ grep -q "Imported 2 records into TRESZTVEVO" "$T/out" || fail "import on a termi
 printf 'NEV\r\nnokey\r\n' >"$T/nokey.csv"
 expect_rc 1 "$ADMIN" import ABI TRESZTVEVO "$T/nokey.csv"
 grep -q "Field 'RAZON' must have a value" "$T/out" || { cat "$T/out" >&2; fail "a participant without RAZON was not refused"; }
+# A file's bytes in a message are shown escaped: a terminal sequence in a
+# header does not reach the terminal.
+printf 'RAZON,\033]0;owned\007NEV\r\n1,x\r\n' >"$T/escape.csv"
+expect_rc 1 "$ADMIN" import ABI TRESZTVEVO "$T/escape.csv"
+grep -qF '\x1b]0;owned\x07NEV' "$T/out" || { cat -A "$T/out" >&2; fail "escape sequence not shown escaped"; }
+if grep -q "$(printf '\033')" "$T/out"; then fail "an escape character reached the output"; fi
 # Backup, check and restore from the outside: exit codes and files.
 DB="$T/data/events/events.db"
 [ "$(stat -c %a "$DB")" = 600 ] || fail "demo database is not owner-only"
