@@ -81,31 +81,46 @@ struct SqliteAlias {
 
 // A write, a record lock and the WAL files while the connection is open:
 // each file the engine or SQLite made has the database's permissions, and a
-// database the engine made is its owner's only, even under umask 0.
+// database the engine made is its owner's only, even under umask 0. A lock
+// file made while the database was still owner-only follows it once it is
+// made group-shared.
 TEST(DatabaseFiles, CompanionFilesTakeTheDatabasePermissions) {
   struct Case {
     const char* name;
+    mode_t umask;
     std::optional<mode_t> existingMode;  // none: the engine creates the file
+    bool usedWhileOwnerOnly;             // its files were made at 0600 first
     mode_t expected;
   };
   const Case cases[] = {
-      {"new database", std::nullopt, 0600},
-      {"group-shared database", 0660, 0660},
+      {"new database", 0, std::nullopt, false, 0600},
+      {"group-shared database", 022, 0660, false, 0660},
+      {"made group-shared after use", 022, 0660, true, 0660},
   };
-  UmaskGuard openUmask(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    UmaskGuard openUmask(c.umask);
     SqliteAlias alias;
     if (c.existingMode) {
       sqlite3* raw = nullptr;
       ASSERT_EQ(sqlite3_open(alias.file.c_str(), &raw), SQLITE_OK);
       sqlite3_close(raw);
-      ASSERT_EQ(chmod(alias.file.c_str(), *c.existingMode), 0);
+      ASSERT_EQ(chmod(alias.file.c_str(), c.usedWhileOwnerOnly ? 0600 : *c.existingMode), 0);
     }
     OpenPeople people;
     ASSERT_NO_FATAL_FAILURE(alias.createPeople("Anna", people));
     engine::Error err;
     ASSERT_EQ(people.table->lock(people.row, err), Status::Ok) << describe(err);
+    if (c.usedWhileOwnerOnly) {
+      ASSERT_EQ(modeOf(alias.file + ".locks"), 0600u);
+      const engine::Row row = people.row;
+      people = OpenPeople{};
+      people.row = row;
+      ASSERT_EQ(chmod(alias.file.c_str(), *c.existingMode), 0);
+      ASSERT_EQ(alias.connect(false, people.conn, err), Status::Ok) << describe(err);
+      ASSERT_EQ(people.conn->openTable("PEOPLE", true, {}, people.table, err), Status::Ok) << describe(err);
+      ASSERT_EQ(people.table->lock(people.row, err), Status::Ok) << describe(err);
+    }
 
     for (const char* suffix : {"", "-wal", "-shm", ".locks"}) {
       SCOPED_TRACE(suffix);
