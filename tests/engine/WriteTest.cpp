@@ -184,6 +184,21 @@ TEST_P(Writes, ProtectedTableNeedsOneOfItsPasswords) {
   EXPECT_EQ(db().openTable("W", true, {}, t, err), Status::Ok);
 }
 
+// A table dropped and made again under its name is a new table: the dropped
+// one's password does not carry over, also when the connection read no
+// table between setting the password and dropping the table.
+TEST_P(Writes, ATableMadeAgainUnderItsNameHasNoPassword) {
+  engine::Error err;
+  table_.reset();
+  ASSERT_EQ(db().setTablePassword("W", "titok", err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().dropTable("W", err), Status::Ok) << describe(err);
+  EXPECT_TRUE(directOrder("_events_passwords", "hash", "table_name").empty());
+  create({"W", {field("ID", FieldType::Int32)}, {"ID"}});
+  std::unique_ptr<engine::Table> t;
+  EXPECT_EQ(db().openTable("W", true, {}, t, err), Status::Ok) << describe(err);
+  EXPECT_EQ(connectAgain()->openTable("W", true, {}, t, err), Status::Ok) << describe(err);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Writes, ::testing::ValuesIn(driversUnderTest()));
 
 }  // namespace

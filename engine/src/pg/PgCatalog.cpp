@@ -276,21 +276,24 @@ Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, T
   bool hasHiddenRowid = false;
   std::vector<int> primaryKey;
   std::vector<Statement> statements = {
+      // One row even without the table: whether the password store exists
+      // must be known when a dropped table's password is to be removed.
       Statement{"SELECT c.oid, c.relname, has_table_privilege(c.oid, 'SELECT'), "
                 "has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
                 "AND has_table_privilege(c.oid, 'DELETE') AND NOT pg_is_in_recovery() "
                 "AND current_setting('default_transaction_read_only') = 'off', "
                 "to_regprocedure('events_fold(text)') IS NOT NULL AND to_regtype('events_uint16') IS NOT NULL, "
                 "to_regclass('_events_passwords') IS NOT NULL "
-                "FROM pg_class c WHERE c.oid = " + std::string(kTableOid),
+                "FROM (SELECT 1) AS one LEFT JOIN pg_class c ON c.oid = " + std::string(kTableOid),
                 {Value::text(name)},
                 [&](const ResultRow& r) {
+                  out.passwordStore = r.text(5) == "t";
+                  if (r.isNull(0)) return;
                   cat.oid = static_cast<std::uint32_t>(std::stoul(r.text(0)));
                   cat.name = r.text(1);
                   out.canRead = r.text(2) == "t";
                   out.canWrite = r.text(3) == "t";
                   out.helpersPresent = r.text(4) == "t";
-                  out.passwordStore = r.text(5) == "t";
                 }},
       readFields(name, cat, hasHiddenRowid),
       readIndexes(name, cat, primaryKey)};
