@@ -425,19 +425,21 @@ TEST_P(Search, PrefixFoldsEveryHungarianAccentedLetterBothWays) {
 
 // Lookups read with a record find what the list's own exact search finds
 // at that moment: a listed key, a key the list's filter hides, a key with no
-// row, a NULL key. PostgreSQL reads them with the record; SQLite, where a
-// search costs no round trip, leaves them to the caller. Lists it cannot
-// serve are not read: one ordered by row identity, a closed one.
+// row. A NULL key names no list row, even in a list whose order field holds
+// NULLs. PostgreSQL reads them with the record; SQLite, where a search costs
+// no round trip, leaves them to the caller. Lists it cannot serve are not
+// read: one ordered by row identity, a closed one.
 TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
   create({"PRES", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 20),
-                   field("FLAG", FieldType::FixedChar, 1)}, {"ID"}});
+                   field("FLAG", FieldType::FixedChar, 1), field("ALT", FieldType::Int16)}, {"ID"}});
+  index({"PRES_ALT", "PRES", {"ALT"}});
   create({"TALK", {field("ID", FieldType::Int32, 0, true), field("BY", FieldType::Int16),
                    field("NOTE", FieldType::VarChar, 10)}, {"ID"}});
   auto list = open("PRES");
   auto talks = open("TALK");
-  insert(*list, {V::integer(1), V::text("Kiss Anna"), V::text("I")});
-  insert(*list, {V::integer(2), V::text("Nagy Béla"), V::text("H")});
-  insert(*list, {V::integer(3), V::text("Tóth Ede"), V::text("I")});
+  insert(*list, {V::integer(1), V::text("Kiss Anna"), V::text("I"), V()});
+  insert(*list, {V::integer(2), V::text("Nagy Béla"), V::text("H"), V::integer(2)});
+  insert(*list, {V::integer(3), V::text("Tóth Ede"), V::text("I"), V::integer(3)});
   const std::vector<V> keys = {V::integer(3), V::integer(2), V::integer(99), V(), V::integer(1)};
   for (std::size_t i = 0; i < keys.size(); ++i) insert(*talks, {V::integer(static_cast<int>(i) + 1), keys[i], V()});
   engine::Error err;
@@ -451,7 +453,8 @@ TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
   EXPECT_EQ(talks->setLookups({{1, nullptr}}, err), engine::Status::Failed);
   ASSERT_EQ(talks->setLookups({{1, list.get()}, {2, list.get()}}, err), engine::Status::Ok) << describe(err);
 
-  // What the list's exact search finds for a key: "ID NEV", or "none".
+  // What the list's exact search finds for a key: "ID NEV", or "none"; a
+  // NULL key finds nothing, whatever the list holds.
   auto search = [&](const V& key) {
     engine::Row row;
     engine::Error e;
@@ -483,6 +486,20 @@ TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
     ASSERT_EQ(list->reread({row.lookups[0].id, row.lookups[0].values, {}}, again, err), engine::Status::Ok);
     EXPECT_EQ(again.values, row.lookups[0].values);
   }
+
+  // Ordered by ALT, the list's own search for NULL finds Kiss Anna; the
+  // talk without a presenter still finds no one.
+  ASSERT_EQ(list->setOrder(1, err), engine::Status::Ok);
+  engine::Row nullRow;
+  ASSERT_EQ(list->seekKey({V()}, nullRow, err), engine::Status::Ok) << describe(err);
+  EXPECT_EQ(show(nullRow.values[1]), show(V::text("Kiss Anna")));
+  ASSERT_EQ(talks->seekKey({V::integer(4)}, row, err), engine::Status::Ok);
+  ASSERT_TRUE(row.values[1].isNull());
+  EXPECT_EQ(came(row, 0), postgres() ? "none" : "not read");
+  ASSERT_EQ(talks->seekKey({V::integer(2)}, row, err), engine::Status::Ok);
+  EXPECT_EQ(came(row, 0), postgres() ? "none" : "not read") << "key 2 is filtered out";
+  ASSERT_EQ(talks->seekKey({V::integer(1)}, row, err), engine::Status::Ok);
+  EXPECT_EQ(came(row, 0), postgres() ? "3 Tóth Ede" : "not read");
 
   ASSERT_EQ(list->setOrder(-1, err), engine::Status::Ok);
   ASSERT_EQ(talks->last(row, err), engine::Status::Ok);

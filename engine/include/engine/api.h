@@ -189,7 +189,7 @@ struct Row {
 
 // A lookup that hangs on a table: the value of `field` in each record is
 // searched for in `list` as list->seekKey({value}) would (the list's order,
-// filter and comparison rules).
+// filter and comparison rules); a Null value finds nothing.
 class Table;
 struct Lookup {
   int field = -1;
@@ -303,7 +303,9 @@ class Table {
   // them in the same request (PostgreSQL, for lists open on the same
   // connection whose order starts with a field of the key's kind) gives each
   // such Row one LookupRow per lookup, as the list's seekKey would find it
-  // at that moment. Otherwise (always on SQLite) the Row's `lookups` is
+  // at that moment, except that a Null key finds no row (found false): an
+  // empty key names no list row, even where seekKey({Null}) would find one
+  // whose field is Null. A caller that searches itself does the same. Otherwise (always on SQLite) the Row's `lookups` is
   // empty or the entry's `read` is false, and the caller searches the list
   // itself. An empty list ends it. kBadArgument for a field out of range or
   // no list. Requires: every list Table outlives this table's reads with it
