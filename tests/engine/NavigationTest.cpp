@@ -86,6 +86,25 @@ TEST_P(Navigation, WalksEqualPlainOrderByInBothDirectionsAndFromTheMiddle) {
 
 // Both sides of a row in one call: the same rows as the two scans, at the
 // ends of the order, with either side not asked for, and under a filter.
+// A unique index still lets many rows be empty: NULL, NULL and 'A' are
+// three rows, and a walk in its order visits each of them, both ways.
+TEST_P(Navigation, AUniqueIndexOnAFieldThatMayBeEmptyVisitsEveryRow) {
+  create({"U", {field("ID", FieldType::Int32, 0, true), field("CODE", FieldType::VarChar, 5)}, {"ID"}});
+  index({"U_CODE", "U", {"CODE"}, true});
+  table_ = open("U");
+  for (const auto& [id, code] : {std::pair{2, V()}, std::pair{3, V::text("A")}, std::pair{1, V()}})
+    insert(*table_, {V::integer(id), code});
+  engine::Error err;
+  ASSERT_EQ(table_->setOrder(1, err), engine::Status::Ok) << describe(err);
+  ASSERT_TRUE(table_->indexes()[1].unique);
+  const std::vector<std::string> expected = {"1", "2", "3"};
+  ASSERT_EQ(directOrder("U", "ID", "CODE"), expected);
+  EXPECT_EQ(walk(true), expected);
+  auto backwards = walk(false);
+  std::reverse(backwards.begin(), backwards.end());
+  EXPECT_EQ(backwards, expected);
+}
+
 TEST_P(Navigation, AroundGivesBothSidesAsTheScansDo) {
   const std::vector<std::pair<int, std::string>> orders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
   auto ids = [&](const std::vector<engine::Row>& rows) {
