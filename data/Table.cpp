@@ -37,7 +37,8 @@ namespace {
 // Opens the table for reading and writing, else for reading only; asks for
 // table passwords while the engine wants one and the user confirms.
 std::unique_ptr<engine::Table> OpenEngineTable(Session& session, engine::Connection& connection,
-                                               const std::string& name, bool& readWrite) {
+                                               const std::string& name, bool& readWrite,
+                                               engine::Error& readOnlyReason) {
   std::unique_ptr<engine::Table> table;
   engine::Error err;
   readWrite = true;
@@ -48,6 +49,7 @@ std::unique_ptr<engine::Table> OpenEngineTable(Session& session, engine::Connect
       case engine::Status::ReadOnly:
         if (!readWrite) raise(EDBEngineError(err));
         readWrite = false;
+        if (err.code == engine::code::kNetworkFile) readOnlyReason = err;
         break;
       case engine::Status::PasswordRequired: {
         const auto& prompt = session.GetPrompts().tablePassword;
@@ -96,7 +98,8 @@ void TTable::Open() {
   Session& session = Session::Instance();
   engine::Connection& connection = session.Connect(DatabaseName);
   bool readWrite = true;
-  std::unique_ptr<engine::Table> table = OpenEngineTable(session, connection, TableName, readWrite);
+  engine::Error readOnlyReason;
+  std::unique_ptr<engine::Table> table = OpenEngineTable(session, connection, TableName, readWrite, readOnlyReason);
 
   engine::Error err;
   const int order = ChooseIndex(table->indexes(), IndexFieldNames, this);
@@ -117,6 +120,7 @@ void TTable::Open() {
   impl_->opening = ++openings;
   impl_->lookups.clear();
   impl_->modifiable = readWrite && impl_->table->writable();
+  impl_->readOnlyReason = std::move(readOnlyReason);
   impl_->order = order;
   fields_ = std::move(fields);
   state_ = TDataSetState::Browse;

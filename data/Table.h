@@ -102,6 +102,9 @@ class TTable : public TComponent, private SessionCursor {
   void CloseWithoutNotices();
   void ForceClose() override;
   void RequireActive() const;
+  // Insert and Edit on a cursor that may only read: the engine's reason when
+  // it gave one (a file on a network file system), else the usual refusal.
+  [[noreturn]] void RefuseReadOnly() const;
   // The start of First, Prior, Next, Last, Insert and Refresh: the collect
   // request, then Post when modified, else Cancel.
   void LeaveRecord();

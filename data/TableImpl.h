@@ -14,6 +14,9 @@ namespace data {
 struct TTable::Impl {
   std::unique_ptr<engine::Table> table;
   bool modifiable = false;
+  // Why the engine opened the table for reading only, when that is more
+  // than the user's rights (a file on a network file system); code 0 else.
+  engine::Error readOnlyReason;
   bool loaded = false;
   int order = -1;  // index number in table->indexes(), -1: row identity
 

@@ -4,6 +4,11 @@
 
 namespace data {
 
+void TTable::RefuseReadOnly() const {
+  if (impl_->readOnlyReason.code != 0) raise(EDBEngineError(impl_->readOnlyReason));
+  raise(EDatabaseError(this, "Cannot modify a read-only dataset"));
+}
+
 void TTable::LeaveRecord() {
   if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
   NotifyUpdateData();
@@ -65,7 +70,7 @@ void TTable::Step(bool forward) {
 void TTable::Insert() {
   RequireActive();
   LeaveRecord();
-  if (!impl_->modifiable) raise(EDatabaseError(this, "Cannot modify a read-only dataset"));
+  if (!impl_->modifiable) RefuseReadOnly();
   // The new record takes the current one's place; that one and those after
   // it move one place on.
   impl_->hadRecordBeforeInsert = hasRecord_;
@@ -81,7 +86,7 @@ void TTable::Insert() {
 void TTable::Edit() {
   RequireActive();
   if (state_ != TDataSetState::Browse) return;
-  if (!impl_->modifiable) raise(EDatabaseError(this, "Cannot modify a read-only dataset"));
+  if (!impl_->modifiable) RefuseReadOnly();
   if (!hasRecord_) {
     Insert();
     return;

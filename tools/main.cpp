@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "admin/Printable.h"
 #include "commands/Commands.h"
 
 namespace {
@@ -73,10 +74,11 @@ int main(int argc, char** argv) {
   try {
     return dispatch(argv[1], args);
   } catch (const admin::cli::UsageError& e) {
-    std::cerr << "events-admin: " << e.what() << "\n\n" << kUsage;
+    std::cerr << "events-admin: " << admin::printableText(e.what()) << "\n\n" << kUsage;
     return 2;
   } catch (const std::exception& e) {
-    std::cerr << "events-admin: " << e.what() << "\n";
+    // Messages may quote a file's bytes (a CSV field, a header name).
+    std::cerr << "events-admin: " << admin::printableText(e.what()) << "\n";
     return 1;
   }
 }

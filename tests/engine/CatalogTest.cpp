@@ -137,6 +137,46 @@ TEST_P(Catalog, TableNamesHideInternalTablesAndUnknownTableIsNamed) {
   EXPECT_EQ(err.code, engine::code::kBadArgument);
 }
 
+// A default as long as a large value is read without running out of stack
+// (a regular expression recursed once per character of it).
+TEST_P(Catalog, AVeryLongDefaultIsRead) {
+  const std::string text(1000000, 'x');
+  // 1 written with 300,000 zeros and an exponent that takes them back.
+  const std::string one = "1" + std::string(300000, '0') + "e-300000";
+  directExec(postgres() ? "CREATE TABLE \"LONGDEF\" (\"ID\" INTEGER, \"T\" TEXT DEFAULT '" + text + "')"
+                        : "CREATE TABLE LONGDEF (ID INTEGER, T TEXT DEFAULT '" + text + "', F DOUBLE DEFAULT " + one + ")");
+  auto t = open("LONGDEF");
+  ASSERT_TRUE(t);
+  const auto blank = t->blankValues();
+  EXPECT_TRUE(blank.at(1) == Value::text(text));
+  if (!postgres()) {
+    EXPECT_EQ(show(blank.at(2)), show(Value::real(1.0)));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Catalog, ::testing::ValuesIn(driversUnderTest()));
+
+// A server without ICU folds only ASCII under a "C" collation: the schema is
+// refused there rather than built with searches that stop ignoring case.
+class PgWithoutIcu : public DriverTest {};
+
+TEST_P(PgWithoutIcu, TheSchemaIsRefusedWithTheReason) {
+  const PgServer server = PgServer::fromEnvironment();
+  PGconn* admin = pgtest::pgConnect(
+      {{"host", server.adminSocket}, {"port", server.port}, {"user", "postgres"}, {"dbname", databaseFile()}});
+  std::string error;
+  ASSERT_TRUE(pgtest::pgExec(admin, "DROP FUNCTION events_fold(text); DROP COLLATION pg_catalog.\"und-x-icu\"", error))
+      << error;
+  PQfinish(admin);
+  auto fresh = connectAgain();
+  engine::Error err;
+  EXPECT_EQ(fresh->createTable({"PEOPLE", {field("ID", FieldType::Int32, 0, true)}, {"ID"}}, err), Status::Failed);
+  EXPECT_NE(describe(err).find("no ICU"), std::string::npos) << describe(err);
+  std::vector<std::string> names;
+  ASSERT_EQ(fresh->tableNames(names, err), Status::Ok) << describe(err);
+  EXPECT_TRUE(names.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, PgWithoutIcu, ::testing::Values("postgresql"));
 
 }  // namespace

@@ -2,9 +2,13 @@
 // name what is missing.
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "EngineFixture.h"
+#include "files/WholeFile.h"
 
 using namespace enginetest;
 using ::testing::HasSubstr;
@@ -91,6 +95,7 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
       {"ssl key password", "[ABI]\nDRIVER=POSTGRESQL\nsslpassword=" + secret + "\n", 3, "secret"},
       {"secret in another alias", "[OTHER]\nApi Token=" + secret + "\n[ABI]\nDRIVER=SQLITE\n", 2, "secret"},
       {"line without a key", "[ABI]\r\nDRIVER=SQLITE\r\nno entry here\r\n", 3, "does not parse"},
+      {"NUL inside a value", std::string("[ABI]\nDRIVER=SQLITE\nPATH=a.db") + '\0' + ".bak\n", 3, "NUL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,6 +111,34 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
     EXPECT_THAT(err.texts[0], HasSubstr(c.why));
     EXPECT_THAT(describe(err), ::testing::Not(HasSubstr(secret)));
   }
+}
+
+// A read that fails part-way would leave a shorter file that still parses
+// (here without its PATH); a folder reads as empty. Both are refused naming
+// the file and the system's reason.
+TEST(Config, AFileReadOnlyInPartOrAFolderIsRefused) {
+  TempDir dir;
+  ConfigFile config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
+  int reads = 0;
+  engine::files::setFileReadForTesting([&](int fd, void* buffer, std::size_t) -> ssize_t {
+    if (++reads == 1) return ::read(fd, buffer, 13);  // "[ABI]\nDRIVER="
+    errno = EIO;
+    return -1;
+  });
+  EngineHolder holder;
+  engine::AliasConfig alias;
+  engine::Error err;
+  EXPECT_EQ(holder.engine->readAlias("ABI", alias, err), engine::Status::Failed);
+  engine::files::setFileReadForTesting({});
+  EXPECT_EQ(reads, 2);
+  EXPECT_THAT(describe(err), HasSubstr("'" + config.path() + "' cannot be read: Input/output error"));
+  ASSERT_EQ(holder.engine->readAlias("ABI", alias, err), engine::Status::Ok) << describe(err);
+
+  testsupport::ScopedVariable folder("EVENTS_ENGINE_CONFIG", dir.path());
+  EngineHolder again;
+  EXPECT_EQ(again.engine->readAlias("ABI", alias, err), engine::Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kConfigInvalid);
+  EXPECT_THAT(describe(err), HasSubstr("'" + dir.path() + "' is not a file (Is a directory)"));
 }
 
 TEST(Config, LinesUpToTheLimitAndIndentedCommentsAreRead) {

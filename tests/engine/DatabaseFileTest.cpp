@@ -26,11 +26,12 @@ class UmaskGuard {
   mode_t old_;
 };
 
-// Every file system the tests ask about reports `type`.
+// Every file system the tests ask about reports `type`; none: the question
+// fails, as statfs() does on a stale network handle.
 class ProbeGuard {
  public:
-  explicit ProbeGuard(FileSystemType type) {
-    engine::files::setFileSystemProbe([type](const std::string&) { return std::optional(type); });
+  explicit ProbeGuard(std::optional<FileSystemType> type) {
+    engine::files::setFileSystemProbe([type](const std::string&) { return type; });
   }
   ~ProbeGuard() { engine::files::setFileSystemProbe({}); }
 };
@@ -80,31 +81,46 @@ struct SqliteAlias {
 
 // A write, a record lock and the WAL files while the connection is open:
 // each file the engine or SQLite made has the database's permissions, and a
-// database the engine made is its owner's only, even under umask 0.
+// database the engine made is its owner's only, even under umask 0. A lock
+// file made while the database was still owner-only follows it once it is
+// made group-shared.
 TEST(DatabaseFiles, CompanionFilesTakeTheDatabasePermissions) {
   struct Case {
     const char* name;
+    mode_t umask;
     std::optional<mode_t> existingMode;  // none: the engine creates the file
+    bool usedWhileOwnerOnly;             // its files were made at 0600 first
     mode_t expected;
   };
   const Case cases[] = {
-      {"new database", std::nullopt, 0600},
-      {"group-shared database", 0660, 0660},
+      {"new database", 0, std::nullopt, false, 0600},
+      {"group-shared database", 022, 0660, false, 0660},
+      {"made group-shared after use", 022, 0660, true, 0660},
   };
-  UmaskGuard openUmask(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    UmaskGuard openUmask(c.umask);
     SqliteAlias alias;
     if (c.existingMode) {
       sqlite3* raw = nullptr;
       ASSERT_EQ(sqlite3_open(alias.file.c_str(), &raw), SQLITE_OK);
       sqlite3_close(raw);
-      ASSERT_EQ(chmod(alias.file.c_str(), *c.existingMode), 0);
+      ASSERT_EQ(chmod(alias.file.c_str(), c.usedWhileOwnerOnly ? 0600 : *c.existingMode), 0);
     }
     OpenPeople people;
     ASSERT_NO_FATAL_FAILURE(alias.createPeople("Anna", people));
     engine::Error err;
     ASSERT_EQ(people.table->lock(people.row, err), Status::Ok) << describe(err);
+    if (c.usedWhileOwnerOnly) {
+      ASSERT_EQ(modeOf(alias.file + ".locks"), 0600u);
+      const engine::Row row = people.row;
+      people = OpenPeople{};
+      people.row = row;
+      ASSERT_EQ(chmod(alias.file.c_str(), *c.existingMode), 0);
+      ASSERT_EQ(alias.connect(false, people.conn, err), Status::Ok) << describe(err);
+      ASSERT_EQ(people.conn->openTable("PEOPLE", true, {}, people.table, err), Status::Ok) << describe(err);
+      ASSERT_EQ(people.table->lock(people.row, err), Status::Ok) << describe(err);
+    }
 
     for (const char* suffix : {"", "-wal", "-shm", ".locks"}) {
       SCOPED_TRACE(suffix);
@@ -184,6 +200,13 @@ TEST(NetworkFileSystems, TypesThatReachAnotherMachine) {
       {static_cast<long>(0xFE534D42u), "", true},         // SMB2
       {0x5346414F, "", true},                             // AFS
       {0x01021997, "", true},                             // 9P
+      {0x00C36400, "", true},                             // CephFS
+      {0x0BD00BD0, "", true},                             // Lustre
+      {0x47504653, "", true},                             // GPFS
+      {0x7461636F, "", true},                             // OCFS2
+      {0x01161970, "", true},                             // GFS2
+      {0x73757245, "", true},                             // Coda
+      {0x786F4256, "", true},                             // VirtualBox shared folder
       {kFuse, "fuse.sshfs", true},
       {kFuse, "fuse.gvfsd-fuse", true},
       {kFuse, "fuse.rclone", true},
@@ -208,36 +231,49 @@ TEST(NetworkFileSystems, TheTestFolderIsLocal) {
 }
 
 // Reading stays possible; writing is refused naming the file and pointing
-// to a database server.
+// to a database server. A file system that cannot be asked counts as a
+// network one.
 TEST(NetworkFileSystems, ADatabaseThereIsOnlyRead) {
-  SqliteAlias alias;
-  {
-    OpenPeople people;
-    ASSERT_NO_FATAL_FAILURE(alias.createPeople("Béla", people));
+  struct Case {
+    std::optional<FileSystemType> type;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {FileSystemType{kNfs, ""}, "network file system (NFS)"},
+      {std::nullopt, "cannot be determined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    SqliteAlias alias;
+    {
+      OpenPeople people;
+      ASSERT_NO_FATAL_FAILURE(alias.createPeople("Béla", people));
+    }
+    ProbeGuard probe(c.type);
+    std::unique_ptr<engine::Connection> conn;
+    engine::Error err;
+    ASSERT_EQ(alias.connect(false, conn, err), Status::Ok) << describe(err);
+
+    std::unique_ptr<engine::Table> table;
+    ASSERT_EQ(conn->openTable("PEOPLE", true, {}, table, err), Status::ReadOnly);
+    EXPECT_EQ(err.code, engine::code::kNetworkFile);
+    const std::string message = describe(err);
+    EXPECT_NE(message.find(alias.file), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_NE(message.find("PostgreSQL"), std::string::npos) << message;
+    EXPECT_EQ(conn->createTable({"OTHER", {field("ID", FieldType::Int32)}, {}}, err), Status::Failed);
+    EXPECT_NE(describe(err).find("PostgreSQL"), std::string::npos) << describe(err);
+
+    ASSERT_EQ(conn->openTable("PEOPLE", false, {}, table, err), Status::Ok) << describe(err);
+    engine::Row row;
+    ASSERT_EQ(table->first(row, err), Status::Ok) << describe(err);
+    EXPECT_EQ(row.values.at(1), Value::text("Béla"));
   }
-  ProbeGuard nfs({kNfs, ""});
-  std::unique_ptr<engine::Connection> conn;
-  engine::Error err;
-  ASSERT_EQ(alias.connect(false, conn, err), Status::Ok) << describe(err);
-
-  std::unique_ptr<engine::Table> table;
-  ASSERT_EQ(conn->openTable("PEOPLE", true, {}, table, err), Status::ReadOnly);
-  const std::string message = describe(err);
-  EXPECT_NE(message.find(alias.file), std::string::npos) << message;
-  EXPECT_NE(message.find("network file system (NFS)"), std::string::npos) << message;
-  EXPECT_NE(message.find("PostgreSQL"), std::string::npos) << message;
-  EXPECT_EQ(conn->createTable({"OTHER", {field("ID", FieldType::Int32)}, {}}, err), Status::Failed);
-  EXPECT_NE(describe(err).find("PostgreSQL"), std::string::npos) << describe(err);
-
-  ASSERT_EQ(conn->openTable("PEOPLE", false, {}, table, err), Status::Ok) << describe(err);
-  engine::Row row;
-  ASSERT_EQ(table->first(row, err), Status::Ok) << describe(err);
-  EXPECT_EQ(row.values.at(1), Value::text("Béla"));
 }
 
 TEST(NetworkFileSystems, NoDatabaseIsCreatedThere) {
   SqliteAlias alias;
-  ProbeGuard sshfs({kFuse, "fuse.sshfs"});
+  ProbeGuard sshfs(FileSystemType{kFuse, "fuse.sshfs"});
   std::unique_ptr<engine::Connection> conn;
   engine::Error err;
   ASSERT_EQ(alias.connect(true, conn, err), Status::Failed);

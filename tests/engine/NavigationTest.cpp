@@ -86,6 +86,25 @@ TEST_P(Navigation, WalksEqualPlainOrderByInBothDirectionsAndFromTheMiddle) {
 
 // Both sides of a row in one call: the same rows as the two scans, at the
 // ends of the order, with either side not asked for, and under a filter.
+// A unique index still lets many rows be empty: NULL, NULL and 'A' are
+// three rows, and a walk in its order visits each of them, both ways.
+TEST_P(Navigation, AUniqueIndexOnAFieldThatMayBeEmptyVisitsEveryRow) {
+  create({"U", {field("ID", FieldType::Int32, 0, true), field("CODE", FieldType::VarChar, 5)}, {"ID"}});
+  index({"U_CODE", "U", {"CODE"}, true});
+  table_ = open("U");
+  for (const auto& [id, code] : {std::pair{2, V()}, std::pair{3, V::text("A")}, std::pair{1, V()}})
+    insert(*table_, {V::integer(id), code});
+  engine::Error err;
+  ASSERT_EQ(table_->setOrder(1, err), engine::Status::Ok) << describe(err);
+  ASSERT_TRUE(table_->indexes()[1].unique);
+  const std::vector<std::string> expected = {"1", "2", "3"};
+  ASSERT_EQ(directOrder("U", "ID", "CODE"), expected);
+  EXPECT_EQ(walk(true), expected);
+  auto backwards = walk(false);
+  std::reverse(backwards.begin(), backwards.end());
+  EXPECT_EQ(backwards, expected);
+}
+
 TEST_P(Navigation, AroundGivesBothSidesAsTheScansDo) {
   const std::vector<std::pair<int, std::string>> orders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
   auto ids = [&](const std::vector<engine::Row>& rows) {
@@ -425,19 +444,21 @@ TEST_P(Search, PrefixFoldsEveryHungarianAccentedLetterBothWays) {
 
 // Lookups read with a record find what the list's own exact search finds
 // at that moment: a listed key, a key the list's filter hides, a key with no
-// row, a NULL key. PostgreSQL reads them with the record; SQLite, where a
-// search costs no round trip, leaves them to the caller. Lists it cannot
-// serve are not read: one ordered by row identity, a closed one.
+// row. A NULL key names no list row, even in a list whose order field holds
+// NULLs. PostgreSQL reads them with the record; SQLite, where a search costs
+// no round trip, leaves them to the caller. Lists it cannot serve are not
+// read: one ordered by row identity, a closed one.
 TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
   create({"PRES", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 20),
-                   field("FLAG", FieldType::FixedChar, 1)}, {"ID"}});
+                   field("FLAG", FieldType::FixedChar, 1), field("ALT", FieldType::Int16)}, {"ID"}});
+  index({"PRES_ALT", "PRES", {"ALT"}});
   create({"TALK", {field("ID", FieldType::Int32, 0, true), field("BY", FieldType::Int16),
                    field("NOTE", FieldType::VarChar, 10)}, {"ID"}});
   auto list = open("PRES");
   auto talks = open("TALK");
-  insert(*list, {V::integer(1), V::text("Kiss Anna"), V::text("I")});
-  insert(*list, {V::integer(2), V::text("Nagy Béla"), V::text("H")});
-  insert(*list, {V::integer(3), V::text("Tóth Ede"), V::text("I")});
+  insert(*list, {V::integer(1), V::text("Kiss Anna"), V::text("I"), V()});
+  insert(*list, {V::integer(2), V::text("Nagy Béla"), V::text("H"), V::integer(2)});
+  insert(*list, {V::integer(3), V::text("Tóth Ede"), V::text("I"), V::integer(3)});
   const std::vector<V> keys = {V::integer(3), V::integer(2), V::integer(99), V(), V::integer(1)};
   for (std::size_t i = 0; i < keys.size(); ++i) insert(*talks, {V::integer(static_cast<int>(i) + 1), keys[i], V()});
   engine::Error err;
@@ -451,7 +472,8 @@ TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
   EXPECT_EQ(talks->setLookups({{1, nullptr}}, err), engine::Status::Failed);
   ASSERT_EQ(talks->setLookups({{1, list.get()}, {2, list.get()}}, err), engine::Status::Ok) << describe(err);
 
-  // What the list's exact search finds for a key: "ID NEV", or "none".
+  // What the list's exact search finds for a key: "ID NEV", or "none"; a
+  // NULL key finds nothing, whatever the list holds.
   auto search = [&](const V& key) {
     engine::Row row;
     engine::Error e;
@@ -483,6 +505,20 @@ TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
     ASSERT_EQ(list->reread({row.lookups[0].id, row.lookups[0].values, {}}, again, err), engine::Status::Ok);
     EXPECT_EQ(again.values, row.lookups[0].values);
   }
+
+  // Ordered by ALT, the list's own search for NULL finds Kiss Anna; the
+  // talk without a presenter still finds no one.
+  ASSERT_EQ(list->setOrder(1, err), engine::Status::Ok);
+  engine::Row nullRow;
+  ASSERT_EQ(list->seekKey({V()}, nullRow, err), engine::Status::Ok) << describe(err);
+  EXPECT_EQ(show(nullRow.values[1]), show(V::text("Kiss Anna")));
+  ASSERT_EQ(talks->seekKey({V::integer(4)}, row, err), engine::Status::Ok);
+  ASSERT_TRUE(row.values[1].isNull());
+  EXPECT_EQ(came(row, 0), postgres() ? "none" : "not read");
+  ASSERT_EQ(talks->seekKey({V::integer(2)}, row, err), engine::Status::Ok);
+  EXPECT_EQ(came(row, 0), postgres() ? "none" : "not read") << "key 2 is filtered out";
+  ASSERT_EQ(talks->seekKey({V::integer(1)}, row, err), engine::Status::Ok);
+  EXPECT_EQ(came(row, 0), postgres() ? "3 Tóth Ede" : "not read");
 
   ASSERT_EQ(list->setOrder(-1, err), engine::Status::Ok);
   ASSERT_EQ(talks->last(row, err), engine::Status::Ok);

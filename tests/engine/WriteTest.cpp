@@ -67,6 +67,33 @@ TEST_P(Writes, ConstraintFailuresHaveTheirOwnCodes) {
   EXPECT_NE(err.texts[0].find("'NEV'"), std::string::npos) << err.texts[0];
 }
 
+// A required integer key given no value is refused as any required field
+// is, on SQLite too, where such a key is the rowid and NULL would take the
+// next number: by insert, update and a bulk insert that does not write it.
+TEST_P(Writes, ARequiredIntegerKeyWithoutAValueIsRefused) {
+  createPeople();
+  auto people = open("PEOPLE");
+  const engine::Row anna = insert(*people, {V::integer(1), V::text("Anna")});
+  engine::Row written;
+  engine::Error err;
+  auto refusedForId = [&](Status status) {
+    EXPECT_EQ(status, Status::Failed);
+    EXPECT_EQ(err.code, engine::code::kRequiredMissing) << describe(err);
+    EXPECT_NE(describe(err).find("Field 'ID' must have a value"), std::string::npos) << describe(err);
+  };
+  refusedForId(people->insert({V(), V::text("Béla")}, written, err));
+  refusedForId(people->update(anna, {V(), V::text("Anna")}, written, err));
+
+  ASSERT_EQ(db().begin(err), Status::Ok) << describe(err);
+  std::unique_ptr<engine::BulkInsert> bulk;
+  ASSERT_EQ(engine::startBulkInsert(*people, {1}, bulk, err), Status::Ok) << describe(err);
+  Status status = bulk->add({V(), V::text("Cecil")}, err);
+  if (status == Status::Ok) status = bulk->finish(err);
+  refusedForId(status);
+  ASSERT_EQ(db().rollback(err), Status::Ok) << describe(err);
+  EXPECT_EQ(directOrder("PEOPLE", "NEV", "ID"), std::vector<std::string>{"Anna"});
+}
+
 // Bytes that are not UTF-8, or a NUL that one driver would store and the
 // other would cut the text at, never reach the database, whichever way they
 // come: a written value, a search key, a prefix search or a filter.
@@ -155,6 +182,21 @@ TEST_P(Writes, ProtectedTableNeedsOneOfItsPasswords) {
 
   ASSERT_EQ(db().setTablePassword("W", "", err), Status::Ok);
   EXPECT_EQ(db().openTable("W", true, {}, t, err), Status::Ok);
+}
+
+// A table dropped and made again under its name is a new table: the dropped
+// one's password does not carry over, also when the connection read no
+// table between setting the password and dropping the table.
+TEST_P(Writes, ATableMadeAgainUnderItsNameHasNoPassword) {
+  engine::Error err;
+  table_.reset();
+  ASSERT_EQ(db().setTablePassword("W", "titok", err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().dropTable("W", err), Status::Ok) << describe(err);
+  EXPECT_TRUE(directOrder("_events_passwords", "hash", "table_name").empty());
+  create({"W", {field("ID", FieldType::Int32)}, {"ID"}});
+  std::unique_ptr<engine::Table> t;
+  EXPECT_EQ(db().openTable("W", true, {}, t, err), Status::Ok) << describe(err);
+  EXPECT_EQ(connectAgain()->openTable("W", true, {}, t, err), Status::Ok) << describe(err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Writes, ::testing::ValuesIn(driversUnderTest()));

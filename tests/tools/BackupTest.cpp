@@ -8,8 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -232,6 +238,23 @@ TEST(Backup, AnExistingFileIsReplacedOnlyWhenAskedTo) {
   EXPECT_THROW(admin::backupSqliteFile(folder.database(), folder.database(), true, {}), std::runtime_error);
 }
 
+// The database's own files are never a backup's target (a copy written as
+// its -wal would be applied to the database), and taking a backup leaves no
+// -wal or -shm beside a database that no program has open.
+TEST(Backup, RefusesTheDatabasesOwnFilesAndLeavesNoneBehind) {
+  DemoFolder folder;
+  const std::string db = folder.database();
+  for (const std::string& target : {db, db + "-wal", db + "-shm", db + "-journal", engine::lockFilePath(db)}) {
+    SCOPED_TRACE(target);
+    const bool existed = std::filesystem::exists(target);
+    EXPECT_THROW(admin::backupSqliteFile(db, target, true, {}), std::runtime_error);
+    EXPECT_EQ(std::filesystem::exists(target), existed);
+  }
+  admin::backupSqliteFile(db, folder.path("copy.db"), false, {});
+  EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(db + "-shm"));
+}
+
 TEST(Restore, ADamagedBackupIsRefusedAndTheDatabaseKept) {
   DemoFolder folder;
   const std::string backup = folder.path("copy.db");
@@ -242,6 +265,213 @@ TEST(Restore, ADamagedBackupIsRefusedAndTheDatabaseKept) {
   EXPECT_EQ(joined(allFindings(folder)), "");
   for (const auto& entry : std::filesystem::directory_iterator(folder.path("")))
     EXPECT_EQ(entry.path().string().find(".replaced-"), std::string::npos) << entry.path();
+}
+
+// One number from a plain SQLite query of a file.
+std::int64_t numberFrom(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::int64_t n = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+void runSql(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  engine::registerSqlFunctions(db);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+constexpr const char* kMarkerCount = "SELECT count(*) FROM TRESZTVEVO WHERE RAZON = 777777";
+
+// The database holds a participant the backup lacks: after a refused or
+// failed restore it is still there, and nothing was left beside it.
+struct RestoreScene {
+  DemoFolder folder;
+  std::string backup = folder.path("copy.db");
+  RestoreScene() {
+    admin::backupSqliteFile(folder.database(), backup, false, {});
+    runSql(folder.database(), "INSERT INTO TRESZTVEVO (RAZON, NEV, ELOADO) VALUES (777777, 'Eredeti', 'H')");
+  }
+  void expectUntouched(const std::string& message) const {
+    EXPECT_EQ(numberFrom(folder.database(), kMarkerCount), 1) << "the database lost its place";
+    EXPECT_NE(message.find(folder.database()), std::string::npos) << message;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path(""))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".replaced-"), std::string::npos) << name;
+      EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    }
+  }
+};
+
+std::string restoreFailure(const std::string& database, const std::string& backup) {
+  try {
+    admin::restoreSqliteFile(database, backup);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// What cannot be a backup of this database is refused before anything is
+// moved: the database itself (or a link to it), an empty file, an empty
+// SQLite database and another program's database.
+TEST(Restore, WhatIsNoBackupOfThisDatabaseIsRefusedWithNothingMoved) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const RestoreScene&)> make;  // the backup's path
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the database itself", [](const RestoreScene& s) { return s.folder.database(); }, "the database itself"},
+      {"a link to it",
+       [](const RestoreScene& s) {
+         std::filesystem::create_symlink(s.folder.database(), s.folder.path("link.db"));
+         return s.folder.path("link.db");
+       },
+       "the database itself"},
+      {"an empty file",
+       [](const RestoreScene& s) {
+         std::ofstream(s.folder.path("empty.db"));
+         return s.folder.path("empty.db");
+       },
+       "is empty"},
+      {"an empty SQLite database",
+       [](const RestoreScene& s) {
+         runSql(s.folder.path("blank.db"), "PRAGMA user_version = 1");
+         return s.folder.path("blank.db");
+       },
+       "table TRESZTVEVO is missing"},
+      {"another program's database",
+       [](const RestoreScene& s) {
+         runSql(s.folder.path("foreign.db"), "CREATE TABLE TRESZTVEVO (ID TEXT); CREATE TABLE NOTES (X)");
+         return s.folder.path("foreign.db");
+       },
+       "field TRESZTVEVO.RAZON is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestoreScene scene;
+    const std::string backup = c.make(scene);
+    const std::string message = restoreFailure(scene.folder.database(), backup);
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    scene.expectUntouched(message);
+  }
+}
+
+// A failure at any step, before or after the database was moved aside,
+// leaves the database at its path with its rows.
+TEST(Restore, AFailureAtAnyStepPutsTheDatabaseBack) {
+  struct Case {
+    const char* step;
+    int error;
+  };
+  const Case cases[] = {{"copy", ENOSPC}, {"owner", EPERM}, {"sync", EIO},
+                        {"aside", EXDEV}, {"in", EXDEV},    {"folder", EIO}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    RestoreScene scene;
+    admin::setRestoreFaultForTesting([&](const std::string& step) { return step == c.step ? c.error : 0; });
+    const std::string message = restoreFailure(scene.folder.database(), scene.backup);
+    admin::setRestoreFaultForTesting({});
+    EXPECT_NE(message.find(std::strerror(c.error)), std::string::npos) << message;
+    EXPECT_NE(message.find("was left as it is"), std::string::npos) << message;
+    scene.expectUntouched(message);
+    EXPECT_EQ(joined(allFindings(scene.folder)), "");
+  }
+}
+
+// A small file system of its own, mounted for the test (root only).
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::string& at) : at_(at) {
+    std::filesystem::create_directory(at_);
+    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=2m") == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  // Writes a file until the file system is full.
+  void fill() const {
+    std::ofstream out(at_ + "/filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// The real condition: a backup larger than the free space. The copy cannot
+// be written, and the database keeps its place and its rows.
+TEST(Restore, OntoAFullDiskTheDatabaseKeepsItsPlace) {
+  RestoreScene scene;
+  SmallFileSystem small(scene.folder.path("small"));
+  if (!small.mounted()) {
+    if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
+      FAIL() << "cannot mount a small file system (" << small.error() << "); required in CI";
+    GTEST_SKIP() << "cannot mount a small file system: " << small.error();
+  }
+  const std::string database = scene.folder.path("small/events.db");
+  std::filesystem::copy_file(scene.folder.database(), database);
+  small.fill();
+  const std::string message = restoreFailure(database, scene.backup);
+  EXPECT_TRUE(message.find("full") != std::string::npos || message.find("No space") != std::string::npos) << message;
+  EXPECT_NE(message.find("was left as it is"), std::string::npos) << message;
+  // Reading a database in WAL mode needs room for its -shm.
+  std::filesystem::remove(scene.folder.path("small/filler"));
+  EXPECT_EQ(numberFrom(database, kMarkerCount), 1);
+  for (const auto& entry : std::filesystem::directory_iterator(scene.folder.path("small"))) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.find(".tmp-") == std::string::npos && name.find(".replaced-") == std::string::npos) << name;
+  }
+}
+
+// The restored database keeps the mode, owner and group of the one it
+// replaces (a group-shared database stays shared), and takes in what a -wal
+// beside the backup holds.
+TEST(Restore, KeepsModeOwnerAndGroupAndReadsTheBackupsLog) {
+  RestoreScene scene;
+  // The backup's last change still in its -wal: copied while a connection
+  // holds it open, so nothing was folded into the file yet.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(scene.backup.c_str(), &writer), SQLITE_OK);
+  engine::registerSqlFunctions(writer);
+  ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                                 "INSERT INTO TRESZTVEVO (RAZON, NEV, ELOADO) VALUES (888888, 'Naplóban', 'H')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(writer);
+  const std::string logged = scene.folder.path("logged.db");
+  std::filesystem::copy_file(scene.backup, logged);
+  std::filesystem::copy_file(scene.backup + "-wal", logged + "-wal");
+  sqlite3_close(writer);
+
+  const std::string db = scene.folder.database();
+  ASSERT_EQ(chown(db.c_str(), 4321, 8765), 0);
+  ASSERT_EQ(chmod(db.c_str(), 0660), 0);
+  const std::string kept = admin::restoreSqliteFile(db, logged);
+  struct stat st {};
+  ASSERT_EQ(stat(db.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 8765u);
+  EXPECT_EQ(numberFrom(db, "SELECT count(*) FROM TRESZTVEVO WHERE RAZON = 888888"), 1);
+  EXPECT_EQ(numberFrom(db, kMarkerCount), 0);
+  EXPECT_EQ(numberFrom(kept, kMarkerCount), 1);
 }
 
 // Each kind of damage is named by the check; the untouched demo has none.

@@ -9,6 +9,7 @@
 #include "TempDatabase.h"
 #include "admin/Admin.h"
 #include "admin/Csv.h"
+#include "admin/Printable.h"
 #include "admin/TableCsv.h"
 #include "admin/ValueText.h"
 
@@ -140,4 +141,24 @@ TEST_F(CsvTable, AFaultyRecordImportsNothing) {
     }
     EXPECT_EQ(q("SELECT count(*) FROM NOTES"), "0");
   }
+}
+
+// A file's bytes quoted in a message: controls and bytes that are not UTF-8
+// come out escaped, letters of every script as they are.
+TEST(Printable, EscapesWhatATerminalWouldActOn) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"Őry Gábor", "Őry Gábor"},
+      {"a\x1b]0;title\x07" "b", "a\\x1b]0;title\\x07b"},
+      {"line\r\nnext\ttab", "line\\x0d\\x0anext\\x09tab"},
+      {std::string("nul\0end", 7), "nul\\x00end"},
+      {"del\x7f", "del\\x7f"},
+      {"csi\xc2\x9b" "2J", "csi\\u009b2J"},        // the C1 control CSI as UTF-8
+      {"latin1 \xe1", "latin1 \\xe1"},           // not UTF-8
+      {"cut \xc5", "cut \\xc5"},                 // a sequence cut short
+      {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},          // U+00A0 is no control
+  };
+  for (const auto& c : cases) EXPECT_EQ(admin::printableText(c.in), c.out) << c.in;
 }

@@ -60,6 +60,16 @@ printf 'RAZON,NEV\r\n902,Tóth Cili\r\n903,Varga Dénes\r\n' >"$T/two-more.csv"
 script -qec "'$ADMIN' import ABI TRESZTVEVO '$T/two-more.csv'" /dev/null >"$T/out" </dev/null
 grep -q "2 of 2 records" "$T/out" || { cat -A "$T/out" >&2; fail "no progress on a terminal"; }
 grep -q "Imported 2 records into TRESZTVEVO" "$T/out" || fail "import on a terminal"
+# A participant without its key is refused, as the server and the window do.
+printf 'NEV\r\nnokey\r\n' >"$T/nokey.csv"
+expect_rc 1 "$ADMIN" import ABI TRESZTVEVO "$T/nokey.csv"
+grep -q "Field 'RAZON' must have a value" "$T/out" || { cat "$T/out" >&2; fail "a participant without RAZON was not refused"; }
+# A file's bytes in a message are shown escaped: a terminal sequence in a
+# header does not reach the terminal.
+printf 'RAZON,\033]0;owned\007NEV\r\n1,x\r\n' >"$T/escape.csv"
+expect_rc 1 "$ADMIN" import ABI TRESZTVEVO "$T/escape.csv"
+grep -qF '\x1b]0;owned\x07NEV' "$T/out" || { cat -A "$T/out" >&2; fail "escape sequence not shown escaped"; }
+if grep -q "$(printf '\033')" "$T/out"; then fail "an escape character reached the output"; fi
 # Backup, check and restore from the outside: exit codes and files.
 DB="$T/data/events/events.db"
 [ "$(stat -c %a "$DB")" = 600 ] || fail "demo database is not owner-only"
@@ -69,6 +79,11 @@ expect_rc 0 "$ADMIN" backup ABI "$T/copy.db"
 expect_rc 1 "$ADMIN" backup ABI "$T/copy.db"
 grep -q -- "--force" "$T/out" || fail "refusal does not mention --force"
 expect_rc 0 "$ADMIN" backup ABI "$T/copy.db" --force
+[ ! -e "$DB-wal" ] && [ ! -e "$DB-shm" ] || fail "backup left a -wal or -shm beside the database"
+expect_rc 1 "$ADMIN" backup ABI "$DB-wal" --force
+[ ! -e "$DB-wal" ] || fail "backup wrote the database's -wal"
+expect_rc 1 "$ADMIN" restore ABI "$DB"
+grep -q "the database itself" "$T/out" || { cat "$T/out" >&2; fail "restore from the database itself not refused"; }
 expect_rc 0 "$ADMIN" restore ABI "$T/copy.db"
 ls "$DB".replaced-* >/dev/null 2>&1 || fail "replaced database not kept"
 expect_rc 0 "$ADMIN" check ABI

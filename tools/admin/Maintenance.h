@@ -24,11 +24,31 @@ using BackupProgress = std::function<void(int copied, int total)>;
 void backupSqliteFile(const std::string& database, const std::string& target, bool replace,
                       const BackupProgress& progress);
 
-// Puts a checked backup in place of `database`. Refused while any engine
-// connection has the database open. The replaced file is kept beside it as
-// "<database>.replaced-YYYYMMDD-HHMMSS"; returns that name ("" when there was
-// no file). Throws std::runtime_error.
-std::string restoreSqliteFile(const std::string& database, const std::string& backup);
+// Asks for the password of a protected table ("" when none is given).
+using PasswordAsker = std::function<std::string(const std::string& table)>;
+
+// Puts a backup in place of `database`. Refused with nothing moved when the
+// backup is the database or one of its own files, empty, damaged, or not a
+// database of this program (checked as `check` does, schema included; a
+// protected table's password is asked of `askPassword`), and while any
+// engine connection has the database open. The copy (with what any -wal
+// beside the backup holds) is written, checked and synced beside the
+// database first, with the database's mode, owner and group; only then is
+// the database moved aside as "<database>.replaced-YYYYMMDD-HHMMSS" (its
+// -wal and -shm along) and the copy moved in. On any failure the database
+// is moved back, and the message says where every file is. Returns the kept
+// name ("" when there was no database). Throws std::runtime_error.
+std::string restoreSqliteFile(const std::string& database, const std::string& backup,
+                              const PasswordAsker& askPassword = {});
+
+// Tests: called before each step of a restore ("copy", "owner", "sync",
+// "aside", "in", "folder"); a nonzero answer fails that step with that errno.
+// An empty function ends it.
+void setRestoreFaultForTesting(std::function<int(const std::string& step)> fault);
+
+// The file that `path` is among the database's own (the database, its -wal,
+// -shm, -journal and lock file); "" when it is none of them.
+std::string liveFileNamed(const std::string& database, const std::string& path);
 
 // What SQLite's integrity_check and foreign_key_check report on the file (the
 // engine's SQL functions present); empty when clean.
@@ -56,6 +76,10 @@ struct CheckReport {
   std::optional<AttendanceCheck> attendance;
 };
 CheckReport checkDatabase(engine::Connection& connection, const std::string& sqliteFile, const TableOpener& open);
+
+// What `check` reports on the schema of an SQLite file reached by its path
+// rather than through an alias.
+std::vector<std::string> sqliteSchemaFindings(const std::string& file, const PasswordAsker& askPassword);
 
 // A field's type as events-admin prints it: "character(30)", "fixed-point decimal(8,2)".
 std::string fieldTypeText(const engine::FieldDef& field);

@@ -7,6 +7,7 @@
 #include "admin/Admin.h"
 #include "admin/Maintenance.h"
 #include "commands/Commands.h"
+#include "commands/Terminal.h"
 #include "engine/admin.h"
 
 namespace admin::cli {
@@ -68,7 +69,9 @@ int restoreCommand(const Args& args) {
   if (database.empty())
     throw std::runtime_error("Alias " + args[0] +
                              " is a PostgreSQL database; restore a pg_dump file with pg_restore on the server.");
-  const std::string kept = restoreSqliteFile(database, args[1]);
+  const std::string kept = restoreSqliteFile(database, args[1], [](const std::string& table) {
+    return readSecret("Password for table " + table + " of the backup: ");
+  });
   std::cout << "Restored " << database << " from " << args[1] << "\n";
   if (!kept.empty()) std::cout << "The replaced file is kept as " << kept << "\n";
   return 0;

@@ -76,10 +76,11 @@ struct ConfigSection {
 inline constexpr std::size_t kConfigMaxLine = 198;
 
 // Reads the configuration file the way the engine reads it, strictly:
-// kConfigMissing when it does not exist or cannot be read; kConfigInvalid,
+// kConfigMissing when it does not exist or cannot be read (also part-way),
+// with the system's reason; kConfigInvalid when the path is a folder, and,
 // naming the file and the line, for a line that does not parse, is longer
 // than kConfigMaxLine, begins with white space (no continuation lines),
-// repeats a key of its section or names a secret key.
+// holds a NUL, repeats a key of its section or names a secret key.
 Status readConfigFile(const std::string& path, std::vector<ConfigSection>& out, Error& err);
 
 // Keys whose values are secrets (PASSWORD, SSLPASSWORD, ...), matched

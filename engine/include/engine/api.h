@@ -33,6 +33,7 @@ inline constexpr std::uint32_t kConnectFailed = 0x2105;     // database file / s
 inline constexpr std::uint32_t kLoginFailed = 0x2106;       // user name or password refused
 inline constexpr std::uint32_t kTableNotFound = 0x2901;
 inline constexpr std::uint32_t kReadOnly = 0x2902;          // table or file may only be read
+inline constexpr std::uint32_t kNetworkFile = 0x290A;       // read only: a file not known to be local
 inline constexpr std::uint32_t kPasswordRequired = 0x2903;  // table protected, no matching password
 inline constexpr std::uint32_t kNoRecord = 0x2904;          // record not found (deleted meanwhile)
 inline constexpr std::uint32_t kRecordLocked = 0x2905;      // record locked by another user
@@ -190,7 +191,7 @@ struct Row {
 
 // A lookup that hangs on a table: the value of `field` in each record is
 // searched for in `list` as list->seekKey({value}) would (the list's order,
-// filter and comparison rules).
+// filter and comparison rules); a Null value finds nothing.
 class Table;
 struct Lookup {
   int field = -1;
@@ -304,7 +305,9 @@ class Table {
   // them in the same request (PostgreSQL, for lists open on the same
   // connection whose order starts with a field of the key's kind) gives each
   // such Row one LookupRow per lookup, as the list's seekKey would find it
-  // at that moment. Otherwise (always on SQLite) the Row's `lookups` is
+  // at that moment, except that a Null key finds no row (found false): an
+  // empty key names no list row, even where seekKey({Null}) would find one
+  // whose field is Null. A caller that searches itself does the same. Otherwise (always on SQLite) the Row's `lookups` is
   // empty or the entry's `read` is false, and the caller searches the list
   // itself. An empty list ends it. kBadArgument for a field out of range or
   // no list. Requires: every list Table outlives this table's reads with it
@@ -358,7 +361,9 @@ class Connection {
   // holds the table only on Ok. Failed with kTableNotFound when there is no
   // such table; PasswordRequired (kPasswordRequired) when it is protected
   // and none of `passwords` matches; ReadOnly (kReadOnly) when readWrite is
-  // asked of a table or database this user may only read.
+  // asked of a table or database this user may only read, ReadOnly
+  // (kNetworkFile) when the database file lies on a network file system or
+  // on one that cannot be told to be local.
   virtual Status openTable(const std::string& name, bool readWrite,
                            const std::vector<std::string>& passwords, std::unique_ptr<Table>& out,
                            Error& err) = 0;

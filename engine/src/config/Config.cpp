@@ -52,7 +52,7 @@ Status readIniFile(const std::string& path, IniFile& out, Error& err) {
   out.path = path;
   out.folder = std::filesystem::absolute(std::filesystem::path(path)).parent_path().string();
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (stat(path.c_str(), &st) != 0) {
     err.set(code::kConfigMissing, "Engine configuration file '" + path + "' not found.");
     return Status::Failed;
   }

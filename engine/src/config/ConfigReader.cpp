@@ -4,16 +4,17 @@
 // sense: a line longer than its buffer (it would be split in two, the tail
 // becoming an entry of its own) and an indented line (it would continue the
 // previous value). The entry handler refuses a repeated key, which would
-// quietly override the first, and any secret.
+// quietly override the first, any secret, and a NUL inside a line (inih
+// would end the value there). The file is read whole first: a read that
+// fails part-way, or a folder, is refused rather than parsed as far as it got.
 #include <ini.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
-#include "engine/ascii.h"
 #include "engine/admin.h"
+#include "engine/ascii.h"
+#include "files/WholeFile.h"
 
 namespace engine {
 namespace {
@@ -58,6 +59,10 @@ char* nextLine(char* buffer, int size, void* stream) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.size() + 2 > static_cast<std::size_t>(size)) {
     state->refuse("the line is longer than " + std::to_string(kConfigMaxLine) + " characters");
+    return nullptr;
+  }
+  if (line.find('\0') != std::string_view::npos) {
+    state->refuse("the line holds a NUL character");
     return nullptr;
   }
   if (indentedEntry(line)) {
@@ -109,11 +114,19 @@ bool isSecretConfigKey(const std::string& key) {
 
 Status readConfigFile(const std::string& path, std::vector<ConfigSection>& out, Error& err) {
   out.clear();
-  std::ifstream in(path, std::ios::binary);
-  const std::string content = in ? std::string(std::istreambuf_iterator<char>(in), {}) : "";
-  if (!in.good() && !in.eof()) {
-    err.set(code::kConfigMissing, "Engine configuration file '" + path + "' cannot be read.");
-    return Status::Failed;
+  std::string content, why;
+  switch (files::readWholeFile(path, content, why)) {
+    case files::WholeFile::Read:
+      break;
+    case files::WholeFile::Missing:
+      err.set(code::kConfigMissing, "Engine configuration file '" + path + "' not found.");
+      return Status::Failed;
+    case files::WholeFile::NotAFile:
+      err.set(code::kConfigInvalid, "Engine configuration file '" + path + "' is not a file (" + why + ").");
+      return Status::Failed;
+    case files::WholeFile::Failed:
+      err.set(code::kConfigMissing, "Engine configuration file '" + path + "' cannot be read: " + why + ".");
+      return Status::Failed;
   }
   ReadState state;
   state.unread = content;

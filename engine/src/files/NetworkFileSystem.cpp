@@ -25,6 +25,13 @@ constexpr Magic kNetworkMagics[] = {
     {0x5346414F, "AFS"},
     {0x6B414653, "AFS"},
     {0x01021997, "9P"},
+    {0x00C36400, "CephFS"},
+    {0x0BD00BD0, "Lustre"},
+    {0x47504653, "GPFS"},
+    {0x7461636F, "OCFS2"},
+    {0x01161970, "GFS2"},
+    {0x73757245, "Coda"},
+    {0x786F4256, "VirtualBox shared folder"},
 };
 constexpr long kFuseMagic = 0x65735546;
 

@@ -22,7 +22,8 @@ struct FileSystemType {
 std::optional<std::string> networkFileSystemName(const FileSystemType& type);
 
 // The file system holding `path` (an existing file or folder); none when it
-// cannot be asked.
+// cannot be asked (no access, a stale network handle): callers that decide
+// on safety count that as a network file system.
 std::optional<FileSystemType> fileSystemOf(const std::string& path);
 
 // Replaces how fileSystemOf asks the kernel (tests supply the type); an

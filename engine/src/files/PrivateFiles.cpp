@@ -35,18 +35,18 @@ bool createOwnerOnlyFile(const std::string& path) {
 
 int openCompanionFile(const std::string& path, const std::string& database, int flags) {
   struct stat st {};
-  const mode_t mode = stat(database.c_str(), &st) == 0 ? (st.st_mode & kReadWriteBits) : kOwnerOnly;
-  if (flags & O_CREAT) {
-    // Only a file made here is given the mode; an existing one keeps its own.
-    const int fd = ::open(path.c_str(), (flags | O_EXCL | O_CLOEXEC), mode);
-    if (fd >= 0) {
-      settle(fd, mode);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-    flags &= ~O_CREAT;
+  const bool known = stat(database.c_str(), &st) == 0;
+  const mode_t mode = known ? (st.st_mode & kReadWriteBits) : kOwnerOnly;
+  if (!(flags & O_CREAT)) return ::open(path.c_str(), flags | O_CLOEXEC);
+  int fd = ::open(path.c_str(), (flags | O_EXCL | O_CLOEXEC), mode);
+  if (fd < 0 && errno == EEXIST) {
+    fd = ::open(path.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
+    // Another user's file keeps its bits (only its owner may change them).
+    struct stat own {};
+    if (fd >= 0 && (!known || fstat(fd, &own) != 0 || own.st_uid != geteuid())) return fd;
   }
-  return ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd >= 0) settle(fd, mode);
+  return fd;
 }
 
 }  // namespace engine::files

@@ -13,8 +13,10 @@ namespace engine::files {
 bool createOwnerOnlyFile(const std::string& path);
 
 // Opens `path` with `flags` (O_CREAT allowed); a file it creates gets the
-// read and write bits of `database`, or 0600 when that cannot be read.
-// Returns the descriptor or -1 (errno set).
+// read and write bits of `database`, or 0600 when that cannot be read. An
+// existing file opened with O_CREAT follows the database's bits again when
+// this process owns it, so a database made group-writable later shares its
+// companions too. Returns the descriptor or -1 (errno set).
 int openCompanionFile(const std::string& path, const std::string& database, int flags);
 
 }  // namespace engine::files

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "common/DefaultLiteral.h"
 #include "engine/ascii.h"
 #include "text/Fold.h"
 
@@ -29,16 +30,18 @@ constexpr const char* kTableOid =
 // "(-5)"), as a value of the field's type; expressions give no fixed value.
 Value literalDefault(std::string t, FieldType type) {
   while (t.size() >= 2 && t.front() == '(' && t.back() == ')') t = t.substr(1, t.size() - 2);
-  static const std::regex quoted(R"re(^'((?:[^']|'')*)'(::[a-z0-9_ ."()]+)?$)re");
-  static const std::regex number(R"(^[-+]?[0-9]*\.?[0-9]+([eE][-+]?[0-9]+)?(::[a-z ]+)?$)");
-  std::smatch m;
+  constexpr std::string_view kTypeNameLetters = "abcdefghijklmnopqrstuvwxyz ";
+  constexpr std::string_view kCastLetters = "abcdefghijklmnopqrstuvwxyz0123456789_ .\"()";
   std::string literal;
-  if (std::regex_match(t, m, quoted)) {
-    literal = std::regex_replace(m[1].str(), std::regex("''"), "'");
+  std::string_view rest;
+  const std::size_t cast = t.find("::");
+  if (common::quotedLiteral(t, literal, rest) && common::castSuffix(rest, kCastLetters)) {
+    // the text as written, its quotes undone
   } else if (t == "true" || t == "false") {
     literal = t == "true" ? "1" : "0";
-  } else if (std::regex_match(t, number)) {
-    literal = t.substr(0, t.find("::"));
+  } else if (common::isNumberLiteral(std::string_view(t).substr(0, cast)) &&
+             (cast == std::string::npos || common::castSuffix(std::string_view(t).substr(cast), kTypeNameLetters))) {
+    literal = t.substr(0, cast);
   } else {
     return Value();
   }
@@ -273,21 +276,24 @@ Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, T
   bool hasHiddenRowid = false;
   std::vector<int> primaryKey;
   std::vector<Statement> statements = {
+      // One row even without the table: whether the password store exists
+      // must be known when a dropped table's password is to be removed.
       Statement{"SELECT c.oid, c.relname, has_table_privilege(c.oid, 'SELECT'), "
                 "has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
                 "AND has_table_privilege(c.oid, 'DELETE') AND NOT pg_is_in_recovery() "
                 "AND current_setting('default_transaction_read_only') = 'off', "
                 "to_regprocedure('events_fold(text)') IS NOT NULL AND to_regtype('events_uint16') IS NOT NULL, "
                 "to_regclass('_events_passwords') IS NOT NULL "
-                "FROM pg_class c WHERE c.oid = " + std::string(kTableOid),
+                "FROM (SELECT 1) AS one LEFT JOIN pg_class c ON c.oid = " + std::string(kTableOid),
                 {Value::text(name)},
                 [&](const ResultRow& r) {
+                  out.passwordStore = r.text(5) == "t";
+                  if (r.isNull(0)) return;
                   cat.oid = static_cast<std::uint32_t>(std::stoul(r.text(0)));
                   cat.name = r.text(1);
                   out.canRead = r.text(2) == "t";
                   out.canWrite = r.text(3) == "t";
                   out.helpersPresent = r.text(4) == "t";
-                  out.passwordStore = r.text(5) == "t";
                 }},
       readFields(name, cat, hasHiddenRowid),
       readIndexes(name, cat, primaryKey)};

@@ -19,24 +19,35 @@ PgConnection::PgConnection(std::shared_ptr<Core> core, std::string database)
       core_(std::move(core)),
       database_(std::move(database)) {}
 
-void ensureHelpers(Core& core) {
-  Error err;
-  bool fold = true, domain = true;
+Status ensureHelpers(Core& core, Error& err) {
+  bool fold = true, domain = true, icu = true;
   if (core.query("SELECT to_regprocedure('events_fold(text)') IS NOT NULL, "
-                 "to_regtype('events_uint16') IS NOT NULL",
-                 {}, [&](const ResultRow& r) { fold = r.text(0) == "t", domain = r.text(1) == "t"; },
+                 "to_regtype('events_uint16') IS NOT NULL, "
+                 "EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu')",
+                 {}, [&](const ResultRow& r) { fold = r.text(0) == "t", domain = r.text(1) == "t", icu = r.text(2) == "t"; },
                  err) != Status::Ok)
-    return;
-  // Case folding under ICU's root locale, as the client folds; without ICU
-  // in the server, the server's own lower-casing.
-  if (!fold && core.execute("CREATE FUNCTION events_fold(text) RETURNS text LANGUAGE sql IMMUTABLE "
-                            "STRICT PARALLEL SAFE AS $$SELECT lower($1 COLLATE \"und-x-icu\")$$",
-                            err) != Status::Ok)
-    core.execute("CREATE FUNCTION events_fold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
-                 "PARALLEL SAFE AS $$SELECT lower($1)$$",
-                 err);
+    return Status::Failed;
+  if (!fold && !icu) {
+    err.set(code::kConnectFailed, "The database server has no ICU collations (PostgreSQL built without ICU).");
+    err.texts.push_back("Without them the server folds only ASCII letters, and searches of accented text would not "
+                        "ignore case; the schema is not created. Use a PostgreSQL server built with ICU.");
+    err.texts.push_back("Alias: " + core.alias());
+    return Status::Failed;
+  }
+  Error ignored;
+  // Case folding under ICU's root locale, as the client folds.
+  if (!fold)
+    core.execute("CREATE FUNCTION events_fold(text) RETURNS text LANGUAGE sql IMMUTABLE "
+                 "STRICT PARALLEL SAFE AS $$SELECT lower($1 COLLATE \"und-x-icu\")$$",
+                 ignored);
   if (!domain)
-    core.execute("CREATE DOMAIN events_uint16 AS integer CHECK (VALUE BETWEEN 0 AND 65535)", err);
+    core.execute("CREATE DOMAIN events_uint16 AS integer CHECK (VALUE BETWEEN 0 AND 65535)", ignored);
+  return Status::Ok;
+}
+
+void ensureHelpers(Core& core) {
+  Error ignored;
+  ensureHelpers(core, ignored);
 }
 
 Status PgConnection::run(const std::string& sql, const std::vector<Value>& params,
@@ -139,7 +150,7 @@ Status PgConnection::createTable(const TableDefinition& definition, Error& err) 
     err.set(code::kBadArgument, "Table '" + stored + "' already exists.");
     return Status::Failed;
   }
-  ensureHelpers(*core_);
+  if (ensureHelpers(*core_, err) != Status::Ok) return Status::Failed;
   const auto& d = core_->dialect();
   std::string ddl = "CREATE TABLE " + d.quoteIdentifier(definition.name) + " (";
   for (std::size_t i = 0; i < definition.fields.size(); ++i) {
@@ -172,7 +183,7 @@ bool PgConnection::indexDdl(const IndexDefinition& definition, const std::string
   const TableFacts* facts = tableFacts(table, err);
   if (!facts) return false;
   const Catalog& catalog = facts->catalog;
-  if (definition.caseInsensitive) ensureHelpers(*core_);
+  if (definition.caseInsensitive && ensureHelpers(*core_, err) != Status::Ok) return false;
   // NULL is the smallest value, as the cursors order; a NOT NULL column
   // keeps the default so its index matches an ORDER BY without NULLS.
   auto direction = [&](const FieldDef& f) {

@@ -45,7 +45,12 @@ class PgConnection final : public common::ConnectionBase {
 };
 
 // Creates the engine's helper objects (events_fold, the unsigned 16-bit
-// domain) where they are missing and the user may create them.
+// domain) where they are missing and the user may create them. Failed when
+// events_fold is missing and the server has no ICU: its own lower() folds
+// only ASCII under a "C" collation, so searches of accented text would
+// stop ignoring case.
+Status ensureHelpers(Core& core, Error& err);
+// The same, where a failure only means the helpers stay missing.
 void ensureHelpers(Core& core);
 
 }  // namespace engine::pg

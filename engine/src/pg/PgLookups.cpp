@@ -2,7 +2,8 @@
 // list rows of its lookups in the same statement. The record's query becomes
 // a derived table, and each list is searched by a LATERAL sub-select that
 // is the list's own exact search (its order, filter and comparison), with
-// the record's column in place of the bound key.
+// the record's column in place of the bound key. The column is compared with
+// "=", so a NULL key finds no row, as the interface promises.
 #include "pg/PgTable.h"
 
 namespace engine::pg {

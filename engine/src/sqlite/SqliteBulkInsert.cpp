@@ -1,6 +1,7 @@
 // Bulk insert into an SQLite table: one INSERT, prepared once (the core
 // caches it by its text) and run per record, without reading the written
 // row back as Table::insert does.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +23,11 @@ class SqliteBulkInsert final : public BulkInsert {
   }
 
   Status add(const std::vector<Value>& values, Error& err) override {
-    if (!table_.checkValues(values, err)) return Status::Failed;
+    const int key = table_.cat_.rowidField;
+    const bool keyWritten = key >= 0 && std::find(fields_.begin(), fields_.end(), key) != fields_.end();
+    if (!table_.checkValues(values, err) ||
+        !table_.rowidKeyGiven(keyWritten ? &values[static_cast<std::size_t>(key)] : nullptr, err))
+      return Status::Failed;
     for (std::size_t i = 0; i < fields_.size(); ++i) params_[i] = values[static_cast<std::size_t>(fields_[i])];
     if (table_.core_->execute(sql_, params_, err) != Status::Ok) {
       table_.writeFailure(err);

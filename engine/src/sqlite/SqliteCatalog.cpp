@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "common/DefaultLiteral.h"
 #include "engine/ascii.h"
 
 namespace engine::sqlite {
@@ -49,7 +50,7 @@ Value literalDefault(const std::string& text, FieldType type) {
     }
   } else if (upperAscii(t) == "TRUE" || upperAscii(t) == "FALSE") {
     literal = upperAscii(t) == "TRUE" ? "1" : "0";
-  } else if (std::regex_match(t, std::regex("[-+]?[0-9]*\\.?[0-9]+([eE][-+]?[0-9]+)?"))) {
+  } else if (common::isNumberLiteral(t)) {
     literal = t;
   } else {
     return Value();  // an expression (CURRENT_DATE, ...): no fixed value

@@ -23,7 +23,8 @@ SqliteConnection::SqliteConnection(std::shared_ptr<Core> core)
 
 bool SqliteConnection::checkWritable(Error& err) const {
   if (core_->writable()) return true;
-  err.set(code::kReadOnly, "The database file '" + core_->path() + "' may only be read.");
+  err.set(core_->readOnlyReason().empty() ? code::kReadOnly : code::kNetworkFile,
+          "The database file '" + core_->path() + "' may only be read.");
   err.texts.insert(err.texts.end(), core_->readOnlyReason().begin(), core_->readOnlyReason().end());
   return false;
 }
@@ -72,7 +73,8 @@ Status SqliteConnection::openTable(const std::string& name, bool readWrite,
   if (Status st = checkPassword(stored, passwords, err); st != Status::Ok) return st;
 
   if (readWrite && !core_->writable()) {
-    err.set(code::kReadOnly, "Table '" + stored + "' may only be read.");
+    err.set(core_->readOnlyReason().empty() ? code::kReadOnly : code::kNetworkFile,
+            "Table '" + stored + "' may only be read.");
     if (core_->readOnlyReason().empty())
       err.texts.push_back("The database file '" + core_->path() + "' cannot be written.");
     err.texts.insert(err.texts.end(), core_->readOnlyReason().begin(), core_->readOnlyReason().end());

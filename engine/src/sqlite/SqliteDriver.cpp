@@ -39,14 +39,23 @@ bool writableByUs(const std::string& path) {
 }
 
 // The reason to keep a file on a network file system read-only; none for a
-// local one. `probe` is the file, or its folder when it does not exist yet.
+// local one. A file system that cannot be asked may be a network one (a
+// stale NFS handle answers so): it is treated as one. `probe` is the file,
+// or its folder when it does not exist yet.
 std::vector<std::string> networkReason(const std::string& path, const std::string& probe) {
+  const std::string forSeveralUsers = "For several users, keep the data on a PostgreSQL server.";
+  errno = 0;
   auto type = files::fileSystemOf(probe);
-  auto name = type ? files::networkFileSystemName(*type) : std::nullopt;
+  if (!type)
+    return {"The file system of the database file '" + path + "' cannot be determined (" +
+                (errno ? std::strerror(errno) : "no answer") +
+                "); it may be a network file system, so the file is opened for reading only.",
+            forSeveralUsers};
+  auto name = files::networkFileSystemName(*type);
   if (!name) return {};
   return {"The database file '" + path + "' lies on a network file system (" + *name +
               "), where SQLite files are damaged when written by several computers; it is opened for reading only.",
-          "For several users, keep the data on a PostgreSQL server."};
+          forSeveralUsers};
 }
 
 class SqliteDriver final : public Driver {
@@ -72,7 +81,7 @@ class SqliteDriver final : public Driver {
     }
     std::vector<std::string> remote = networkReason(path, exists ? path : folder);
     if (!exists && !remote.empty()) {
-      err.set(code::kReadOnly, "A database cannot be created on a network file system.");
+      err.set(code::kNetworkFile, "A database cannot be created on a network file system.");
       err.texts.insert(err.texts.end(), remote.begin(), remote.end());
       return Status::Failed;
     }

@@ -195,8 +195,23 @@ void SqliteTable::writeFailure(Error& err) const {
   }
 }
 
+bool SqliteTable::rowidKeyGiven(const Value* key, Error& err) const {
+  if (cat_.rowidField < 0) return true;
+  const FieldDef& field = cat_.fields[static_cast<std::size_t>(cat_.rowidField)];
+  if (!field.required || (key && !key->isNull())) return true;
+  err.set(code::kRequiredMissing, "Field '" + field.name + "' must have a value.");
+  err.texts.push_back("Table: " + cat_.name);
+  return false;
+}
+
+bool SqliteTable::rowidKeyGiven(const std::vector<Value>& values, Error& err) const {
+  return rowidKeyGiven(cat_.rowidField < 0 ? nullptr : &values[static_cast<std::size_t>(cat_.rowidField)], err);
+}
+
 Status SqliteTable::insert(const std::vector<Value>& values, Row& written, Error& err) {
-  if (!checkWritable(err) || !checkValues(values, err)) return Status::Failed;
+  if (!checkWritable(err) || !checkValues(values, err) ||
+      !rowidKeyGiven(values, err))
+    return Status::Failed;
   sql::SqlBuilder q(core_->dialect());
   std::string names, marks;
   q << "INSERT INTO " << quotedName_;
@@ -220,7 +235,8 @@ Status SqliteTable::insert(const std::vector<Value>& values, Row& written, Error
 
 Status SqliteTable::update(const Row& original, const std::vector<Value>& values, Row& written,
                            Error& err) {
-  if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err))
+  if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err) ||
+      !rowidKeyGiven(values, err))
     return Status::Failed;
   const std::int64_t rowid = original.id[0].asInteger();
   // Only a row still holding every value it was read with is changed.

@@ -45,6 +45,12 @@ class SqliteTable final : public common::TableBase<Core, Catalog> {
   Status readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) override;
   bool identityFits(const std::vector<Value>& id) const override;
   void writeFailure(Error& err) const;
+  // SQLite gives an INTEGER PRIMARY KEY column written NULL (or not written)
+  // the next rowid; a required one is refused as any required field is.
+  // `key` is the value written to it, null when the column is not written.
+  bool rowidKeyGiven(const Value* key, Error& err) const;
+  // The same for a record of every field.
+  bool rowidKeyGiven(const std::vector<Value>& values, Error& err) const;
   std::string column(int field) const;
 
   common::KeysetShape shape_;

@@ -226,6 +226,21 @@ TEST_F(LookupFixture, SearchTextDropsMismatchesAndStartsAgainAfterAPause) {
   EXPECT_EQ(Box().KeyValue(), Id(4));
 }
 
+// Backspace ends the search text: the next letter starts a new search
+// ("t" then "k" would be one text that matches nobody).
+TEST_F(LookupFixture, BackspaceStartsTheSearchAgain) {
+  Open(ThreePresenters());
+  ShowPresentation(20);
+  FocusBox();
+  Type("t");
+  EXPECT_EQ(Box().KeyValue(), Id(4));
+  PressKey(Qt::Key_Backspace);
+  EXPECT_EQ(Box().SearchText(), "");
+  Type("k");
+  EXPECT_EQ(Box().SearchText(), "k");
+  EXPECT_EQ(Box().KeyValue(), Id(1));
+}
+
 TEST_F(LookupFixture, AThirtyThirdLetterIsDropped) {
   const std::string name = "Abcdefghijklmnopqrstuvwxyzabcdefghij";  // 36 letters
   EventData data = ThreePresenters();
