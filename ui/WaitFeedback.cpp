@@ -69,7 +69,7 @@ class ServerWaitFeedback : public QObject {
   engine::WaitAnswer Tick() {
     // Calls come about every 25 ms while one wait lasts; a longer gap means
     // the engine was not waiting meanwhile.
-    if (!inWait_ || sinceLastTick_.elapsed() > kQuietMs) Begin();
+    if (!inWait_ || givenUp_ || sinceLastTick_.elapsed() > kQuietMs) Begin();
     sinceLastTick_.start();
     quiet_.start();  // restarts: the wait ends 50 ms after the last call
     if (ended_ || inTick_ || started_.elapsed() < kRepaintDelayMs) return Answer();
@@ -119,7 +119,14 @@ class ServerWaitFeedback : public QObject {
   }
 
  private:
-  engine::WaitAnswer Answer() const { return giveUp_ ? engine::WaitAnswer::GiveUp : engine::WaitAnswer::KeepWaiting; }
+  // A wait given up is over: the request ends, and the next one is a new
+  // wait (given up too while the window is to close).
+  engine::WaitAnswer Answer() {
+    if (!giveUp_) return engine::WaitAnswer::KeepWaiting;
+    givenUp_ = true;
+    delete panel_;
+    return engine::WaitAnswer::GiveUp;
+  }
 
   void Begin() {
     if (!inWait_) {
@@ -128,6 +135,7 @@ class ServerWaitFeedback : public QObject {
       closing_ = nullptr;
     }
     inWait_ = true;
+    givenUp_ = false;
     started_.start();
     // Once the window is to close, every wait until then is given up.
     giveUp_ = closeRequested_;
@@ -186,6 +194,7 @@ class ServerWaitFeedback : public QObject {
   QPointer<QFrame> panel_;
   QPointer<QWidget> closing_;
   bool giveUp_ = false;
+  bool givenUp_ = false;
   bool closeRequested_ = false;
   bool inTick_ = false;
   bool ended_ = false;

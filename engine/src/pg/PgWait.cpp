@@ -17,7 +17,13 @@ long tcpQuietMs(int socket) {
 }
 
 void shutDownSocket(int socket) {
-  if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+  if (socket < 0) return;
+  // When libpq closes the socket, what is still queued for the server is
+  // dropped (a reset instead of a goodbye): a request given up must not
+  // reach the server later, when the link comes back.
+  const linger drop{1, 0};
+  setsockopt(socket, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
+  ::shutdown(socket, SHUT_RDWR);
 }
 
 ServerWait::ServerWait(int socket, int silenceLimitMs, const std::function<WaitAnswer()>& activity)

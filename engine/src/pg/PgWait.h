@@ -27,7 +27,8 @@ enum class Loss {
 // -1 for a socket that is not TCP: a local socket cannot go quiet that way.
 long tcpQuietMs(int socket);
 
-// Shuts a socket down in both directions without waiting for anything.
+// Shuts a socket down in both directions without waiting for anything; when
+// it is closed, data still queued for the peer is dropped.
 void shutDownSocket(int socket);
 
 // One wait for a socket: the caller polls in short ticks and asks after each.
