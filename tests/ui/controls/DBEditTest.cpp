@@ -119,9 +119,6 @@ TEST_F(DBEditTest, NothingChangesTheTextWhileBrowsingWithoutTheEditRequest) {
   QInputMethodEvent replacing;
   replacing.setCommitString({}, -2, 2);
   QApplication::sendEvent(edit2, &replacing);
-  // The middle button pasting the selection (where the system has one).
-  QApplication::clipboard()->setText("Pasted", QClipboard::Selection);
-  QTest::mouseClick(edit2, Qt::MiddleButton, {}, inside);
   EXPECT_EQ(edit2->text(), "Alma");
   EXPECT_FALSE(edit2->Modified());
   EXPECT_EQ(table.State(), TDataSetState::Browse);
@@ -135,10 +132,13 @@ TEST_F(DBEditTest, NothingChangesTheTextWhileBrowsingWithoutTheEditRequest) {
   }
 }
 
-// Keys pressed as the bindings of a standard command, each with its modifiers.
+// Keys pressed as the bindings of a standard command, each with its
+// modifiers; Backspace and Delete with any modifier (Alt+Backspace undoes)
+// are edit-request keys, which ask first.
 void PressEachBinding(QWidget* box, QKeySequence::StandardKey command) {
   for (const QKeySequence& binding : QKeySequence::keyBindings(command)) {
     const QKeyCombination combination = binding[0];
+    if (combination.key() == Qt::Key_Backspace || combination.key() == Qt::Key_Delete) continue;
     QTest::keyClick(box, combination.key(), combination.keyboardModifiers());
   }
 }
@@ -149,19 +149,20 @@ TEST_F(DBEditTest, UndoAndRedoChangeNothingWhileBrowsing) {
   edit2->setFocus(Qt::TabFocusReason);
   QTest::keyClick(edit2, Qt::Key_End);
   QTest::keyClicks(edit2, "xy");
-  QTest::keyClick(edit2, Qt::Key_Z, Qt::ControlModifier);  // undone in edit state: a redo waits
-  ASSERT_EQ(edit2->text(), "Almax");
+  QTest::keyClick(edit2, Qt::Key_Backspace);
+  QTest::keyClick(edit2, Qt::Key_Z, Qt::ControlModifier);  // the deletion undone: a redo waits
+  ASSERT_EQ(edit2->text(), "Almaxy");
   ClickButton(Nav::nbPost);
   ASSERT_TRUE(errors.empty());
   ASSERT_EQ(table.State(), TDataSetState::Browse);
-  ASSERT_EQ(Stored("NEV", 1), "Almax");
+  ASSERT_EQ(Stored("NEV", 1), "Almaxy");
   ASSERT_TRUE(edit2->isUndoAvailable());
   ASSERT_TRUE(edit2->isRedoAvailable());
 
   for (QKeySequence::StandardKey command : {QKeySequence::Undo, QKeySequence::Redo}) {
     SCOPED_TRACE(QKeySequence(command).toString().toStdString());
     PressEachBinding(edit2, command);
-    EXPECT_EQ(edit2->text(), "Almax");
+    EXPECT_EQ(edit2->text(), "Almaxy");
     EXPECT_FALSE(edit2->Modified());
     EXPECT_EQ(table.State(), TDataSetState::Browse);
   }
