@@ -91,6 +91,9 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
       {"ssl key password", "[ABI]\nDRIVER=POSTGRESQL\nsslpassword=" + secret + "\n", 3, "secret"},
       {"secret in another alias", "[OTHER]\nApi Token=" + secret + "\n[ABI]\nDRIVER=SQLITE\n", 2, "secret"},
       {"line without a key", "[ABI]\r\nDRIVER=SQLITE\r\nno entry here\r\n", 3, "does not parse"},
+      // inih keeps 49 characters of a section name: the two would be one alias.
+      {"section name cut short", "[ABI]\nDRIVER=SQLITE\n[" + std::string(49, 'A') + "1]\nHOST=a\n[" +
+           std::string(49, 'A') + "2]\nHOST=b\n", 3, "longer than 49"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +114,8 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
 TEST(Config, LinesUpToTheLimitAndIndentedCommentsAreRead) {
   TempDir dir;
   const std::string path = "/" + std::string(engine::kConfigMaxLine - 6, 'p');
-  ConfigFile config(dir, "  ; a comment\n[ABI]\n\t# another\nDRIVER=SQLITE\nPATH=" + path + "\n   \n");
+  ConfigFile config(dir, "  ; a comment\n[ABI]\n\t# another\nDRIVER=SQLITE\nPATH=" + path + "\n   \n[" +
+                             std::string(engine::kConfigMaxSectionName, 'A') + "]\nDRIVER=SQLITE\n");
   EngineHolder holder;
   engine::AliasConfig alias;
   engine::Error err;
