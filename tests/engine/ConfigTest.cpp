@@ -85,6 +85,7 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
        "[ABI]\nSSLMODE=verify-full\nDBNAME=" + std::string(192, 'd') + "SSLMODE=disable\n", 3, "longer than 198"},
       {"indented line continuing a value", "[ABI]\nHOST=db\n  PASSWORD=" + secret + "\n", 3, "white space"},
       {"indented section header", "[OTHER]\nDRIVER=SQLITE\n\t[ABI]\n", 3, "white space"},
+      {"line beginning with a carriage return", "[ABI]\nDRIVER=SQLITE\n\rPATH=x.db\n", 3, "white space"},
       {"repeated key", "[ABI]\nSSLMODE=verify-full\nHOST=db\nsslmode=disable\n", 4, "second time"},
       {"repeated key under a second header", "[ABI]\nHOST=a\n[abi]\nHost = b\n", 4, "second time"},
       {"password", "[ABI]\nDRIVER=POSTGRESQL\nPASSWORD = " + secret + "\n", 3, "secret"},

@@ -23,7 +23,8 @@ namespace {
 // break and the terminating NUL must fit.
 static_assert(kConfigMaxLine + 2 == INI_MAX_LINE);
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+// inih skips each of these before a key, a carriage return too.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r'; }
 
 struct ReadState {
   std::string_view unread;
