@@ -33,7 +33,11 @@ struct DescriptionEntry {
   std::vector<DescriptionSetting> settings;
 };
 
-// Parses the text; raises EReadError naming the line of a syntax fault.
+// Raises EReadError: "Error reading window description, line N: what".
+[[noreturn]] void FailReading(int line, const std::string& what);
+
+// Parses the text (DescriptionParser.cpp, no Qt); raises EReadError naming
+// the line of a syntax fault.
 // String values are decoded from Windows-1250 to UTF-8.
 std::vector<DescriptionEntry> ParseDescription(const std::string& text);
 

@@ -59,13 +59,13 @@ void StepBack(TTable& t) {
   else t.Prior();
 }
 
+// Next and Prior from the middle of the order, every batch from there.
 void ReportSteps(const std::string& prefix, TTable& t, std::int64_t middleKey) {
   Report(prefix + ".first", PerCall([&] { t.First(); }));
   Report(prefix + ".last", PerCall([&] { t.Last(); }));
-  t.LocateKey(engine::Value::integer(middleKey));
-  Report(prefix + ".next", PerCall([&] { StepForward(t); }));
-  t.LocateKey(engine::Value::integer(middleKey));
-  Report(prefix + ".prior", PerCall([&] { StepBack(t); }));
+  auto toMiddle = [&] { t.LocateKey(engine::Value::integer(middleKey)); };
+  Report(prefix + ".next", PerCall([&] { StepForward(t); }, toMiddle));
+  Report(prefix + ".prior", PerCall([&] { StepBack(t); }, toMiddle));
 }
 
 double Median(std::vector<double> v) {
@@ -131,7 +131,7 @@ const std::vector<std::string>& Prefixes() {
 double PrefixSearch(TTable& list) {
   const data::TField& name = list.FieldByName("NEV");
   std::size_t i = 0;
-  return PerCall([&] { list.LocatePrefix(name, Prefixes()[i++ % Prefixes().size()]); });
+  return PerCall([&] { list.LocatePrefix(name, Prefixes()[i++ % Prefixes().size()]); }, [&] { i = 0; });
 }
 
 }  // namespace
@@ -152,12 +152,13 @@ int RunOurs(const ProbeArgs& args) {
 
   const std::vector<std::int64_t> keys = PresenterKeys(table1, args.participants, rng);
   std::size_t k = 0;
-  Report("lookup.exact", PerCall([&] { table3.LocateKey(engine::Value::integer(keys[k++ % keys.size()])); }));
+  auto firstKey = [&] { k = 0; };
+  Report("lookup.exact", PerCall([&] { table3.LocateKey(engine::Value::integer(keys[k++ % keys.size()])); }, firstKey));
   int index = 0;
   Report("lookup.list", PerCall([&] {
            table3.LocateKey(engine::Value::integer(keys[k++ % keys.size()]));
            table3.Window(3, 7, index);
-         }));
+         }, firstKey));
   Report("prefix.ci", PrefixSearch(resztList));
 
   // Stepping through presentations: the presenter box looks up the name.
@@ -166,7 +167,7 @@ int RunOurs(const ProbeArgs& args) {
   Report("relation.next", PerCall([&] {
            StepForward(table2);
            if (!presenter.IsNull()) table3.LocateKey(presenter.Value());
-         }));
+         }, [&] { table2.First(); }));
 
   ReportWrites(table1, args.participants, rng);
   const double mapped = MappedKb(args.database);

@@ -103,10 +103,9 @@ void ReportSteps(const std::string& prefix, Pane& pane, std::int64_t participant
   Report(prefix + ".first", PerCall([&] { pane.mapper.toFirst(); }));
   Report(prefix + ".last", TrueLast(pane, participants));
   pane.model->select();
-  pane.mapper.toFirst();
-  Report(prefix + ".next", PerCall([&] { pane.Next(); }));
-  pane.mapper.setCurrentIndex(pane.model->rowCount() - 1);
-  Report(prefix + ".prior", PerCall([&] { pane.Prior(); }));
+  Report(prefix + ".next", PerCall([&] { pane.Next(); }, [&] { pane.mapper.toFirst(); }));
+  Report(prefix + ".prior", PerCall([&] { pane.Prior(); },
+                                    [&] { pane.mapper.setCurrentIndex(pane.model->rowCount() - 1); }));
 }
 
 }  // namespace
@@ -124,7 +123,7 @@ int RunQt(int argc, char** argv, const ProbeArgs& args) {
   ReportSteps("t1", *panes[0], args.participants);
   ReportSteps("th", *panes[2], args.participants);
   // Stepping through presentations shows the presenter's name (the relation's value).
-  Report("relation.next", PerCall([&] { panes[1]->Next(); }));
+  Report("relation.next", PerCall([&] { panes[1]->Next(); }, [&] { panes[1]->mapper.toFirst(); }));
 
   // The presenter combo box finds the stored key in its list model, which
   // must hold every participant for the search to be right.
@@ -135,7 +134,7 @@ int RunQt(int argc, char** argv, const ProbeArgs& args) {
   Report("lookup.exact", PerCall([&] {
            const auto key = 1 + static_cast<qlonglong>(rng() % args.participants);
            presenters->match(presenters->index(0, razon), Qt::EditRole, key, 1, Qt::MatchExactly);
-         }));
+         }, [&] { rng.seed(7); }));
   const double mapped = MappedKb(args.database);
   panes.clear();
   QSqlDatabase::database(kConnection).close();

@@ -118,10 +118,9 @@ template <class Cursor>
 void ReportSteps(const std::string& prefix, Cursor& cursor, std::int64_t middle) {
   Report(prefix + ".first", PerCall([&] { cursor.first.Run({}); }));
   Report(prefix + ".last", PerCall([&] { cursor.last.Run({}); }));
-  cursor.MoveTo(middle);
-  Report(prefix + ".next", PerCall([&] { cursor.Step(true); }));
-  cursor.MoveTo(middle);
-  Report(prefix + ".prior", PerCall([&] { cursor.Step(false); }));
+  auto toMiddle = [&] { cursor.MoveTo(middle); };
+  Report(prefix + ".next", PerCall([&] { cursor.Step(true); }, toMiddle));
+  Report(prefix + ".prior", PerCall([&] { cursor.Step(false); }, toMiddle));
 }
 
 }  // namespace
@@ -154,22 +153,27 @@ int RunRaw(const ProbeArgs& args) {
     Statement before(db, PEOPLE "WHERE ELOADO = 'I' AND RAZON < ? ORDER BY RAZON DESC LIMIT 3");
     Statement after(db, PEOPLE "WHERE ELOADO = 'I' AND RAZON > ? ORDER BY RAZON LIMIT 3");
     std::size_t k = 0;
-    Report("lookup.exact", PerCall([&] { exact.Run({keys[k++ % keys.size()]}); }));
+    auto firstKey = [&] { k = 0; };
+    Report("lookup.exact", PerCall([&] { exact.Run({keys[k++ % keys.size()]}); }, firstKey));
     Report("lookup.list", PerCall([&] {
              const std::int64_t key = keys[k++ % keys.size()];
              exact.Run({key});
              before.Run({key});
              after.Run({key});
-           }));
+           }, firstKey));
 
     // Stepping through presentations, looking up each presenter's name.
     KeyCursor talks{{db, TALKS "ORDER BY EAZON LIMIT 1"},
                     {db, TALKS "ORDER BY EAZON DESC LIMIT 1"},
                     {db, TALKS "WHERE EAZON > ? ORDER BY EAZON LIMIT 1"},
                     {db, TALKS "WHERE EAZON < ? ORDER BY EAZON DESC LIMIT 1"}};
+    // From the first presentation, as ours: the same rows in every batch.
     Report("relation.next", PerCall([&] {
              const Statement& row = talks.Step(true);
              if (row.Int(4) != Statement::kNull) exact.Run({row.Int(4)});
+           }, [&] {
+             talks.first.Run({});
+             talks.MoveTo(talks.first.Int(1));
            }));
   }
   const double mapped = MappedKb(args.database);

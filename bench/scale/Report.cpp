@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "Paths.h"
+#include "Timing.h"
 
 namespace scale {
 namespace {
@@ -267,7 +268,8 @@ int WriteReport(const ReportArgs& args, std::ostream& out) {
   for (std::int64_t size : args.sizes) all.push_back(Measure(args.dataDir, size, args.pgConfig));
   MeasureAgain(args.dataDir, args.sizes, args.pgConfig, all);
   out << "Times are per call in microseconds (best batch mean; writes: median of single calls, each "
-         "committed). \"1/250\" means ours takes 1/250 of the reference's time. The raw engine is the "
+         "committed). A probe that moves through rows times batches of " << kRowsPerBatch << " calls, each "
+         "batch from the same row, on every side of a comparison and at every size. \"1/250\" means ours takes 1/250 of the reference's time. The raw engine is the "
          "prepared SQLite keyset query through the C API, reading the file as our SQLite connection does "
          "(through a mapping of it); the Qt peer is QSqlRelationalTableModel with QDataWidgetMapper (its "
          "Last fetches every row first). Each column comes from its own process; ours (on both drivers) and the "

@@ -15,25 +15,40 @@
 
 namespace scale {
 
-// Mean time of one call in microseconds: the best of several batches, so
-// that other work on a shared machine disturbs the figure as little as
-// possible. A batch lasts at least about 5 ms; the whole measure about
-// `budget` seconds.
-inline double PerCall(const std::function<void()>& op, double budget = 0.2) {
+// Calls in one batch of a probe that moves through rows (steps, searches by
+// changing keys): enough rows that every batch holds the mix of the table
+// (presentations with and without a presenter, say), and the same number at
+// every size and on every side of a comparison.
+inline constexpr int kRowsPerBatch = 150;
+
+// Mean time of one call in microseconds: the best of several equal batches,
+// so that other work on a shared machine disturbs the figure as little as
+// possible, measured for about `budget` seconds.
+//
+// With `restart`, the probe moves through rows: `restart` (not timed) puts it
+// back at the same place before each batch, and a batch is kRowsPerBatch
+// calls, so every batch times the same rows; the other side of a comparison
+// restarts at the same row. Without it every call does the same work, and a
+// batch is as many calls as take about 5 ms (one call for a slower one).
+inline double PerCall(const std::function<void()>& op, const std::function<void()>& restart = {},
+                      double budget = 0.2) {
   using Clock = std::chrono::steady_clock;
   auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-  op();  // warm-up: statements prepared, pages cached
-  int batch = 1;
+  auto runBatch = [&](int calls) {
+    if (restart) restart();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < calls; ++i) op();
+    return seconds(Clock::now() - t0);
+  };
+  // Warm-up (statements prepared, pages cached), which also sizes the batch.
+  const double once = runBatch(1);
+  int batch = kRowsPerBatch;
+  if (!restart) batch = static_cast<int>(std::clamp(0.005 / std::max(once, 1e-9), 1.0, double(1 << 20)));
+  runBatch(batch);
   double best = 1e300;
   const auto start = Clock::now();
-  for (int round = 0;; ++round) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < batch; ++i) op();
-    const double took = seconds(Clock::now() - t0);
-    best = std::min(best, took / batch);
-    if (took < 0.005 && batch < (1 << 20)) batch *= 2;
-    if (seconds(Clock::now() - start) > budget && round >= 2) break;
-  }
+  for (int round = 0; round < 3 || seconds(Clock::now() - start) < budget; ++round)
+    best = std::min(best, runBatch(batch) / batch);
   return best * 1e6;
 }
 

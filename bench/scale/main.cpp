@@ -1,5 +1,5 @@
 // Scale benchmark: our cursors against the bare engine and the usual Qt
-// models, on databases of growing size. See "Benchmarks" in README.md and
+// models, on databases of growing size. See bench/README.md and
 // scripts/bench.
 //
 //   scale_bench report --data DIR --sizes 1000,100000,1000000 [--startup LABEL=MS]... [--pg-config INI]

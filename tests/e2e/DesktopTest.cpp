@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "CloseRequest.h"
+#include "MissingInCi.h"
 #include "QtWait.h"
 #include "StoredRows.h"
 #include "TestSupport.h"
@@ -41,8 +42,12 @@ void ClickAt(const QString& window, int x, int y) {
 bool WaitFor(const std::function<bool()>& condition) { return testsupport::WaitUntil(condition, kWaitMs, 50); }
 
 TEST(Desktop, TypedNameIsStoredOnNextAndAnEditOpenAtCloseIsDropped) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
-  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  if (!std::getenv("DISPLAY")) {
+    SKIP_OR_FAIL_IN_CI("no X display (run under xvfb-run)");
+  }
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) {
+    SKIP_OR_FAIL_IN_CI("xdotool is not installed");
+  }
 
   uitest::EnsureApplication();
   uitest::DemoDatabase database;

@@ -89,6 +89,7 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
        "[ABI]\nSSLMODE=verify-full\nDBNAME=" + std::string(192, 'd') + "SSLMODE=disable\n", 3, "longer than 198"},
       {"indented line continuing a value", "[ABI]\nHOST=db\n  PASSWORD=" + secret + "\n", 3, "white space"},
       {"indented section header", "[OTHER]\nDRIVER=SQLITE\n\t[ABI]\n", 3, "white space"},
+      {"line beginning with a carriage return", "[ABI]\nDRIVER=SQLITE\n\rPATH=x.db\n", 3, "white space"},
       {"repeated key", "[ABI]\nSSLMODE=verify-full\nHOST=db\nsslmode=disable\n", 4, "second time"},
       {"repeated key under a second header", "[ABI]\nHOST=a\n[abi]\nHost = b\n", 4, "second time"},
       {"password", "[ABI]\nDRIVER=POSTGRESQL\nPASSWORD = " + secret + "\n", 3, "secret"},
@@ -96,6 +97,9 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
       {"secret in another alias", "[OTHER]\nApi Token=" + secret + "\n[ABI]\nDRIVER=SQLITE\n", 2, "secret"},
       {"line without a key", "[ABI]\r\nDRIVER=SQLITE\r\nno entry here\r\n", 3, "does not parse"},
       {"NUL inside a value", std::string("[ABI]\nDRIVER=SQLITE\nPATH=a.db") + '\0' + ".bak\n", 3, "NUL"},
+      // inih keeps 49 characters of a section name: the two would be one alias.
+      {"section name cut short", "[ABI]\nDRIVER=SQLITE\n[" + std::string(49, 'A') + "1]\nHOST=a\n[" +
+           std::string(49, 'A') + "2]\nHOST=b\n", 3, "longer than 49"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,7 +148,8 @@ TEST(Config, AFileReadOnlyInPartOrAFolderIsRefused) {
 TEST(Config, LinesUpToTheLimitAndIndentedCommentsAreRead) {
   TempDir dir;
   const std::string path = "/" + std::string(engine::kConfigMaxLine - 6, 'p');
-  ConfigFile config(dir, "  ; a comment\n[ABI]\n\t# another\nDRIVER=SQLITE\nPATH=" + path + "\n   \n");
+  ConfigFile config(dir, "  ; a comment\n[ABI]\n\t# another\nDRIVER=SQLITE\nPATH=" + path + "\n   \n[" +
+                             std::string(engine::kConfigMaxSectionName, 'A') + "]\nDRIVER=SQLITE\n");
   EngineHolder holder;
   engine::AliasConfig alias;
   engine::Error err;

@@ -65,6 +65,52 @@ INSTANTIATE_TEST_SUITE_P(
         BadFilter{"= 'a'", kFilterSyntax, kSyntax},
         BadFilter{"NEV = 'a'; DROP TABLE T", kFilterSyntax, kSyntax}));
 
+// A filter nested or chained without end is refused before the parser's
+// recursion (or the tree's) can overflow the stack; the bounds themselves
+// still parse.
+TEST(FilterBounds, DeepNestingAndLongChainsAreRefusedAtTheirBound) {
+  auto nested = [](int levels, const std::string& open, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += "RAZON = 1";
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+  };
+  auto chain = [](int comparisons) {
+    std::string text = "RAZON = 0";
+    for (int i = 1; i < comparisons; ++i) text += i % 2 ? " OR RAZON = 1" : " AND RAZON = 2";
+    return text;
+  };
+  using engine::filter::kMaxFilterComparisons;
+  using engine::filter::kMaxFilterDepth;
+  const struct {
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {nested(kMaxFilterDepth, "(", ")"), true},
+      {nested(kMaxFilterDepth + 1, "(", ")"), false},
+      {nested(kMaxFilterDepth, "NOT ", ""), true},
+      {nested(kMaxFilterDepth / 2, "NOT (", ")"), true},
+      {nested(kMaxFilterDepth + 1, "NOT ", ""), false},
+      {nested(1'000'000, "(", ")"), false},
+      {chain(kMaxFilterComparisons), true},
+      {chain(kMaxFilterComparisons + 1), false},
+      {chain(200'000), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40) + "... (" + std::to_string(c.text.size()) + " characters)");
+    std::unique_ptr<engine::filter::FilterNode> tree;
+    engine::Error err;
+    const engine::Status status = engine::filter::parseFilter(c.text, sampleFields(), false, tree, err);
+    EXPECT_EQ(status == engine::Status::Ok, c.accepted) << describe(err);
+    if (!c.accepted) {
+      EXPECT_EQ(err.code, kFilterSyntax);
+      ASSERT_FALSE(err.texts.empty());
+      EXPECT_TRUE(err.texts[0].starts_with(kSyntax)) << err.texts[0];
+    }
+  }
+}
+
 struct GoodFilter {
   const char* text;
   bool caseInsensitive;

@@ -160,8 +160,6 @@ bool OwnServer::script(const std::string& command, const std::string& settings, 
   return status == 0;
 }
 
-bool serverRequired() { return env("CI") == "true"; }
-
 PGconn* pgConnect(const std::vector<std::pair<std::string, std::string>>& params) {
   std::vector<const char*> keys, values;
   for (const auto& [k, v] : params) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "MissingInCi.h"
+
 namespace pgtest {
 
 // The test server's settings; empty host when none is set up.
@@ -74,14 +76,8 @@ class OwnServer {
 
 // In CI (CI=true) a missing server fails the PostgreSQL cases; elsewhere
 // they skip. Use as: if (!server.available()) { PG_TEST_SERVER_MISSING(); }
-bool serverRequired();
-#define PG_TEST_SERVER_MISSING()                                                                \
-  do {                                                                                          \
-    if (::pgtest::serverRequired())                                                             \
-      GTEST_FAIL() << "no PostgreSQL test server (EVENTS_TEST_PG_* not set), required in CI";   \
-    else                                                                                        \
-      GTEST_SKIP() << "no PostgreSQL test server (EVENTS_TEST_PG_* not set; scripts/test starts one)"; \
-  } while (false)
+#define PG_TEST_SERVER_MISSING() \
+  SKIP_OR_FAIL_IN_CI("no PostgreSQL test server (EVENTS_TEST_PG_* not set; scripts/test starts one)")
 
 // A libpq connection from keyword/value pairs.
 PGconn* pgConnect(const std::vector<std::pair<std::string, std::string>>& params);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "TempAlias.h"
+#include "engine/admin.h"
 #include "admin/Admin.h"
 
 namespace fs = std::filesystem;
@@ -84,6 +85,8 @@ TEST_F(Config, RefusesWhatTheParserWouldReadDifferently) {
     EXPECT_THROW(admin::writeAlias(path_, "ABI", params), std::runtime_error);
   }
   EXPECT_THROW(admin::writeAlias(path_, "A]B", {{"DRIVER", "SQLITE"}}), std::runtime_error);
+  EXPECT_THROW(admin::writeAlias(path_, std::string(engine::kConfigMaxSectionName + 1, 'A'), {{"DRIVER", "SQLITE"}}),
+               std::runtime_error);
   EXPECT_EQ(fileText(), before);
 }
 

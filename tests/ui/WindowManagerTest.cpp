@@ -12,6 +12,7 @@
 #include <QTest>
 #include <functional>
 
+#include "MissingInCi.h"
 #include "QtWait.h"
 #include "TestSupport.h"
 #include "data/Table.h"
@@ -78,10 +79,13 @@ QString Id(WId window) { return QString::number(window); }
 class WindowManagerTest : public uitest::FormTest {
  protected:
   void SetUp() override {
-    if (qEnvironmentVariable("EVENTS_TEST_WINDOW_MANAGER").isEmpty())
-      GTEST_SKIP() << "no window manager (run through with-window-manager.sh under xvfb-run)";
+    if (qEnvironmentVariable("EVENTS_TEST_WINDOW_MANAGER").isEmpty()) {
+      SKIP_OR_FAIL_IN_CI("no window manager (run through with-window-manager.sh under xvfb-run)");
+    }
     for (const char* tool : {"xprop", "xwininfo", "xdotool"}) {
-      if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+      if (QStandardPaths::findExecutable(tool).isEmpty()) {
+        SKIP_OR_FAIL_IN_CI(tool << " is not installed");
+      }
     }
   }
 

@@ -2,7 +2,7 @@
 # Runs a command on the current X display with the openbox window manager
 # managing it, then stops the manager:  with-window-manager.sh COMMAND [ARGS...]
 # Meant to run under xvfb-run. Without openbox the command runs alone, and
-# its window manager tests skip themselves.
+# its window manager tests skip themselves (under CI=true they fail).
 set -uo pipefail
 if ! command -v openbox >/dev/null 2>&1 || [ -z "${DISPLAY:-}" ]; then
   exec "$@"

@@ -67,6 +67,9 @@ void checkAliasName(const std::string& alias) {
   if (hasLineBreak(alias) || hasOuterSpace(alias) || alias.find(']') != std::string::npos ||
       hasInlineComment(alias))
     throw std::runtime_error("Cannot use '" + alias + "' as an alias name");
+  if (alias.size() > engine::kConfigMaxSectionName)
+    throw std::runtime_error("The alias name is longer than " + std::to_string(engine::kConfigMaxSectionName) +
+                             " characters");
 }
 
 std::string render(const ParsedIni& ini) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -54,21 +55,15 @@ bool IsCharacterWithCommandModifier(const QKeyEvent& event) {
   return true;
 }
 
-// Events through which Qt's line edit would change its text by itself.
-bool MayChangeText(const QEvent& event) {
-  switch (event.type()) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-      return true;
-    case QEvent::MouseButtonRelease:  // the middle button pastes the selection
-      return static_cast<const QMouseEvent&>(event).button() == Qt::MiddleButton;
-    default:
-      return false;
+// Commands through which Qt's line edit changes its text without a typed
+// character, Backspace or Delete: while browsing they are refused outright.
+bool IsChangingCommand(const QKeyEvent& event) {
+  for (QKeySequence::StandardKey command :
+       {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine,
+        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord}) {
+    if (event.matches(command)) return true;
   }
+  return false;
 }
 
 // Qt draws no caret while a line edit holds a selection unless its style
@@ -155,8 +150,6 @@ void TDBEdit::WriteToField() {
 
 void TDBEdit::UpdateWritable() {
   writable_ = link_.Field() && link_.Editing() && link_.CanModify();
-  // An edit request granted while an event runs read-only lets it go on.
-  if (writable_ && isReadOnly()) setReadOnly(false);
 }
 
 bool TDBEdit::RequestEdit() {
@@ -166,18 +159,10 @@ bool TDBEdit::RequestEdit() {
   return writable_;
 }
 
-// The box is never read-only for Qt between events, so it draws its caret in
-// every state (a read-only line edit draws none). While the text may not
-// change, each event through which Qt would change it runs in Qt's read-only
-// mode: moving the caret, selecting and copying work, nothing else does.
-bool TDBEdit::event(QEvent* event) {
-  if (writable_ || !MayChangeText(*event)) return QLineEdit::event(event);
-  const QPointer<TDBEdit> alive(this);
-  setReadOnly(true);
-  const bool handled = QLineEdit::event(event);
-  if (alive) setReadOnly(false);
-  return handled;
-}
+// The box is never read-only for Qt, so it draws its caret in every state (a
+// read-only line edit draws none). While the text may not change, each
+// handler below refuses the events through which Qt would change it: moving
+// the caret, selecting and copying work, nothing else does.
 
 bool TDBEdit::RefuseCharacters(const QString& text) {
   data::TField* field = link_.Field();
@@ -215,18 +200,54 @@ void TDBEdit::HandleKey(QKeyEvent* event) {
   } else if (IsCharacterWithCommandModifier(*event)) {
     event->ignore();
     return;
+  } else if (!writable_ && IsChangingCommand(*event)) {
+    event->accept();
+    return;
   }
   QLineEdit::keyPressEvent(event);
 }
 
 void TDBEdit::inputMethodEvent(QInputMethodEvent* event) {
-  bool pass = true;
+  bool pass = writable_;
   if (!event->commitString().isEmpty())
     Guarded([&] {
       pass = false;
       pass = !RefuseCharacters(event->commitString()) && RequestEdit();
     });
-  if (pass) QLineEdit::inputMethodEvent(event);
+  // Composing text or replacing some while browsing shows and changes nothing.
+  if (pass)
+    QLineEdit::inputMethodEvent(event);
+  else
+    event->ignore();
+}
+
+void TDBEdit::dragEnterEvent(QDragEnterEvent* event) {
+  if (writable_)
+    QLineEdit::dragEnterEvent(event);
+  else
+    event->ignore();
+}
+
+void TDBEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (writable_)
+    QLineEdit::dragMoveEvent(event);
+  else
+    event->ignore();
+}
+
+void TDBEdit::dropEvent(QDropEvent* event) {
+  if (writable_)
+    QLineEdit::dropEvent(event);
+  else
+    event->ignore();
+}
+
+void TDBEdit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the selection: not while browsing.
+  if (event->button() == Qt::MiddleButton && !writable_)
+    event->accept();
+  else
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void TDBEdit::focusInEvent(QFocusEvent* event) {

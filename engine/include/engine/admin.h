@@ -74,6 +74,8 @@ struct ConfigSection {
 
 // The longest line the configuration may hold, its line break not counted.
 inline constexpr std::size_t kConfigMaxLine = 198;
+// The longest section (alias) name: the INI parser keeps no more of it.
+inline constexpr std::size_t kConfigMaxSectionName = 49;
 
 // Reads the configuration file the way the engine reads it, strictly:
 // kConfigMissing when it does not exist or cannot be read (also part-way),

@@ -2,11 +2,12 @@
 // admin command. inih parses each line; the lines reach it through our own
 // reader, which refuses what inih would otherwise take silently in another
 // sense: a line longer than its buffer (it would be split in two, the tail
-// becoming an entry of its own) and an indented line (it would continue the
-// previous value). The entry handler refuses a repeated key, which would
-// quietly override the first, any secret, and a NUL inside a line (inih
-// would end the value there). The file is read whole first: a read that
-// fails part-way, or a folder, is refused rather than parsed as far as it got.
+// becoming an entry of its own), an indented line (it would continue the
+// previous value) and a section name longer than inih keeps (it would be cut
+// short). The entry handler refuses a repeated key, which would quietly
+// override the first, any secret, and a NUL inside a line (inih would end the
+// value there). The file is read whole first: a read that fails part-way, or
+// a folder, is refused rather than parsed as far as it got.
 #include <ini.h>
 
 #include <cstring>
@@ -23,7 +24,8 @@ namespace {
 // break and the terminating NUL must fit.
 static_assert(kConfigMaxLine + 2 == INI_MAX_LINE);
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+// inih skips each of these before a key, a carriage return too.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r'; }
 
 struct ReadState {
   std::string_view unread;
@@ -47,6 +49,13 @@ bool indentedEntry(std::string_view line) {
   return first < line.size() && line[first] != ';' && line[first] != '#';
 }
 
+// A "[name]" header whose name inih would cut short to another alias's.
+bool sectionNameTooLong(std::string_view line) {
+  if (line.empty() || line.front() != '[') return false;
+  const std::size_t close = line.find(']');
+  return (close == std::string_view::npos ? line.size() : close) - 1 > kConfigMaxSectionName;
+}
+
 // inih's line source: one physical line per call; null at the end of the
 // text or once a fault is found, which ends the parse there.
 char* nextLine(char* buffer, int size, void* stream) {
@@ -67,6 +76,10 @@ char* nextLine(char* buffer, int size, void* stream) {
   }
   if (indentedEntry(line)) {
     state->refuse("the line begins with white space; every key starts at the beginning of its line");
+    return nullptr;
+  }
+  if (sectionNameTooLong(line)) {
+    state->refuse("the section name is longer than " + std::to_string(kConfigMaxSectionName) + " characters");
     return nullptr;
   }
   std::memcpy(buffer, line.data(), line.size());

@@ -134,7 +134,17 @@ class Parser {
     return left;
   }
 
+  // NOT and parentheses recurse, and so do the tree's later walks: a filter
+  // nested without end must be refused, not overflow the stack.
   std::unique_ptr<FilterNode> parseUnary() {
+    const bool nests = isKeyword("NOT") || tok_.kind == Token::Kind::Open;
+    if (nests && ++depth_ > kMaxFilterDepth)
+      return syntax("the expression nests more than " + std::to_string(kMaxFilterDepth) + " levels deep");
+    struct Leave {
+      int& depth;
+      bool nests;
+      ~Leave() { depth -= nests ? 1 : 0; }
+    } leave{depth_, nests};
     if (isKeyword("NOT")) {
       if (!advance()) return nullptr;
       auto inner = parseUnary();
@@ -152,6 +162,9 @@ class Parser {
 
   std::unique_ptr<FilterNode> parseComparison() {
     if (tok_.kind != Token::Kind::Name) return syntax("field name expected");
+    // Each AND or OR deepens the tree by one comparison.
+    if (++comparisons_ > kMaxFilterComparisons)
+      return syntax("more than " + std::to_string(kMaxFilterComparisons) + " comparisons");
     const std::string fieldName = tok_.text;
     if (!advance()) return nullptr;
     if (tok_.kind != Token::Kind::Op) return syntax("comparison operator expected");
@@ -198,6 +211,8 @@ class Parser {
   Error& err_;
   std::size_t pos_ = 0;
   Token tok_;
+  int depth_ = 0;
+  int comparisons_ = 0;
 };
 
 }  // namespace

@@ -18,6 +18,10 @@
 
 namespace engine::filter {
 
+// Bounds that keep the tree's depth, and so the recursion of its walks, small.
+inline constexpr int kMaxFilterDepth = 100;         // NOT and parentheses nested
+inline constexpr int kMaxFilterComparisons = 1000;  // comparisons in one filter
+
 // Empty text gives a null tree. Errors: kFilterSyntax, kFilterField
 // ("Field 'X' not found"), kFilterType.
 Status parseFilter(const std::string& text, const std::vector<FieldDef>& fields,

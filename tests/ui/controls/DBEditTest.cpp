@@ -3,6 +3,7 @@
 // navigator while an edit still holds a changed text.
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QStyleHints>
 #include <QTest>
@@ -84,10 +85,8 @@ TEST_F(DBEditTest, NothingChangesTheTextWhileBrowsingWithoutTheEditRequest) {
       {Qt::Key_X, "x", Qt::AltModifier},
       {Qt::Key_X, "x", Qt::ControlModifier | Qt::AltModifier},
       {Qt::Key_X, "x", Qt::MetaModifier},
-      {Qt::Key_Z, "z", Qt::ControlModifier},  // undo
   };
-  for (QKeySequence::StandardKey command :
-       {QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine, QKeySequence::Redo}) {
+  for (QKeySequence::StandardKey command : {QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine}) {
     for (const QKeySequence& binding : QKeySequence::keyBindings(command)) {
       const QKeyCombination combination = binding[0];
       // Backspace and Delete with any modifier are edit-request keys: they ask.
@@ -116,12 +115,56 @@ TEST_F(DBEditTest, NothingChangesTheTextWhileBrowsingWithoutTheEditRequest) {
   EXPECT_FALSE(edit2->Modified());
   EXPECT_EQ(table.State(), TDataSetState::Browse);
 
+  // An input method replacing text before the caret without committing any.
+  QInputMethodEvent replacing;
+  replacing.setCommitString({}, -2, 2);
+  QApplication::sendEvent(edit2, &replacing);
+  EXPECT_EQ(edit2->text(), "Alma");
+  EXPECT_FALSE(edit2->Modified());
+  EXPECT_EQ(table.State(), TDataSetState::Browse);
+
   // In edit state a letter with Alt or Ctrl is still no typed character.
   QTest::keyClick(edit2, Qt::Key_Y);
   ASSERT_EQ(edit2->text(), "Almya");
   for (const Press& press : {presses[0], presses[1]}) {
     QTest::sendKeyEvent(QTest::Click, edit2, press.key, press.text, press.modifiers);
     EXPECT_EQ(edit2->text(), "Almya");
+  }
+}
+
+// Keys pressed as the bindings of a standard command, each with its
+// modifiers; Backspace and Delete with any modifier (Alt+Backspace undoes)
+// are edit-request keys, which ask first.
+void PressEachBinding(QWidget* box, QKeySequence::StandardKey command) {
+  for (const QKeySequence& binding : QKeySequence::keyBindings(command)) {
+    const QKeyCombination combination = binding[0];
+    if (combination.key() == Qt::Key_Backspace || combination.key() == Qt::Key_Delete) continue;
+    QTest::keyClick(box, combination.key(), combination.keyboardModifiers());
+  }
+}
+
+// A posted edit leaves the box's undo history behind; in browse state
+// neither undo nor redo may take the text back or forward.
+TEST_F(DBEditTest, UndoAndRedoChangeNothingWhileBrowsing) {
+  edit2->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(edit2, Qt::Key_End);
+  QTest::keyClicks(edit2, "xy");
+  QTest::keyClick(edit2, Qt::Key_Backspace);
+  QTest::keyClick(edit2, Qt::Key_Z, Qt::ControlModifier);  // the deletion undone: a redo waits
+  ASSERT_EQ(edit2->text(), "Almaxy");
+  ClickButton(Nav::nbPost);
+  ASSERT_TRUE(errors.empty());
+  ASSERT_EQ(table.State(), TDataSetState::Browse);
+  ASSERT_EQ(Stored("NEV", 1), "Almaxy");
+  ASSERT_TRUE(edit2->isUndoAvailable());
+  ASSERT_TRUE(edit2->isRedoAvailable());
+
+  for (QKeySequence::StandardKey command : {QKeySequence::Undo, QKeySequence::Redo}) {
+    SCOPED_TRACE(QKeySequence(command).toString().toStdString());
+    PressEachBinding(edit2, command);
+    EXPECT_EQ(edit2->text(), "Almaxy");
+    EXPECT_FALSE(edit2->Modified());
+    EXPECT_EQ(table.State(), TDataSetState::Browse);
   }
 }
 
