@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "MissingInCi.h"
 #include "PgTestServer.h"
 
 namespace pgtest {
@@ -38,13 +39,10 @@ class SilentCut {
 
 // Where a cut cannot be made, the test fails in CI (CI=true) and skips
 // elsewhere, saying what is missing.
-#define SILENT_CUT_REQUIRED()                                                                  \
-  do {                                                                                         \
-    std::string missing_;                                                                      \
-    if (!::pgtest::SilentCut::available(missing_)) {                                           \
-      if (::pgtest::serverRequired())                                                          \
-        GTEST_FAIL() << "cannot cut the network here (nft as root, required in CI): " << missing_; \
-      else                                                                                     \
-        GTEST_SKIP() << "cannot cut the network here (nft as root): " << missing_;             \
-    }                                                                                          \
+#define SILENT_CUT_REQUIRED()                                                           \
+  do {                                                                                  \
+    std::string missing_;                                                               \
+    if (!::pgtest::SilentCut::available(missing_)) {                                    \
+      SKIP_OR_FAIL_IN_CI("cannot cut the network here (nft as root): " << missing_);    \
+    }                                                                                   \
   } while (false)
