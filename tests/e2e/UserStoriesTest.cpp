@@ -243,10 +243,7 @@ TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
 // whose patterns were once misread (cs_CZ "%-d.%-m.%Y", nb_NO "%d. %b %Y",
 // ja_JP "%Y年%m月%d日"). Participants 1 and 2 were born in 1975 and 1982.
 TEST_P(UserStory, ABirthDateTypedOverAndPostedKeepsItsCenturyInEveryLocale) {
-  struct RestoreSettings {
-    data::FormatSettings saved = data::FormatSettings::Current();
-    ~RestoreSettings() { data::FormatSettings::Current() = saved; }
-  } restore;
+  const FormatSettingsRestored restore;
   const struct {
     const char* locale;
     QString shown1, shown2;
@@ -292,10 +289,7 @@ TEST_P(UserStory, ABirthDateTypedOverAndPostedKeepsItsCenturyInEveryLocale) {
 // A date pasted as the locale's other programs write it (glibc's %x, what
 // `date +%x` prints) is stored, and then shown in the locale's own form.
 TEST_P(UserStory, ADatePastedInTheLocalesSystemFormIsStored) {
-  struct RestoreSettings {
-    data::FormatSettings saved = data::FormatSettings::Current();
-    ~RestoreSettings() { data::FormatSettings::Current() = saved; }
-  } restore;
+  const FormatSettingsRestored restore;
   const struct {
     const char* locale;
     QString pasted, shown;  // 1980-02-29

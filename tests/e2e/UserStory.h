@@ -35,6 +35,12 @@ using Pair = std::pair<long long, long long>;
 inline const QString kFirstName = QString::fromUtf8("Őry Gábor");
 inline const QString kFirstRowTitle = QString::fromUtf8("Kerékpárral a Balaton körül");
 
+// The program's date and number settings as they were, back when it ends.
+struct FormatSettingsRestored {
+  data::FormatSettings saved = data::FormatSettings::Current();
+  ~FormatSettingsRestored() { data::FormatSettings::Current() = saved; }
+};
+
 class UserStory : public uitest::FormTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
