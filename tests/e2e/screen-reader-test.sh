@@ -28,6 +28,9 @@ export EVENTS_ENGINE_CONFIG="$WORK/engine.ini"
 # the reader; everything started here is stopped here.
 cat > "$WORK/session.sh" <<'INNER'
 set -uo pipefail
+# The display must answer before anything uses it.
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "FAIL the virtual display $DISPLAY does not answer"; exit 1; }
 eval "$(dbus-launch --sh-syntax)"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 bus=$!
@@ -41,4 +44,4 @@ kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
 exit $status
 INNER
 export PROGRAM HERE
-timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$WORK/session.sh"
+timeout 150 xvfb-run -n 130 -a -s "-screen 0 1024x768x24" bash "$WORK/session.sh"
