@@ -38,7 +38,7 @@ std::string PrintG(double v) {
 std::string IntegerField::TextOf(const engine::Value& v, bool /*display*/) const {
   // Integers show as their decimal digits, never grouped: shown text and
   // edit text are the same, and both read back as the value.
-  if (v.isInteger()) return FormatInteger(FormatSettings::Current(), v.asInteger(), false);
+  if (v.isInteger()) return FormatInteger(FormatSettings::Current(), v.asInteger());
   return PlainText(v);
 }
 

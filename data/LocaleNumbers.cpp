@@ -43,9 +43,9 @@ LocaleNumbers::LocaleNumbers(const icu::Locale& locale)
   }
 }
 
-std::string LocaleNumbers::FormatInteger(std::int64_t value, bool grouped) const {
+std::string LocaleNumbers::FormatInteger(std::int64_t value) const {
   UErrorCode status = U_ZERO_ERROR;
-  const auto formatted = (grouped ? grouped_ : plain_).formatInt(value, status);
+  const auto formatted = plain_.formatInt(value, status);
   return U_SUCCESS(status) ? Utf8(formatted.toString(status)) : std::to_string(value);
 }
 

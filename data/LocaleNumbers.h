@@ -17,9 +17,9 @@ class LocaleNumbers {
  public:
   explicit LocaleNumbers(const icu::Locale& locale);
 
-  // `grouped` for the text shown, ungrouped for the text edited. Real
-  // numbers take the fewest digits that read back as the same double.
-  std::string FormatInteger(std::int64_t value, bool grouped) const;
+  // Integers never grouped. Reals `grouped` for the text shown, ungrouped for
+  // the text edited, in the fewest digits that read back as the same double.
+  std::string FormatInteger(std::int64_t value) const;
   std::string FormatReal(double value, bool grouped) const;
   // The number in the "C" form ("-1234.5", "1e+20"): digits of any script,
   // the locale's signs, decimal separator and exponent symbol, and its

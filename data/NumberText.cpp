@@ -7,8 +7,8 @@
 
 namespace data {
 
-std::string FormatInteger(const FormatSettings& fs, std::int64_t value, bool display) {
-  return fs.Text().numbers.FormatInteger(value, display);
+std::string FormatInteger(const FormatSettings& fs, std::int64_t value) {
+  return fs.Text().numbers.FormatInteger(value);
 }
 
 std::string FormatReal(const FormatSettings& fs, double value, bool display) {

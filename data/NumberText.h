@@ -12,8 +12,8 @@
 
 namespace data {
 
-// `display`: grouped, as a field shows it; otherwise ungrouped, for editing.
-std::string FormatInteger(const FormatSettings& fs, std::int64_t value, bool display);
+// The locale's digits, never grouped: an integer reads the same shown and edited.
+std::string FormatInteger(const FormatSettings& fs, std::int64_t value);
 // The fewest digits that read back as the same double.
 std::string FormatReal(const FormatSettings& fs, double value, bool display);
 

@@ -73,10 +73,10 @@ TEST(EveryLocale, DatesTimesAndNumbersReadBackAsShown) {
         const std::string shown = data::FormatReal(*fs, r, display);
         EXPECT_EQ(data::ParseReal(*fs, shown), r) << "shown as '" << shown << "'";
       }
-      for (const std::int64_t i : integers) {
-        const std::string shown = data::FormatInteger(*fs, i, display);
-        EXPECT_EQ(data::ReadInteger(*fs, shown), std::to_string(i)) << "shown as '" << shown << "'";
-      }
+    }
+    for (const std::int64_t i : integers) {
+      const std::string shown = data::FormatInteger(*fs, i);
+      EXPECT_EQ(data::ReadInteger(*fs, shown), std::to_string(i)) << "shown as '" << shown << "'";
     }
   }
 }
