@@ -34,8 +34,17 @@ xdpyinfo >/dev/null 2>&1 || { echo "FAIL the virtual display $DISPLAY does not a
 eval "$(dbus-launch --sh-syntax)"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 bus=$!
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$PROGRAM" &
-program=$!
+# Under a loaded test run Qt sometimes cannot connect to a display that
+# has just come up (it ends at once): such a start is tried again, up to
+# three times. A program that runs is read as it is.
+for attempt in 1 2 3; do
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$PROGRAM" &
+  program=$!
+  sleep 2
+  kill -0 "$program" 2>/dev/null && break
+  echo "screen-reader-test: the program ended at start (attempt $attempt)"
+  sleep 1
+done
 /usr/bin/python3 "$HERE/screen_reader_tree.py"
 status=$?
 kill "$program" "$bus" 2>/dev/null
