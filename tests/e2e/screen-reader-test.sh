@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The built program on the demo database in a virtual X display with the
 # accessibility bus on, read as a screen reader reads it (AT-SPI through
-# pyatspi): screen-reader-test.sh PROGRAM ADMIN
+# pyatspi): screen-reader-test.sh PROGRAM ADMIN [reader-first]
+# With reader-first the reader runs before the program starts, as one that
+# runs from the login on: the desktop's accessibility flags are on, and the
+# program finds them (Qt's bridge is not forced on).
 # Without its tools the test is skipped (exit 77), and fails under CI=true.
 set -uo pipefail
 PROGRAM="$1"
 ADMIN="$2"
+ORDER="${3:-program-first}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 
 missing=()
@@ -34,23 +38,43 @@ xdpyinfo >/dev/null 2>&1 || { echo "FAIL the virtual display $DISPLAY does not a
 eval "$(dbus-launch --sh-syntax)"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 bus=$!
+reader=""
+if [ "$ORDER" = reader-first ]; then
+  # What a screen reader sets on the accessibility bus when it starts.
+  for flag in IsEnabled ScreenReaderEnabled; do
+    for _ in $(seq 100); do
+      dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:$flag variant:boolean:true >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+  done
+  /usr/bin/python3 "$HERE/screen_reader_tree.py" &
+  reader=$!
+  always_on=()
+else
+  always_on=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+fi
 # Under a loaded test run Qt sometimes cannot connect to a display that
 # has just come up (it ends at once): such a start is tried again, up to
 # three times. A program that runs is read as it is.
 for attempt in 1 2 3; do
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$PROGRAM" &
+  env "${always_on[@]}" QT_QPA_PLATFORM=xcb "$PROGRAM" &
   program=$!
   sleep 2
   kill -0 "$program" 2>/dev/null && break
   echo "screen-reader-test: the program ended at start (attempt $attempt)"
   sleep 1
 done
-/usr/bin/python3 "$HERE/screen_reader_tree.py"
+if [ -n "$reader" ]; then
+  wait "$reader"
+else
+  /usr/bin/python3 "$HERE/screen_reader_tree.py"
+fi
 status=$?
 kill "$program" "$bus" 2>/dev/null
 wait "$program" "$bus" 2>/dev/null
 kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
 exit $status
 INNER
-export PROGRAM HERE
+export PROGRAM HERE ORDER
 timeout 150 xvfb-run -n 130 -a -s "-screen 0 1024x768x24" bash "$WORK/session.sh"
