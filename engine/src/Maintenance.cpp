@@ -11,41 +11,36 @@
 
 namespace engine {
 
+Status readAliasConfig(const std::string& configFile, const std::string& alias, AliasConfig& out, Error& err) {
+  return config::readAliasConfig(configFile, alias, out, err);
+}
+
 namespace {
-Status readAlias(const std::string& alias, config::IniFile& ini, std::map<std::string, std::string>& params,
-                 Error& err) {
-  if (config::readIniFile(config::configFilePath(), ini, err) != Status::Ok ||
-      config::aliasSection(ini, alias, params, err) != Status::Ok)
-    return Status::Failed;
-  return Status::Ok;
+std::string param(const AliasConfig& alias, const char* key) {
+  auto it = alias.params.find(key);
+  return it == alias.params.end() ? std::string() : it->second;
 }
 }  // namespace
 
-Status aliasDatabaseFile(const std::string& alias, std::string& path, Error& err) {
+Status aliasDatabaseFile(const AliasConfig& alias, std::string& path, Error& err) {
   path.clear();
-  config::IniFile ini;
-  std::map<std::string, std::string> params;
-  if (readAlias(alias, ini, params, err) != Status::Ok) return Status::Failed;
-  if (text::upperAscii(params["DRIVER"]) != "SQLITE") return Status::Ok;
-  if (params["PATH"].empty()) {
-    err.set(code::kConfigInvalid, "Alias '" + alias + "' gives no PATH of a database file.");
+  if (text::upperAscii(param(alias, "DRIVER")) != "SQLITE") return Status::Ok;
+  if (param(alias, "PATH").empty()) {
+    err.set(code::kConfigInvalid, "Alias '" + alias.name + "' gives no PATH of a database file.");
     return Status::Failed;
   }
-  path = sqlite::databasePath(params["PATH"], ini.folder);
+  path = sqlite::databasePath(param(alias, "PATH"), alias.configFolder);
   return Status::Ok;
 }
 
-Status serverConnectionKeywords(const std::string& alias,
-                                std::vector<std::pair<std::string, std::string>>& out, Error& err) {
+Status serverConnectionKeywords(const AliasConfig& alias, std::vector<std::pair<std::string, std::string>>& out,
+                                Error& err) {
   out.clear();
-  config::IniFile ini;
-  std::map<std::string, std::string> params;
-  if (readAlias(alias, ini, params, err) != Status::Ok) return Status::Failed;
-  if (text::upperAscii(params["DRIVER"]) != "POSTGRESQL") {
-    err.set(code::kBadArgument, "Alias '" + alias + "' does not name a PostgreSQL database.");
+  if (text::upperAscii(param(alias, "DRIVER")) != "POSTGRESQL") {
+    err.set(code::kBadArgument, "Alias '" + alias.name + "' does not name a PostgreSQL database.");
     return Status::Failed;
   }
-  out = pg::connectionKeywords(params, "");
+  out = pg::connectionKeywords(alias.params, "");
   return Status::Ok;
 }
 

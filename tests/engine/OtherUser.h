@@ -16,14 +16,16 @@ namespace enginetest {
 
 class OtherUser {
  public:
-  explicit OtherUser(const engine::Credentials* credentials);
+  // Another process with an engine started with `options`, connected to
+  // alias TEST with `credentials`.
+  OtherUser(const engine::EngineOptions& options, const engine::Credentials* credentials);
   ~OtherUser();
   OtherUser(const OtherUser&) = delete;
   OtherUser& operator=(const OtherUser&) = delete;
   char ask(char command);
 
  private:
-  static void serve(const engine::Credentials* credentials, int in, int out);
+  static void serve(const engine::EngineOptions& options, const engine::Credentials* credentials, int in, int out);
 
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1;

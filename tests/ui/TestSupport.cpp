@@ -19,17 +19,6 @@ void EnsureApplication() {
   new QApplication(argc, argv);
 }
 
-namespace {
-
-struct EngineDeleter {
-  void operator()(engine::Engine* e) const {
-    e->shutdown();
-    delete e;
-  }
-};
-
-}  // namespace
-
 DemoDatabase::DemoDatabase(const std::map<std::string, std::string>& extraParams) {
   database_ = alias_.file("events.db");
   std::map<std::string, std::string> params = {{"DRIVER", "SQLITE"}, {"PATH", database_}};
@@ -46,18 +35,24 @@ DemoDatabase::DemoDatabase(const std::map<std::string, std::string>& aliasParams
 
 void DemoDatabase::Build(const std::map<std::string, std::string>& aliasParams) {
   alias_.addAlias("ABI", aliasParams);
-
-  engine::Error err;
-  std::unique_ptr<engine::Engine, EngineDeleter> eng(engine::startEngine(err));
-  if (!eng) throw admin::EngineFailure(err);
-  std::unique_ptr<engine::Connection> connection;
-  admin::check(engine::connectCreating(*eng, "ABI", login_ ? &*login_ : nullptr, connection, err), err);
-  admin::buildDemo(*connection);
+  {
+    engine::Error err;
+    std::unique_ptr<engine::Engine> eng = engine::startEngine(Options(), err);
+    if (!eng) throw admin::EngineFailure(err);
+    std::unique_ptr<engine::Connection> connection;
+    admin::check(engine::connectCreating(*eng, "ABI", login_ ? &*login_ : nullptr, connection, err), err);
+    admin::buildDemo(*connection);
+  }
+  data::Session& session = data::Session::Instance();
+  previousFactory_ = session.GetEngineFactory();
+  session.SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), Options()));
 }
+
+DemoDatabase::~DemoDatabase() { data::Session::Instance().SetEngineFactory(std::move(previousFactory_)); }
 
 void DemoDatabase::WithConnection(const std::function<void(engine::Connection&)>& work) const {
   engine::Error err;
-  std::unique_ptr<engine::Engine, EngineDeleter> eng(engine::startEngine(err));
+  std::unique_ptr<engine::Engine> eng = engine::startEngine(Options(), err);
   if (!eng) throw admin::EngineFailure(err);
   std::unique_ptr<engine::Connection> connection;
   admin::check(eng->connect("ABI", login_ ? &*login_ : nullptr, connection, err), err);

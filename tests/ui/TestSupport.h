@@ -13,6 +13,7 @@
 #include <string>
 
 #include "TempAlias.h"
+#include "data/Session.h"
 #include "engine/api.h"
 #include "ui/Unit1.h"
 
@@ -23,8 +24,9 @@ namespace uitest {
 void EnsureApplication();
 
 // A private temporary folder holding events.db (the demo data) and
-// engine.ini with alias ABI (DRIVER SQLITE, PATH, plus `extraParams`);
-// EVENTS_ENGINE_CONFIG points at it while the object lives. Removed with it.
+// engine.ini with alias ABI (DRIVER SQLITE, PATH, plus `extraParams`); the
+// program's session starts its engine on it while the object lives. Removed
+// with it.
 // The second form writes the alias with exactly `aliasParams` (another
 // driver's database, which the caller provides) and builds the demo data
 // through it, logging in with `login` when given.
@@ -32,11 +34,13 @@ class DemoDatabase {
  public:
   explicit DemoDatabase(const std::map<std::string, std::string>& extraParams = {});
   DemoDatabase(const std::map<std::string, std::string>& aliasParams, std::optional<engine::Credentials> login);
+  ~DemoDatabase();
   DemoDatabase(const DemoDatabase&) = delete;
   DemoDatabase& operator=(const DemoDatabase&) = delete;
 
   const std::string& Folder() const { return alias_.folder(); }
   const std::string& IniPath() const { return alias_.iniPath(); }
+  engine::EngineOptions Options() const { return alias_.options(); }
   // The SQLite file (empty for another driver).
   const std::string& DatabasePath() const { return database_; }
   // Runs `work` on a connection of an engine linked into the test (not the
@@ -49,6 +53,7 @@ class DemoDatabase {
   testsupport::ScopedAlias alias_{"events-ui"};
   std::string database_;
   std::optional<engine::Credentials> login_;
+  data::EngineFactory previousFactory_;
 };
 
 // A test with the demo database for the whole suite and a fresh TForm1 per

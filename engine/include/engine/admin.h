@@ -19,10 +19,9 @@ namespace sqlite {
 class ExclusiveUse;
 }
 
-// Starts the engine linked into this program; it reads the configuration
-// file that configFilePath() names now. Null with err filled when it cannot
-// start. The caller owns the result: call shutdown(), then delete it.
-Engine* startEngine(Error& err);
+// Starts the engine linked into this program with these options. Null with
+// err filled when it cannot start. Destroying the engine shuts it down.
+std::unique_ptr<Engine> startEngine(const EngineOptions& options, Error& err);
 
 // Many new records for one table, sent the fastest way the driver has:
 // PostgreSQL streams them with COPY FROM STDIN, SQLite runs one prepared
@@ -48,14 +47,6 @@ class BulkInsert {
 Status startBulkInsert(Table& table, const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out,
                        Error& err);
 
-// The configuration file the engine reads: $EVENTS_ENGINE_CONFIG when set,
-// else $XDG_CONFIG_HOME/events/engine.ini, else ~/.config/events/engine.ini.
-std::string configFilePath();
-
-// An XDG base folder: $variable when it holds an absolute path (the XDG rules
-// ignore a relative one), else <home>/fallbackUnderHome with the home folder
-// from HOME or the password database; empty when the home folder is unknown.
-std::string xdgFolder(const char* variable, const char* fallbackUnderHome);
 
 // One key of the configuration as written, with the line it stands on.
 struct ConfigEntry {
@@ -85,6 +76,9 @@ inline constexpr std::size_t kConfigMaxSectionName = 49;
 // holds a NUL, repeats a key of its section or names a secret key.
 Status readConfigFile(const std::string& path, std::vector<ConfigSection>& out, Error& err);
 
+// One alias of a configuration file, read as Engine::readAlias reads it.
+Status readAliasConfig(const std::string& configFile, const std::string& alias, AliasConfig& out, Error& err);
+
 // Keys whose values are secrets (PASSWORD, SSLPASSWORD, ...), matched
 // without regard to case. They are never kept in the configuration: the
 // engine asks for them when it connects.
@@ -102,12 +96,12 @@ Status connectCreating(Engine& engine, const std::string& alias, const Credentia
 
 // The database file of an SQLite alias, as the engine resolves its PATH;
 // empty when the alias uses another driver.
-Status aliasDatabaseFile(const std::string& alias, std::string& path, Error& err);
+Status aliasDatabaseFile(const AliasConfig& alias, std::string& path, Error& err);
 
 // The libpq connection keywords and values of a PostgreSQL alias, without a
 // password (the engine never keeps one): for pg_dump and psql.
-Status serverConnectionKeywords(const std::string& alias,
-                                std::vector<std::pair<std::string, std::string>>& out, Error& err);
+Status serverConnectionKeywords(const AliasConfig& alias, std::vector<std::pair<std::string, std::string>>& out,
+                                Error& err);
 
 // Adds the engine's SQL functions (events_fold) to a plain SQLite handle, so
 // that its expression indexes can be checked and written. SQLITE_OK or an

@@ -7,10 +7,13 @@
 // an Error with a code and a chain of texts.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,7 +21,7 @@
 namespace engine {
 
 // Bumped whenever a class below changes its layout or virtual table.
-inline constexpr std::uint32_t kApiVersion = 5;
+inline constexpr std::uint32_t kApiVersion = 6;
 
 // ---------------------------------------------------------------------------
 // Error codes. Texts are the engine's own wording; codes are stable.
@@ -413,14 +416,47 @@ struct AliasConfig {
   std::string configFolder;                   // relative paths are taken from here
 };
 
+// What the kernel reports for the file system of a path: the statfs magic
+// number and, for a FUSE mount, the type from the mount table (e.g.
+// "fuse.sshfs").
+struct FileSystemType {
+  long magic = 0;
+  std::string mountType;
+};
+
+// Counts round trips to database servers (PostgreSQL), the connection
+// start-up exchanges included. Benchmarks read it.
+using RoundTripCounter = std::atomic<std::uint64_t>;
+
+// Everything an engine is told when it starts; nothing is read from the
+// process environment. Copied by the engine.
+struct EngineOptions {
+  // The configuration file every alias lookup reads. The programs locate it
+  // at their start (engine/config_location.h); empty: none, so every lookup
+  // fails with kConfigMissing.
+  std::string configFile;
+  // A wait for a PostgreSQL server ends as lost after this long without a
+  // sign of life from it (an alias's longer TCP_USER_TIMEOUT lengthens it).
+  std::chrono::milliseconds serverSilenceLimit{8000};
+  // Where this engine counts its round trips; one of its own when null.
+  // Shared, so that a caller can read it across engines it starts in turn.
+  std::shared_ptr<RoundTripCounter> roundTrips;
+  // For tests: answers in place of the kernel which file system holds a
+  // path (none: it cannot be told). Empty: the kernel is asked.
+  std::function<std::optional<FileSystemType>(const std::string& path)> fileSystemProbe;
+  // For tests: sees every statement a driver runs, with its values, before
+  // it runs (so that a test can ask the database how it runs it).
+  std::function<void(const std::string& sql, const std::vector<Value>& params)> statementObserver;
+};
+
+// Destroying the engine shuts it down (see shutdown()).
 class Engine {
  public:
   virtual ~Engine() = default;
 
-  // The alias from the configuration file, located once when the engine
-  // started ($EVENTS_ENGINE_CONFIG, else engine.ini under the XDG
-  // configuration folder): Failed with kConfigMissing, kConfigInvalid
-  // (naming the file and the line) or kAliasUnknown.
+  // The alias from the configuration file the options named: Failed with
+  // kConfigMissing, kConfigInvalid (naming the file and the line) or
+  // kAliasUnknown.
   virtual Status readAlias(const std::string& alias, AliasConfig& out, Error& err) = 0;
   // Opens the database of an alias as readAlias gave it, without reading the
   // file again. credentials: null when no login was asked for. `out` is reset
@@ -447,6 +483,8 @@ class Engine {
 }  // namespace engine
 
 // The library's single exported symbol. Returns null and fills *err when the
-// engine cannot start or speaks another version.
-extern "C" engine::Engine* events_engine_start(std::uint32_t apiVersion, engine::Error* err);
+// engine cannot start or speaks another version. The caller owns the engine:
+// deleting it shuts it down.
+extern "C" engine::Engine* events_engine_start(std::uint32_t apiVersion, const engine::EngineOptions* options,
+                                               engine::Error* err);
 inline constexpr const char* kEngineStartSymbol = "events_engine_start";

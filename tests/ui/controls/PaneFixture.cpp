@@ -7,6 +7,8 @@
 #include "Participants.h"
 #include "StoredRows.h"
 #include "TempAlias.h"
+#include "data/Session.h"
+#include "admin/AdminSession.h"
 #include "admin/Admin.h"
 #include "engine/admin.h"
 #include "ui/Guard.h"
@@ -54,14 +56,11 @@ void PaneTest::SetUpTestSuite() {
   // OpenReadOnlyCopy).
   folder->addAlias("ABIREAD", {{"DRIVER", "SQLITE"}, {"PATH", folder->file("read.db")}});
 
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), folder->options()));
+
+  admin::AdminSession admin(folder->options(), "ABI", true);
   engine::Error err;
-  std::unique_ptr<engine::Engine> engine(engine::startEngine(err));
-  ASSERT_TRUE(engine) << (err.texts.empty() ? "" : err.texts[0]);
-  std::unique_ptr<engine::Connection> connection;
-  admin::check(engine::connectCreating(*engine, "ABI", nullptr, connection, err), err);
-  admin::check(connection->createTable(testsupport::participantTable(), err), err);
-  connection.reset();
-  engine->shutdown();
+  admin::check(admin.connection().createTable(testsupport::participantTable(), err), err);
 }
 
 void PaneTest::SetUp() {

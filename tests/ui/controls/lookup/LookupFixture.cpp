@@ -7,6 +7,7 @@
 
 #include "StoredRows.h"
 #include "admin/Admin.h"
+#include "admin/AdminSession.h"
 #include "data/Session.h"
 #include "engine/admin.h"
 #include "ui/Guard.h"
@@ -40,12 +41,12 @@ void LookupFixture::MakeDatabase(const EventData& data) {
   dbPath_ = alias_->file("events.db");
   alias_->addAlias("ABI", {{"DRIVER", "SQLITE"}, {"PATH", dbPath_}});
 
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), alias_->options()));
+
   engine::Error err;
-  engine::Engine* engine = engine::startEngine(err);
-  if (!engine) throw admin::EngineFailure(err);
   {
-    std::unique_ptr<engine::Connection> connection;
-    Check(engine::connectCreating(*engine, "ABI", nullptr, connection, err), err);
+    admin::AdminSession admin(alias_->options(), "ABI", true);
+    engine::Connection* connection = &admin.connection();
     admin::applySchema(*connection, admin::parseSchema(admin::demoSchemaText()));
     Check(connection->begin(err), err);
     {
@@ -63,8 +64,6 @@ void LookupFixture::MakeDatabase(const EventData& data) {
     }
     Check(connection->commit(err), err);
   }
-  engine->shutdown();
-  delete engine;
 }
 
 void LookupFixture::Open(const EventData& data, const std::string& description) {
@@ -83,10 +82,8 @@ void LookupFixture::Open(const EventData& data, const std::string& description) 
 
 void LookupFixture::LockPresentation(int eazon) {
   engine::Error err;
-  otherUser_ = engine::startEngine(err);
-  if (!otherUser_) throw admin::EngineFailure(err);
-  Check(otherUser_->connect("ABI", nullptr, otherConnection_, err), err);
-  Check(otherConnection_->openTable("TELOADAS", true, {}, otherTable_, err), err);
+  otherUser_ = std::make_unique<admin::AdminSession>(alias_->options(), "ABI", false);
+  Check(otherUser_->connection().openTable("TELOADAS", true, {}, otherTable_, err), err);
   engine::Row row;
   Check(otherTable_->setOrder(0, err), err);
   Check(otherTable_->seekKey({engine::Value::integer(eazon)}, row, err), err);
@@ -95,11 +92,7 @@ void LookupFixture::LockPresentation(int eazon) {
 
 void LookupFixture::TearDown() {
   otherTable_.reset();
-  otherConnection_.reset();
-  if (otherUser_) {
-    otherUser_->shutdown();
-    delete otherUser_;
-  }
+  otherUser_.reset();
   form.reset();
   data::Session::Instance().Shutdown();
   ui::SetFailureHandler({});

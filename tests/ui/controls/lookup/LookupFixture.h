@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TempAlias.h"
+#include "admin/AdminSession.h"
 #include "data/Table.h"
 #include "ui/Unit1.h"
 #include "ui/controls/DBLookupComboBox.h"
@@ -68,8 +69,7 @@ class LookupFixture : public ::testing::Test {
  private:
   std::unique_ptr<testsupport::ScopedAlias> alias_;
   std::string dbPath_;
-  engine::Engine* otherUser_ = nullptr;
-  std::unique_ptr<engine::Connection> otherConnection_;
+  std::unique_ptr<admin::AdminSession> otherUser_;
   std::unique_ptr<engine::Table> otherTable_;
   std::int64_t now_ = 1'000'000;
 };
