@@ -15,7 +15,7 @@
 #include "Participants.h"
 #include "data/Session.h"
 #include "data/Table.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 
 namespace {
 

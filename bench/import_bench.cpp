@@ -21,7 +21,7 @@
 #include "TempAlias.h"
 #include "admin/Admin.h"
 #include "admin/TableCsv.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 
 namespace {
 

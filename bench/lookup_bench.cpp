@@ -20,7 +20,6 @@
 #include "data/DataSource.h"
 #include "data/Session.h"
 #include "data/Table.h"
-#include "engine/admin.h"
 #include "ui/controls/DBLookupComboBox.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "Participants.h"
 #include "PgTestServer.h"
 #include "TempAlias.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "PgTestServer.h"
 #include "admin/Admin.h"
 #include "data/Session.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 #include "relay/DelayRelay.h"
 #include "ui/Unit1.h"
 #include "ui/controls/DBLookupComboBox.h"

@@ -26,7 +26,6 @@
 #include "Paths.h"
 #include "admin/Admin.h"
 #include "admin/AdminSession.h"
-#include "engine/admin.h"
 
 namespace {
 

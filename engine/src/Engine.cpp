@@ -7,7 +7,8 @@
 
 #include "Driver.h"
 #include "config/Config.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
+#include "engine/linked.h"
 #include "engine/ascii.h"
 #include "pg/PgDriver.h"
 #include "sqlite/SqliteDriver.h"

@@ -1,8 +1,10 @@
-// Entry points for the admin command's maintenance of SQLite files.
+// What an alias names (engine/configuration.h) and the maintenance of SQLite
+// database files (engine/sqlite_files.h).
 #include <sqlite3.h>
 
 #include "config/Config.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
+#include "engine/sqlite_files.h"
 #include "engine/ascii.h"
 #include "sqlite/RecordLocks.h"
 #include "pg/PgDriver.h"
@@ -44,17 +46,33 @@ Status serverConnectionKeywords(const AliasConfig& alias, std::vector<std::pair<
   return Status::Ok;
 }
 
-int registerSqlFunctions(sqlite3* db) { return text::registerFoldFunction(db); }
+std::vector<std::string> databaseFiles(const std::string& databaseFile) {
+  return {databaseFile, databaseFile + "-wal", databaseFile + "-shm", databaseFile + "-journal",
+          sqlite::lockFilePath(databaseFile)};
+}
 
-std::string lockFilePath(const std::string& databaseFile) { return databaseFile + ".locks"; }
+namespace {
+// SQLite's auto-extension entry point: called for every handle opened.
+int addFunctions(sqlite3* db, char**, const sqlite3_api_routines*) { return text::registerFoldFunction(db); }
+}  // namespace
+
+bool addSqlFunctionsToNewSqliteHandles() {
+  // SQLite keeps one entry per function, however often it is added.
+  return sqlite3_auto_extension(reinterpret_cast<void (*)()>(&addFunctions)) == SQLITE_OK;
+}
+
+struct ExclusiveDatabaseUse::Hold {
+  explicit Hold(const std::string& databaseFile) : use(sqlite::lockFilePath(databaseFile), databaseFile) {}
+  sqlite::ExclusiveUse use;
+};
 
 ExclusiveDatabaseUse::ExclusiveDatabaseUse(const std::string& databaseFile)
-    : use_(std::make_unique<sqlite::ExclusiveUse>(lockFilePath(databaseFile), databaseFile)) {}
+    : hold_(std::make_unique<Hold>(databaseFile)) {}
 
 ExclusiveDatabaseUse::~ExclusiveDatabaseUse() = default;
 
-bool ExclusiveDatabaseUse::held() const { return use_->held(); }
+bool ExclusiveDatabaseUse::held() const { return hold_->use.held(); }
 
-const std::string& ExclusiveDatabaseUse::error() const { return use_->error(); }
+const std::string& ExclusiveDatabaseUse::error() const { return hold_->use.error(); }
 
 }  // namespace engine

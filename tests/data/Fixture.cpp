@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
 #include "Participants.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 
 namespace engine {
 void PrintTo(const Value& v, std::ostream* os) {

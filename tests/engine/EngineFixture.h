@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/admin.h"
+#include "engine/bulk_insert.h"
+#include "engine/configuration.h"
+#include "engine/linked.h"
 #include "engine/api.h"
 #include "PgTestServer.h"
 #include "StoredRows.h"

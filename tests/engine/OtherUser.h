@@ -9,7 +9,7 @@
 #include <sys/types.h>
 
 #include "EngineFixture.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 #include "engine/api.h"
 
 namespace enginetest {

@@ -23,7 +23,7 @@
 #include "TempAlias.h"
 #include "admin/Admin.h"
 #include "admin/Maintenance.h"
-#include "engine/admin.h"
+#include "engine/sqlite_files.h"
 
 namespace {
 
@@ -245,7 +245,7 @@ TEST(Backup, AnExistingFileIsReplacedOnlyWhenAskedTo) {
 TEST(Backup, RefusesTheDatabasesOwnFilesAndLeavesNoneBehind) {
   DemoFolder folder;
   const std::string db = folder.database();
-  for (const std::string& target : {db, db + "-wal", db + "-shm", db + "-journal", engine::lockFilePath(db)}) {
+  for (const std::string& target : engine::databaseFiles(db)) {
     SCOPED_TRACE(target);
     const bool existed = std::filesystem::exists(target);
     EXPECT_THROW(admin::backupSqliteFile(db, target, true, {}), std::runtime_error);
@@ -284,8 +284,8 @@ std::int64_t numberFrom(const std::string& file, const std::string& sql) {
 
 void runSql(const std::string& file, const std::string& sql) {
   sqlite3* db = nullptr;
+  ASSERT_TRUE(engine::addSqlFunctionsToNewSqliteHandles());
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  engine::registerSqlFunctions(db);
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
 }
@@ -449,8 +449,8 @@ TEST(Restore, KeepsModeOwnerAndGroupAndReadsTheBackupsLog) {
   // The backup's last change still in its -wal: copied while a connection
   // holds it open, so nothing was folded into the file yet.
   sqlite3* writer = nullptr;
+  ASSERT_TRUE(engine::addSqlFunctionsToNewSqliteHandles());
   ASSERT_EQ(sqlite3_open(scene.backup.c_str(), &writer), SQLITE_OK);
-  engine::registerSqlFunctions(writer);
   ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
                                  "INSERT INTO TRESZTVEVO (RAZON, NEV, ELOADO) VALUES (888888, 'Naplóban', 'H')",
                          nullptr, nullptr, nullptr),
@@ -494,8 +494,8 @@ TEST(Check, NamesWhatDiffersFromTheSchemaAndDanglingKeys) {
     SCOPED_TRACE(c.sql);
     DemoFolder folder;
     sqlite3* db = nullptr;
+    ASSERT_TRUE(engine::addSqlFunctionsToNewSqliteHandles());
     ASSERT_EQ(sqlite3_open(folder.database().c_str(), &db), SQLITE_OK);
-    engine::registerSqlFunctions(db);
     ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
     std::vector<std::string> findings;

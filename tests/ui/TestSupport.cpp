@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "data/Session.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 #include "tools/admin/Admin.h"
 
 namespace uitest {

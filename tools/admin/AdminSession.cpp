@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "admin/Admin.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 
 namespace admin {
 

@@ -14,7 +14,7 @@
 
 #include "admin/Admin.h"
 #include "admin/Detail.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
 #include "engine/config_location.h"
 #include "admin/Text.h"
 

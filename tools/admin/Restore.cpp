@@ -15,7 +15,7 @@
 #include "admin/AdminSession.h"
 #include "admin/Maintenance.h"
 #include "admin/SqliteHandle.h"
-#include "engine/admin.h"
+#include "engine/sqlite_files.h"
 
 namespace admin {
 
@@ -185,11 +185,12 @@ std::string restoreSqliteFile(const std::string& database, const std::string& ba
   const bool hadDatabase = stat(database.c_str(), &live) == 0;
 
   TemporaryFile staged(database);
-  // The schema check opens the copy through the engine, which leaves a lock file beside it.
+  // The schema check opens the copy through the engine, which leaves a lock
+  // file beside it (the copy keeps a rollback journal: nothing else is left).
   struct RemovedAtEnd {
     std::string path;
     ~RemovedAtEnd() { ::unlink(path.c_str()); }
-  } stagedLocks{engine::lockFilePath(staged.path())};
+  } stagedLocks{engine::databaseFiles(staged.path()).back()};
   try {
     stageCopy(backup, staged.path(), askPassword);
     if (hadDatabase) takeOverAttributes(staged, live);

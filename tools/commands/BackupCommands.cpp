@@ -8,7 +8,7 @@
 #include "admin/Maintenance.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
 
 namespace admin::cli {
 namespace {

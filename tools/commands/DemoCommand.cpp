@@ -11,7 +11,7 @@
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
 #include "admin/AdminSession.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
 
 namespace admin::cli {
 namespace {

@@ -467,13 +467,16 @@ class Engine {
   // readAlias, then connect (failing with either's codes).
   virtual Status connect(const std::string& alias, const Credentials* credentials,
                          std::unique_ptr<Connection>& out, Error& err) = 0;
-  // Called (in the calling thread) whenever the engine waits for a server:
-  // when a request starts and ends, and about every 25 ms while it waits. The
-  // hook may let the caller's user interface repaint; it must not call into
-  // the engine (a request made meanwhile fails with kInternal). Answering
+  // Called whenever the engine waits for a server: when a request starts
+  // and ends, and about every 25 ms while it waits. Threads: the engine and
+  // everything it hands out are used from one thread at a time, and the hook
+  // runs in the thread of the request that waits, never in one of the
+  // engine's own. Re-entrancy: the hook may let the caller's user interface
+  // repaint, but must not call into the engine; a request made from it
+  // meanwhile on the waiting connection fails with kInternal. Answering
   // GiveUp ends the wait as if the connection were lost: the request fails
   // with kConnectionLost (kOutcomeUnknown for a write) and the next request
-  // connects again.
+  // connects again. Setting a new hook from inside the hook is not allowed.
   virtual void setActivityHook(std::function<WaitAnswer()> hook) = 0;
   // Ends the engine and every connection it opened; no object it handed out
   // may be used afterwards. Calling it again does nothing.

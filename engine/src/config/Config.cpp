@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/admin.h"
+#include "engine/configuration.h"
 #include "engine/ascii.h"
 
 namespace engine::config {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bulk_insert.h"
 #include "pg/PgTable.h"
 
 namespace engine::pg {

@@ -7,10 +7,13 @@
 #include <set>
 
 #include "common/TableBase.h"
-#include "engine/admin.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgCore.h"
 #include "pg/PgKeyset.h"
+
+namespace engine {
+class BulkInsert;  // engine/bulk_insert.h
+}  // namespace engine
 
 namespace engine::pg {
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bulk_insert.h"
 #include "sqlite/SqliteTable.h"
 
 namespace engine::sqlite {

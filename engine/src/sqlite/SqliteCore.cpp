@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/admin.h"
 
 namespace engine::sqlite {
 

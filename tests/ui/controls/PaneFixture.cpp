@@ -10,7 +10,6 @@
 #include "data/Session.h"
 #include "admin/AdminSession.h"
 #include "admin/Admin.h"
-#include "engine/admin.h"
 #include "ui/Guard.h"
 
 namespace controls_test {

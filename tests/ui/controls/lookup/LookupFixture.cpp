@@ -9,7 +9,6 @@
 #include "admin/Admin.h"
 #include "admin/AdminSession.h"
 #include "data/Session.h"
-#include "engine/admin.h"
 #include "ui/Guard.h"
 
 namespace {
