@@ -336,6 +336,8 @@ class Table {
   // with kRecordChanged if the stored row differs from `original`; NoRecord
   // with kNoRecord set if it no longer exists; Failed with kKeyViolation,
   // kRequiredMissing or kConstraint when the database refuses the values.
+  // A table whose every field is read-only has nothing to write: `written`
+  // is the row as stored, whatever it holds now (NoRecord when it is gone).
   // The filter does not apply.
   virtual Status update(const Row& original, const std::vector<Value>& values, Row& written,
                         Error& err) = 0;
@@ -390,9 +392,9 @@ class Connection {
   virtual Status setTablePassword(const std::string& table, const std::string& password,
                                   Error& err) = 0;
   // A transaction over every table of this connection (and the tables it
-  // opened). Requires: begin outside a transaction, commit / rollback inside
-  // one; SQLite answers the others Failed, PostgreSQL lets them pass with
-  // nothing done.
+  // opened). begin inside a transaction, and commit or rollback outside one,
+  // are Ok with nothing done, on every driver (a transaction a PostgreSQL
+  // session lost is still open for this rule until the caller ends it).
   virtual Status begin(Error& err) = 0;
   virtual Status commit(Error& err) = 0;
   virtual Status rollback(Error& err) = 0;

@@ -343,7 +343,13 @@ Status PgTable::update(const Row& original, const std::vector<Value>& values, Ro
   for (std::size_t i = 0; i < catalog().fields.size(); ++i)
     if (!catalog().fields[i].readOnly)
       sets += (sets.empty() ? "" : ", ") + d.quoteIdentifier(catalog().fields[i].name) + " = " + q.bind(values[i]);
-  if (sets.empty()) return readById(original.id, false, written, err) == Status::Ok ? Status::Ok : Status::Failed;
+  if (sets.empty()) {
+    // Nothing to write: the row as stored, as SQLite gives it.
+    const Status st = readById(original.id, false, written, err);
+    if (st == Status::NoRecord)
+      return noRecord(err, "Record was deleted by another user (table '" + catalog().name + "').");
+    return st;
+  }
   q << "UPDATE " << quotedName() << " SET " << sets << " WHERE ";
   identityCondition(q, original.id);
   for (std::size_t i = 0; i < catalog().fields.size(); ++i) {
