@@ -9,35 +9,6 @@ namespace uitest {
 
 namespace {
 
-struct EngineDeleter {
-  void operator()(engine::Engine* e) const {
-    e->shutdown();
-    delete e;
-  }
-};
-using EngineHandle = std::unique_ptr<engine::Engine, EngineDeleter>;
-
-// Every engine the window tests start past the program's session starts
-// here: it reads the configuration of the database last made (its
-// ScopedAlias names it).
-EngineHandle StartEngine() {
-  engine::Error err;
-  EngineHandle engine(engine::startEngine(err));
-  if (!engine) throw admin::EngineFailure(err);
-  return engine;
-}
-
-std::unique_ptr<engine::Connection> Connect(engine::Engine& engine, const std::optional<engine::Credentials>& login,
-                                            bool creating) {
-  engine::Error err;
-  std::unique_ptr<engine::Connection> connection;
-  const engine::Credentials* credentials = login ? &*login : nullptr;
-  admin::check(creating ? engine::connectCreating(engine, "ABI", credentials, connection, err)
-                        : engine.connect("ABI", credentials, connection, err),
-               err);
-  return connection;
-}
-
 void Write(engine::Connection& connection, const TableRows& rows) {
   admin::RowWriter writer(connection, rows.table);
   for (const auto& row : rows.rows) {
@@ -58,11 +29,13 @@ void RemoveEveryRow(engine::Connection& connection, const std::string& table) {
   if (status != engine::Status::NoRecord) admin::check(status, err);
 }
 
-class EngineLock : public OtherUserLock {
+}  // namespace
+
+class TestDatabase::EngineLock : public OtherUserLock {
  public:
-  EngineLock(const std::optional<engine::Credentials>& login, const std::string& table,
+  EngineLock(EngineHandle engine, std::unique_ptr<engine::Connection> connection, const std::string& table,
              const std::vector<engine::Value>& key)
-      : engine_(StartEngine()), connection_(Connect(*engine_, login, false)) {
+      : engine_(std::move(engine)), connection_(std::move(connection)) {
     engine::Error err;
     admin::check(connection_->openTable(table, true, {}, table_, err), err);
     engine::Row row;
@@ -77,7 +50,30 @@ class EngineLock : public OtherUserLock {
   std::unique_ptr<engine::Table> table_;
 };
 
-}  // namespace
+void TestDatabase::EngineStop::operator()(engine::Engine* engine) const {
+  engine->shutdown();
+  delete engine;
+}
+
+// Every engine the window tests start past the program's session starts
+// here. It reads the configuration that EVENTS_ENGINE_CONFIG names, which
+// this database's ScopedAlias set.
+TestDatabase::EngineHandle TestDatabase::StartEngine() const {
+  engine::Error err;
+  EngineHandle engine(engine::startEngine(err));
+  if (!engine) throw admin::EngineFailure(err);
+  return engine;
+}
+
+std::unique_ptr<engine::Connection> TestDatabase::Connect(engine::Engine& engine, bool creating) const {
+  engine::Error err;
+  std::unique_ptr<engine::Connection> connection;
+  const engine::Credentials* credentials = login_ ? &*login_ : nullptr;
+  admin::check(creating ? engine::connectCreating(engine, "ABI", credentials, connection, err)
+                        : engine.connect("ABI", credentials, connection, err),
+               err);
+  return connection;
+}
 
 Driver DriverNamed(const std::string& name) {
   if (name == "sqlite") return Driver::Sqlite;
@@ -132,7 +128,7 @@ std::unique_ptr<TestDatabase> TestDatabase::WithRows(Driver driver, const admin:
 
 void TestDatabase::Build(const std::function<void(engine::Connection&)>& fill) const {
   EngineHandle engine = StartEngine();
-  fill(*Connect(*engine, login_, true));
+  fill(*Connect(*engine, true));
 }
 
 void TestDatabase::AddAlias(const std::string& alias, const testsupport::AliasParams& params) const {
@@ -153,12 +149,14 @@ void TestDatabase::Replace(const std::vector<TableRows>& tables) const {
 
 void TestDatabase::WithConnection(const std::function<void(engine::Connection&)>& work) const {
   EngineHandle engine = StartEngine();
-  work(*Connect(*engine, login_, false));
+  work(*Connect(*engine, false));
 }
 
 std::unique_ptr<OtherUserLock> TestDatabase::LockAsOtherUser(const std::string& table,
                                                              const std::vector<engine::Value>& key) const {
-  return std::make_unique<EngineLock>(login_, table, key);
+  EngineHandle engine = StartEngine();
+  std::unique_ptr<engine::Connection> connection = Connect(*engine, false);
+  return std::make_unique<EngineLock>(std::move(engine), std::move(connection), table, key);
 }
 
 }  // namespace uitest

@@ -3,7 +3,7 @@
 // test server (dropped with the object). It holds the demo, or the tables
 // and rows a test gives. What it stored is read past the program (Stored());
 // a connection of the test's own and another user's record lock come from an
-// engine linked into the test, started in one place (TestDatabase.cpp).
+// engine linked into the test, started in one place (StartEngine).
 #pragma once
 
 #include <functional>
@@ -80,7 +80,16 @@ class TestDatabase {
                                                  const std::vector<engine::Value>& key) const;
 
  private:
+  struct EngineStop {
+    void operator()(engine::Engine* engine) const;
+  };
+  using EngineHandle = std::unique_ptr<engine::Engine, EngineStop>;
+  class EngineLock;
+
   explicit TestDatabase(Driver driver, const testsupport::AliasParams& extraParams = {});
+  // An engine on this database's configuration, and a connection through alias ABI.
+  EngineHandle StartEngine() const;
+  std::unique_ptr<engine::Connection> Connect(engine::Engine& engine, bool creating) const;
   // Creates the database through alias ABI, then fills it.
   void Build(const std::function<void(engine::Connection&)>& fill) const;
 

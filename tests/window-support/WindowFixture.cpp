@@ -47,13 +47,15 @@ void WindowFixture::TearDown() {
 
 void WindowFixture::TearDownTestSuite() {
   EndSession();
-  AnswerLogin(nullptr);
+  ConnectProgram(nullptr);
   SuiteDatabase().reset();
 }
 
-// The program's login dialog is answered as the user would: the name as
-// filled in, the password typed.
-void WindowFixture::AnswerLogin(const TestDatabase* database) {
+// Everything that ties the program's session to the test's database is
+// here: its login dialog is answered as the user would (the name as filled
+// in, the password typed). The session finds the configuration through
+// EVENTS_ENGINE_CONFIG, which the database's ScopedAlias set.
+void WindowFixture::ConnectProgram(const TestDatabase* database) {
   data::Prompts prompts = data::Session::Instance().GetPrompts();
   prompts.login = nullptr;
   if (database && database->Login()) {
@@ -68,13 +70,13 @@ void WindowFixture::AnswerLogin(const TestDatabase* database) {
 TestDatabase& WindowFixture::UseDatabase(std::unique_ptr<TestDatabase> database) {
   DropDatabase();
   database_ = std::move(database);
-  AnswerLogin(database_.get());
+  ConnectProgram(database_.get());
   return *database_;
 }
 
 void WindowFixture::ShareDatabase(std::unique_ptr<TestDatabase> database) {
   SuiteDatabase() = std::move(database);
-  AnswerLogin(SuiteDatabase().get());
+  ConnectProgram(SuiteDatabase().get());
 }
 
 void WindowFixture::DropDatabase() {
@@ -82,7 +84,7 @@ void WindowFixture::DropDatabase() {
   EndSession();
   if (!database_) return;
   database_.reset();
-  AnswerLogin(SuiteDatabase().get());
+  ConnectProgram(SuiteDatabase().get());
 }
 
 TestDatabase& WindowFixture::Database() const {

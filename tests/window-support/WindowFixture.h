@@ -37,8 +37,8 @@ class WindowFixture : public ::testing::Test {
 
  protected:
   WindowFixture();
-  // The other user's lock, the window, the program's session, the failure
-  // collector and the test's database go, in that order.
+  // The other user's lock, the window, the program's session, the test's
+  // database and the failure collector go, in that order.
   void TearDown() override;
 
   // The database alias ABI names for this test; replaces one made before.
@@ -92,7 +92,8 @@ class WindowFixture : public ::testing::Test {
 
  private:
   static std::unique_ptr<TestDatabase>& SuiteDatabase();
-  static void AnswerLogin(const TestDatabase* database);
+  // Points the program's session at `database` (its login), or at none.
+  static void ConnectProgram(const TestDatabase* database);
 
   std::unique_ptr<TestDatabase> database_;
   std::unique_ptr<OtherUserLock> otherUser_;
