@@ -21,7 +21,7 @@ struct Outcome {
   QStringList Lines(const QString& objectName) const { return log.filter(QRegularExpression("^" + objectName + "\\|")); }
 };
 
-Outcome RunProgram(const uitest::TestDatabase& db, const QString& answers, const QString& action,
+Outcome RunProgram(const uitest::WindowDatabase& db, const QString& answers, const QString& action,
                    const QString& program = EVENTS_HOOKED_PATH, const QString& showState = {},
                    const QStringList& arguments = {}) {
   QTemporaryDir dir;
@@ -62,12 +62,12 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, LoginIsAskedOnceForAllCursorsOnlyWhenTheAliasHasAUserName) {
   {
-    const auto plain = uitest::TestDatabase::Demo();
+    const auto plain = uitest::WindowDatabase::Demo();
     const Outcome o = RunProgram(*plain, "", "close");
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_TRUE(o.Lines("LoginDialog").isEmpty()) << o.log.join('\n').toStdString();
   }
-  const auto withUser = uitest::TestDatabase::Demo(uitest::Driver::Sqlite, {{"USER NAME", "demo"}});
+  const auto withUser = uitest::WindowDatabase::Demo(uitest::Driver::Sqlite, {{"USER NAME", "demo"}});
   const Outcome ok = RunProgram(*withUser, "type:demo", "close");
   EXPECT_EQ(ok.exitCode, 0) << ok.log.join('\n').toStdString();
   EXPECT_EQ(ok.Lines("LoginDialog"), QStringList{"LoginDialog|Database Login|ABI,demo"});
@@ -78,7 +78,7 @@ TEST_F(ProgramTest, LoginIsAskedOnceForAllCursorsOnlyWhenTheAliasHasAUserName) {
 }
 
 TEST_F(ProgramTest, AMissingTableEndsTheStartWithTheEnginesMessage) {
-  const auto db = uitest::TestDatabase::Demo();
+  const auto db = uitest::WindowDatabase::Demo();
   db->WithConnection([](engine::Connection& c) {
     engine::Error err;
     ASSERT_EQ(c.dropTable("THALLGAT", err), engine::Status::Ok);
@@ -89,7 +89,7 @@ TEST_F(ProgramTest, AMissingTableEndsTheStartWithTheEnginesMessage) {
 }
 
 TEST_F(ProgramTest, AMissingEngineLibraryEndsTheStart) {
-  const auto db = uitest::TestDatabase::Demo();
+  const auto db = uitest::WindowDatabase::Demo();
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkpath("bin"));
   const QString copy = dir.filePath("bin/events_hooked");
@@ -101,7 +101,7 @@ TEST_F(ProgramTest, AMissingEngineLibraryEndsTheStart) {
 }
 
 TEST_F(ProgramTest, TablePasswordIsAskedAgainUntilItOpensOrIsCancelled) {
-  const auto db = uitest::TestDatabase::Demo();
+  const auto db = uitest::WindowDatabase::Demo();
   db->WithConnection([](engine::Connection& c) {
     engine::Error err;
     ASSERT_EQ(c.setTablePassword("TELOADAS", "secret", err), engine::Status::Ok);
@@ -116,7 +116,7 @@ TEST_F(ProgramTest, TablePasswordIsAskedAgainUntilItOpensOrIsCancelled) {
 }
 
 TEST_F(ProgramTest, ClosingInEditStateEndsWithoutStoringTheChange) {
-  const auto db = uitest::TestDatabase::Demo();
+  const auto db = uitest::WindowDatabase::Demo();
   auto firstName = [&] {
     std::string name;
     db->WithConnection([&](engine::Connection& c) {
@@ -140,7 +140,7 @@ TEST_F(ProgramTest, ClosingInEditStateEndsWithoutStoringTheChange) {
 }
 
 TEST_F(ProgramTest, TheStartupShowStateDecidesHowTheWindowFirstAppears) {
-  const auto db = uitest::TestDatabase::Demo();
+  const auto db = uitest::WindowDatabase::Demo();
   const struct {
     QString show;
     QString window;  // visible|maximized|minimized
@@ -159,7 +159,7 @@ TEST_F(ProgramTest, TheStartupShowStateDecidesHowTheWindowFirstAppears) {
 // Qt's own command-line options would mirror the window, change its style
 // or its platform; the program hands Qt no argument, so they act not at all.
 TEST_F(ProgramTest, QtCommandLineOptionsChangeNothing) {
-  const auto db = uitest::TestDatabase::Demo();
+  const auto db = uitest::WindowDatabase::Demo();
   QTemporaryDir dir;
   const QString sheet = dir.filePath("red.qss");
   QFile file(sheet);

@@ -50,7 +50,7 @@ TEST(Desktop, TypedNameIsStoredOnNextAndAnEditOpenAtCloseIsDropped) {
   }
 
   uitest::EnsureApplication();
-  const auto database = uitest::TestDatabase::Demo();
+  const auto database = uitest::WindowDatabase::Demo();
   const testsupport::StoredRows& stored = database->Stored();
   const std::string first = "Őry Gábor", second = "Szőke Éva";
   ASSERT_EQ(stored.Name(1), first);

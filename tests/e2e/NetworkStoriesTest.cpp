@@ -210,7 +210,7 @@ TEST_P(NetworkStory, AStandbyServerTakesOverAfterOneFailedPost) {
   DropDatabase();
   pgtest::OwnServer pair;
   ASSERT_TRUE(pair.running()) << pair.error();
-  UseDatabase(uitest::TestDatabase::Demo(uitest::Driver::Postgresql));
+  UseDatabase(uitest::WindowDatabase::Demo(uitest::Driver::Postgresql));
   ASSERT_TRUE(pair.startStandby()) << pair.error();
   const pgtest::PgServer primary = pgtest::PgServer::fromEnvironment();
   // The demo database (made before the standby, so it streamed over) under

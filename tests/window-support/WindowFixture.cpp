@@ -23,8 +23,8 @@ void EnsureApplication() {
 
 WindowFixture::WindowFixture() { EnsureApplication(); }
 
-std::unique_ptr<TestDatabase>& WindowFixture::SuiteDatabase() {
-  static std::unique_ptr<TestDatabase> database;
+std::unique_ptr<WindowDatabase>& WindowFixture::SuiteDatabase() {
+  static std::unique_ptr<WindowDatabase> database;
   return database;
 }
 
@@ -55,7 +55,7 @@ void WindowFixture::TearDownTestSuite() {
 // here: its login dialog is answered as the user would (the name as filled
 // in, the password typed). The session finds the configuration through
 // EVENTS_ENGINE_CONFIG, which the database's ScopedAlias set.
-void WindowFixture::ConnectProgram(const TestDatabase* database) {
+void WindowFixture::ConnectProgram(const WindowDatabase* database) {
   data::Prompts prompts = data::Session::Instance().GetPrompts();
   prompts.login = nullptr;
   if (database && database->Login()) {
@@ -67,14 +67,14 @@ void WindowFixture::ConnectProgram(const TestDatabase* database) {
   data::Session::Instance().SetPrompts(std::move(prompts));
 }
 
-TestDatabase& WindowFixture::UseDatabase(std::unique_ptr<TestDatabase> database) {
+WindowDatabase& WindowFixture::UseDatabase(std::unique_ptr<WindowDatabase> database) {
   DropDatabase();
   database_ = std::move(database);
   ConnectProgram(database_.get());
   return *database_;
 }
 
-void WindowFixture::ShareDatabase(std::unique_ptr<TestDatabase> database) {
+void WindowFixture::ShareDatabase(std::unique_ptr<WindowDatabase> database) {
   SuiteDatabase() = std::move(database);
   ConnectProgram(SuiteDatabase().get());
 }
@@ -87,7 +87,7 @@ void WindowFixture::DropDatabase() {
   ConnectProgram(SuiteDatabase().get());
 }
 
-TestDatabase& WindowFixture::Database() const {
+WindowDatabase& WindowFixture::Database() const {
   if (database_) return *database_;
   if (SuiteDatabase()) return *SuiteDatabase();
   throw std::logic_error("no database: call UseDatabase or ShareDatabase first");

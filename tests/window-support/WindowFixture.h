@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "TestDatabase.h"
+#include "WindowDatabase.h"
 #include "data/Table.h"
 #include "ui/Unit1.h"
 #include "ui/controls/DBNavigator.h"
@@ -42,13 +42,13 @@ class WindowFixture : public ::testing::Test {
   void TearDown() override;
 
   // The database alias ABI names for this test; replaces one made before.
-  TestDatabase& UseDatabase(std::unique_ptr<TestDatabase> database);
+  WindowDatabase& UseDatabase(std::unique_ptr<WindowDatabase> database);
   // The database alias ABI names for every test of the suite (call from
   // SetUpTestSuite); a test's own comes before it.
-  static void ShareDatabase(std::unique_ptr<TestDatabase> database);
+  static void ShareDatabase(std::unique_ptr<WindowDatabase> database);
   // Closes the window and the program's session, then drops the test's database.
   void DropDatabase();
-  TestDatabase& Database() const;
+  WindowDatabase& Database() const;
   const testsupport::StoredRows& Stored() const { return Database().Stored(); }
 
   // A new window TForm1, from the stored description or from `description`.
@@ -91,18 +91,18 @@ class WindowFixture : public ::testing::Test {
   std::vector<std::string> failures;  // messages that reached the error box
 
  private:
-  static std::unique_ptr<TestDatabase>& SuiteDatabase();
+  static std::unique_ptr<WindowDatabase>& SuiteDatabase();
   // Points the program's session at `database` (its login), or at none.
-  static void ConnectProgram(const TestDatabase* database);
+  static void ConnectProgram(const WindowDatabase* database);
 
-  std::unique_ptr<TestDatabase> database_;
+  std::unique_ptr<WindowDatabase> database_;
   std::unique_ptr<OtherUserLock> otherUser_;
 };
 
 // The demo database (SQLite) for the whole suite, a window made by each test.
 class FormTest : public WindowFixture {
  public:
-  static void SetUpTestSuite() { ShareDatabase(TestDatabase::Demo()); }
+  static void SetUpTestSuite() { ShareDatabase(WindowDatabase::Demo()); }
 };
 
 }  // namespace uitest

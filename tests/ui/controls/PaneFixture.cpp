@@ -29,7 +29,7 @@ Control* Place(QWidget& window, const std::string& name, int left, int top, int 
 }  // namespace
 
 void PaneTest::SetUpTestSuite() {
-  auto database = uitest::TestDatabase::WithRows(uitest::Driver::Sqlite, {{testsupport::participantTable()}, {}});
+  auto database = uitest::WindowDatabase::WithRows(uitest::Driver::Sqlite, {{testsupport::participantTable()}, {}});
   // A second alias on a copy that only its readers may use (made by
   // OpenReadOnlyCopy).
   database->AddAlias("ABIREAD", {{"DRIVER", "SQLITE"}, {"PATH", database->File("read.db")}});

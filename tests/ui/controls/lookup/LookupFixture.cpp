@@ -34,7 +34,7 @@ void LookupFixture::MakeDatabase(const EventData& data) {
   for (const Presentation& p : data.presentations)
     presentations.rows.push_back({engine::Value::integer(p.eazon), TextOrNull(p.cim),
                                   p.eloado ? engine::Value::integer(*p.eloado) : engine::Value()});
-  UseDatabase(uitest::TestDatabase::WithRows(uitest::Driver::Sqlite, uitest::DemoSchema(),
+  UseDatabase(uitest::WindowDatabase::WithRows(uitest::Driver::Sqlite, uitest::DemoSchema(),
                                              {participants, presentations}));
 }
 

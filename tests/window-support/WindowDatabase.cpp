@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "WindowDatabase.h"
 
 #include <stdexcept>
 
@@ -31,7 +31,7 @@ void RemoveEveryRow(engine::Connection& connection, const std::string& table) {
 
 }  // namespace
 
-class TestDatabase::EngineLock : public OtherUserLock {
+class WindowDatabase::EngineLock : public OtherUserLock {
  public:
   EngineLock(EngineHandle engine, std::unique_ptr<engine::Connection> connection, const std::string& table,
              const std::vector<engine::Value>& key)
@@ -50,7 +50,7 @@ class TestDatabase::EngineLock : public OtherUserLock {
   std::unique_ptr<engine::Table> table_;
 };
 
-void TestDatabase::EngineStop::operator()(engine::Engine* engine) const {
+void WindowDatabase::EngineStop::operator()(engine::Engine* engine) const {
   engine->shutdown();
   delete engine;
 }
@@ -58,14 +58,14 @@ void TestDatabase::EngineStop::operator()(engine::Engine* engine) const {
 // Every engine the window tests start past the program's session starts
 // here. It reads the configuration that EVENTS_ENGINE_CONFIG names, which
 // this database's ScopedAlias set.
-TestDatabase::EngineHandle TestDatabase::StartEngine() const {
+WindowDatabase::EngineHandle WindowDatabase::StartEngine() const {
   engine::Error err;
   EngineHandle engine(engine::startEngine(err));
   if (!engine) throw admin::EngineFailure(err);
   return engine;
 }
 
-std::unique_ptr<engine::Connection> TestDatabase::Connect(engine::Engine& engine, bool creating) const {
+std::unique_ptr<engine::Connection> WindowDatabase::Connect(engine::Engine& engine, bool creating) const {
   engine::Error err;
   std::unique_ptr<engine::Connection> connection;
   const engine::Credentials* credentials = login_ ? &*login_ : nullptr;
@@ -83,7 +83,7 @@ Driver DriverNamed(const std::string& name) {
 
 admin::Schema DemoSchema() { return admin::parseSchema(admin::demoSchemaText()); }
 
-TestDatabase::TestDatabase(Driver driver, const testsupport::AliasParams& extraParams) : driver_(driver) {
+WindowDatabase::WindowDatabase(Driver driver, const testsupport::AliasParams& extraParams) : driver_(driver) {
   if (driver == Driver::Sqlite) {
     sqlitePath_ = File("events.db");
     testsupport::AliasParams params = {{"DRIVER", "SQLITE"}, {"PATH", sqlitePath_}};
@@ -101,21 +101,21 @@ TestDatabase::TestDatabase(Driver driver, const testsupport::AliasParams& extraP
   stored_ = std::make_unique<testsupport::StoredRows>(testsupport::StoredRows::OfPostgresDatabase(pgDatabase_));
 }
 
-TestDatabase::~TestDatabase() {
+WindowDatabase::~WindowDatabase() {
   if (pgDatabase_.empty()) return;
   std::string ignored;  // a database left behind goes with the throwaway server
   pgtest::PgServer::fromEnvironment().dropDatabase(pgDatabase_, ignored);
 }
 
-std::unique_ptr<TestDatabase> TestDatabase::Demo(Driver driver, const testsupport::AliasParams& extraParams) {
-  std::unique_ptr<TestDatabase> database(new TestDatabase(driver, extraParams));
+std::unique_ptr<WindowDatabase> WindowDatabase::Demo(Driver driver, const testsupport::AliasParams& extraParams) {
+  std::unique_ptr<WindowDatabase> database(new WindowDatabase(driver, extraParams));
   database->Build([](engine::Connection& connection) { admin::buildDemo(connection); });
   return database;
 }
 
-std::unique_ptr<TestDatabase> TestDatabase::WithRows(Driver driver, const admin::Schema& schema,
+std::unique_ptr<WindowDatabase> WindowDatabase::WithRows(Driver driver, const admin::Schema& schema,
                                                      const std::vector<TableRows>& rows) {
-  std::unique_ptr<TestDatabase> database(new TestDatabase(driver));
+  std::unique_ptr<WindowDatabase> database(new WindowDatabase(driver));
   database->Build([&](engine::Connection& connection) {
     admin::applySchema(connection, schema);
     engine::Error err;
@@ -126,16 +126,16 @@ std::unique_ptr<TestDatabase> TestDatabase::WithRows(Driver driver, const admin:
   return database;
 }
 
-void TestDatabase::Build(const std::function<void(engine::Connection&)>& fill) const {
+void WindowDatabase::Build(const std::function<void(engine::Connection&)>& fill) const {
   EngineHandle engine = StartEngine();
   fill(*Connect(*engine, true));
 }
 
-void TestDatabase::AddAlias(const std::string& alias, const testsupport::AliasParams& params) const {
+void WindowDatabase::AddAlias(const std::string& alias, const testsupport::AliasParams& params) const {
   alias_.addAlias(alias, params);
 }
 
-void TestDatabase::Replace(const std::vector<TableRows>& tables) const {
+void WindowDatabase::Replace(const std::vector<TableRows>& tables) const {
   WithConnection([&](engine::Connection& connection) {
     engine::Error err;
     admin::check(connection.begin(err), err);
@@ -147,12 +147,12 @@ void TestDatabase::Replace(const std::vector<TableRows>& tables) const {
   });
 }
 
-void TestDatabase::WithConnection(const std::function<void(engine::Connection&)>& work) const {
+void WindowDatabase::WithConnection(const std::function<void(engine::Connection&)>& work) const {
   EngineHandle engine = StartEngine();
   work(*Connect(*engine, false));
 }
 
-std::unique_ptr<OtherUserLock> TestDatabase::LockAsOtherUser(const std::string& table,
+std::unique_ptr<OtherUserLock> WindowDatabase::LockAsOtherUser(const std::string& table,
                                                              const std::vector<engine::Value>& key) const {
   EngineHandle engine = StartEngine();
   std::unique_ptr<engine::Connection> connection = Connect(*engine, false);

@@ -41,19 +41,19 @@ class OtherUserLock {
   virtual ~OtherUserLock() = default;
 };
 
-class TestDatabase {
+class WindowDatabase {
  public:
   // The demo schema with its data. `extraParams` go into the SQLite alias;
   // with a "USER NAME" the demo is built logged in as demo/demo.
-  static std::unique_ptr<TestDatabase> Demo(Driver driver = Driver::Sqlite,
+  static std::unique_ptr<WindowDatabase> Demo(Driver driver = Driver::Sqlite,
                                             const testsupport::AliasParams& extraParams = {});
   // The tables and indexes of `schema` holding `rows` (written through the
   // engine, so that its indexes see its own functions, in one transaction).
-  static std::unique_ptr<TestDatabase> WithRows(Driver driver, const admin::Schema& schema,
+  static std::unique_ptr<WindowDatabase> WithRows(Driver driver, const admin::Schema& schema,
                                                 const std::vector<TableRows>& rows = {});
-  ~TestDatabase();
-  TestDatabase(const TestDatabase&) = delete;
-  TestDatabase& operator=(const TestDatabase&) = delete;
+  ~WindowDatabase();
+  WindowDatabase(const WindowDatabase&) = delete;
+  WindowDatabase& operator=(const WindowDatabase&) = delete;
 
   Driver driver() const { return driver_; }
   const std::string& IniPath() const { return alias_.iniPath(); }
@@ -86,7 +86,7 @@ class TestDatabase {
   using EngineHandle = std::unique_ptr<engine::Engine, EngineStop>;
   class EngineLock;
 
-  explicit TestDatabase(Driver driver, const testsupport::AliasParams& extraParams = {});
+  explicit WindowDatabase(Driver driver, const testsupport::AliasParams& extraParams = {});
   // An engine on this database's configuration, and a connection through alias ABI.
   EngineHandle StartEngine() const;
   std::unique_ptr<engine::Connection> Connect(engine::Engine& engine, bool creating) const;
