@@ -221,6 +221,7 @@ TEST_P(NetworkStory, AStandbyServerTakesOverAfterOneFailedPost) {
   alias["TARGET_SESSION_ATTRS"] = "read-write";
   testsupport::ScopedAlias twoHosts("events-standby");
   twoHosts.addAlias("ABI", alias);
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), twoHosts.options()));
   OpenWindow();
   TypeIntoName();
 

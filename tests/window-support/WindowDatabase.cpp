@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "PgTestServer.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 
 namespace uitest {
 
@@ -50,17 +50,11 @@ class WindowDatabase::EngineLock : public OtherUserLock {
   std::unique_ptr<engine::Table> table_;
 };
 
-void WindowDatabase::EngineStop::operator()(engine::Engine* engine) const {
-  engine->shutdown();
-  delete engine;
-}
-
 // Every engine the window tests start past the program's session starts
-// here. It reads the configuration that EVENTS_ENGINE_CONFIG names, which
-// this database's ScopedAlias set.
+// here, on this database's configuration.
 WindowDatabase::EngineHandle WindowDatabase::StartEngine() const {
   engine::Error err;
-  EngineHandle engine(engine::startEngine(err));
+  EngineHandle engine = engine::startEngine(Options(), err);
   if (!engine) throw admin::EngineFailure(err);
   return engine;
 }

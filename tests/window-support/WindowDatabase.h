@@ -66,6 +66,8 @@ class WindowDatabase {
   // The login the program's login dialog is answered with, when the alias asks for one.
   const std::optional<engine::Credentials>& Login() const { return login_; }
   const testsupport::StoredRows& Stored() const { return *stored_; }
+  // Options for an engine that reads this database's configuration.
+  engine::EngineOptions Options() const { return alias_.options(); }
 
   // Another alias in the same configuration (a copy of the file, say).
   void AddAlias(const std::string& alias, const testsupport::AliasParams& params) const;
@@ -80,10 +82,7 @@ class WindowDatabase {
                                                  const std::vector<engine::Value>& key) const;
 
  private:
-  struct EngineStop {
-    void operator()(engine::Engine* engine) const;
-  };
-  using EngineHandle = std::unique_ptr<engine::Engine, EngineStop>;
+  using EngineHandle = std::unique_ptr<engine::Engine>;
   class EngineLock;
 
   explicit WindowDatabase(Driver driver, const testsupport::AliasParams& extraParams = {});

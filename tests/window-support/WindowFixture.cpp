@@ -52,10 +52,12 @@ void WindowFixture::TearDownTestSuite() {
 }
 
 // Everything that ties the program's session to the test's database is
-// here: its login dialog is answered as the user would (the name as filled
-// in, the password typed). The session finds the configuration through
-// EVENTS_ENGINE_CONFIG, which the database's ScopedAlias set.
+// here: the session starts its engine on the database's configuration, and
+// its login dialog is answered as the user would (the name as filled in,
+// the password typed).
 void WindowFixture::ConnectProgram(const WindowDatabase* database) {
+  data::Session::Instance().SetEngineFactory(
+      database ? data::EngineLibrary(data::DefaultEngineLibraryPath(), database->Options()) : nullptr);
   data::Prompts prompts = data::Session::Instance().GetPrompts();
   prompts.login = nullptr;
   if (database && database->Login()) {
