@@ -13,6 +13,7 @@
 #include "app/QtTranslations.h"
 #include "data/FormatSettings.h"
 #include "data/Session.h"
+#include "engine/config_location.h"
 #include "ui/Guard.h"
 #include "ui/Unit1.h"
 #include "ui/WaitFeedback.h"
@@ -68,6 +69,10 @@ Application::Application(int argc, char** argv)
   prompts.engineStarting = EngineStarting;
   prompts.engineActivity = ui::EngineActivity;
   data::Session::Instance().SetPrompts(std::move(prompts));
+  // The one place the program looks up where the engine configuration lives.
+  engine::EngineOptions options;
+  options.configFile = engine::configFilePath();
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), std::move(options)));
 }
 
 Application::~Application() {

@@ -15,7 +15,7 @@
 #include "Participants.h"
 #include "data/Session.h"
 #include "data/Table.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ class Databases {
   }
 
  private:
-  static void Fill(const std::string& alias, std::int64_t rows) {
+  void Fill(const std::string& alias, std::int64_t rows) {
     engine::Error err;
-    std::unique_ptr<engine::Engine> admin(engine::startEngine(err));
+    std::unique_ptr<engine::Engine> admin = engine::startEngine(folder_.options(), err);
     if (!admin) throw std::runtime_error("engine start");
     {
       std::unique_ptr<engine::Connection> c;
@@ -60,7 +60,6 @@ class Databases {
       }
       Check(c->commit(err), err, "commit");
     }
-    admin->shutdown();
   }
 
   BenchFolder folder_{"data-bench"};

@@ -21,7 +21,7 @@
 #include "TempAlias.h"
 #include "admin/Admin.h"
 #include "admin/TableCsv.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 
 namespace {
 
@@ -100,14 +100,13 @@ int main(int argc, char** argv) {
       folder.addAlias("PG", server.aliasParams(pgDatabase));
     }
     engine::Error err;
-    std::unique_ptr<engine::Engine> engine(engine::startEngine(err));
+    std::unique_ptr<engine::Engine> engine = engine::startEngine(folder.options(), err);
     if (!engine) throw admin::EngineFailure(err);
     measure(*engine, {"LITE", {}, false}, "SQLite", dir);
     if (pg)
       measure(*engine, {"PG", {env("EVENTS_TEST_PG_USER"), env("EVENTS_TEST_PG_PASSWORD")}, true}, "PostgreSQL", dir);
     else
       std::printf("PostgreSQL skipped: EVENTS_TEST_PG_* not set\n");
-    engine->shutdown();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "import_bench: %s\n", e.what());
     rc = 1;

@@ -16,10 +16,10 @@
 
 #include "BenchFolder.h"
 #include "admin/Admin.h"
+#include "admin/AdminSession.h"
 #include "data/DataSource.h"
 #include "data/Session.h"
 #include "data/Table.h"
-#include "engine/admin.h"
 #include "ui/controls/DBLookupComboBox.h"
 
 namespace {
@@ -38,13 +38,11 @@ class Databases {
   }
 
  private:
-  static void Fill(const std::string& alias, int presenters) {
+  void Fill(const std::string& alias, int presenters) {
     engine::Error err;
-    std::unique_ptr<engine::Engine> engine(engine::startEngine(err));
-    if (!engine) throw admin::EngineFailure(err);
+    admin::AdminSession session(folder_.options(), alias, true);
     {
-      std::unique_ptr<engine::Connection> c;
-      admin::check(engine::connectCreating(*engine, alias, nullptr, c, err), err);
+      engine::Connection* c = &session.connection();
       admin::applySchema(*c, admin::parseSchema(admin::demoSchemaText()));
       std::unique_ptr<engine::Table> people, talks;
       admin::check(c->openTable("TRESZTVEVO", true, {}, people, err), err);
@@ -65,7 +63,6 @@ class Databases {
                    err);
       admin::check(c->commit(err), err);
     }
-    engine->shutdown();
   }
 
   BenchFolder folder_{"lookup-bench"};

@@ -17,7 +17,7 @@
 #include "Participants.h"
 #include "PgTestServer.h"
 #include "TempAlias.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class Fixture {
     server_.createDatabase(database_);
     alias_.addAlias("B", server_.aliasParams(database_));
     engine::Error err;
-    engine_ = engine::startEngine(err);
+    engine_ = engine::startEngine(alias_.options(), err);
     if (!engine_) throw std::runtime_error("engine start");
     login_ = {env("EVENTS_TEST_PG_USER"), env("EVENTS_TEST_PG_PASSWORD")};
     check(engine_->connect("B", &login_, conn_, err), err, "connect");
@@ -72,8 +72,7 @@ class Fixture {
     PQfinish(raw_);
     table_.reset();
     conn_.reset();
-    engine_->shutdown();
-    delete engine_;
+    engine_.reset();
     std::string ignored;  // a database left behind goes with the throwaway server
     server_.dropDatabase(database_, ignored);
   }
@@ -85,7 +84,7 @@ class Fixture {
   std::string database_;
   testsupport::ScopedAlias alias_{"pg-bench"};
   engine::Credentials login_;
-  engine::Engine* engine_ = nullptr;
+  std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::Connection> conn_;
   std::unique_ptr<engine::Table> table_;
   PGconn* raw_ = nullptr;

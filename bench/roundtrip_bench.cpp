@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -29,8 +28,7 @@
 #include "PgTestServer.h"
 #include "admin/Admin.h"
 #include "data/Session.h"
-#include "engine/admin.h"
-#include "engine/roundtrips.h"
+#include "engine/linked.h"
 #include "relay/DelayRelay.h"
 #include "ui/Unit1.h"
 #include "ui/controls/DBLookupComboBox.h"
@@ -45,16 +43,10 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-// The round trips the engine library loaded by the program's session has
-// counted (0 while it is not loaded).
-std::uint64_t driverRoundTrips() {
-  void* library = dlopen(data::Session::Instance().EngineLibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!library) return 0;
-  auto counter = reinterpret_cast<std::uint64_t (*)()>(dlsym(library, kEngineRoundTripsSymbol));
-  const std::uint64_t n = counter ? counter() : 0;
-  dlclose(library);
-  return n;
-}
+// Where the engines of the program's session count their round trips.
+const auto kDriverRoundTrips = std::make_shared<engine::RoundTripCounter>(0);
+
+std::uint64_t driverRoundTrips() { return *kDriverRoundTrips; }
 
 struct Measure {
   double relayTrips = 0, driverTrips = 0;
@@ -162,7 +154,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  BenchFolder folder("roundtrip-bench");
+  BenchFolder folder("roundtrip-bench", kDriverRoundTrips);
   const std::string database = "events_rt_" + std::to_string(getpid());
   const pgtest::PgServer pgServer = pgtest::PgServer::fromEnvironment();
   pgServer.createDatabase(database);
@@ -180,13 +172,11 @@ int main(int argc, char** argv) {
     engine::Credentials login{env("EVENTS_TEST_PG_USER"), env("EVENTS_TEST_PG_PASSWORD")};
     {
       engine::Error err;
-      std::unique_ptr<engine::Engine> setup(engine::startEngine(err));
+      std::unique_ptr<engine::Engine> setup = engine::startEngine(folder.options(), err);
       if (!setup) throw admin::EngineFailure(err);
       std::unique_ptr<engine::Connection> c;
       admin::check(engine::connectCreating(*setup, "SETUP", &login, c, err), err);
       admin::buildDemo(*c);
-      c.reset();
-      setup->shutdown();
     }
 
     data::Prompts prompts;

@@ -14,7 +14,7 @@
 namespace data {
 
 struct Session::State {
-  engine::Engine* engine = nullptr;
+  std::unique_ptr<engine::Engine> engine;
   struct NamedConnection {
     std::string name;
     std::unique_ptr<engine::Connection> connection;
@@ -72,11 +72,27 @@ Session& Session::Instance() {
 
 void Session::SetPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
 
-void Session::SetEngineLibraryPath(std::string path) { libraryPath_ = std::move(path); }
+void Session::SetEngineFactory(EngineFactory factory) { factory_ = std::move(factory); }
 
-std::string Session::EngineLibraryPath() const {
-  if (!libraryPath_.empty()) return libraryPath_;
-  return ExecutableDirectory() + "/../lib/events/libevents-engine.so";
+std::string DefaultEngineLibraryPath() { return ExecutableDirectory() + "/../lib/events/libevents-engine.so"; }
+
+EngineFactory EngineLibrary(std::string libraryPath, engine::EngineOptions options) {
+  return [libraryPath = std::move(libraryPath),
+          options = std::move(options)](engine::Error& err) -> std::unique_ptr<engine::Engine> {
+    void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      err.set(engine::code::kInitFailed, "The database engine library could not be loaded.");
+      return nullptr;
+    }
+    using StartFunction = engine::Engine* (*)(std::uint32_t, const engine::EngineOptions*, engine::Error*);
+    auto start = reinterpret_cast<StartFunction>(dlsym(library, kEngineStartSymbol));
+    std::unique_ptr<engine::Engine> started(start != nullptr ? start(engine::kApiVersion, &options, &err) : nullptr);
+    if (!started) {
+      dlclose(library);  // nothing of it is in use yet
+      if (err.code == 0) err.set(engine::code::kInitFailed, "The database engine library has no entry point.");
+    }
+    return started;
+  };
 }
 
 bool Session::EngineStarted() const { return state_ && state_->engine != nullptr; }
@@ -86,24 +102,15 @@ engine::Engine& Session::Engine() {
   if (!state_) state_ = std::make_shared<State>();
 
   BusyPointer busy(prompts_.engineStarting);
-  // The library stays loaded for the rest of the process: objects it made
-  // may still be destroyed after the engine has been shut down.
-  void* library = dlopen(EngineLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) RaiseInitFailure(engine::code::kInitFailed);
-  using StartFunction = engine::Engine* (*)(std::uint32_t, engine::Error*);
-  auto start = reinterpret_cast<StartFunction>(dlsym(library, kEngineStartSymbol));
   engine::Error err;
-  engine::Engine* started = start != nullptr ? start(engine::kApiVersion, &err) : nullptr;
-  if (started == nullptr) {
-    dlclose(library);  // nothing of it is in use yet
-    RaiseInitFailure(err.code != 0 ? err.code : engine::code::kInitFailed);
-  }
+  std::unique_ptr<engine::Engine> started = factory_ ? factory_(err) : nullptr;
+  if (!started) RaiseInitFailure(err.code != 0 ? err.code : engine::code::kInitFailed);
 
   started->setActivityHook([this] {
     return prompts_.engineActivity ? prompts_.engineActivity() : engine::WaitAnswer::KeepWaiting;
   });
-  state_->engine = started;
-  return *started;
+  state_->engine = std::move(started);
+  return *state_->engine;
 }
 
 engine::Connection& Session::Connect(const std::string& databaseName) {
@@ -158,10 +165,7 @@ void Session::Shutdown() {
       cursor->ForceClose();
     }
     state_->connections.clear();
-    if (state_->engine != nullptr) {
-      state_->engine->shutdown();
-      delete state_->engine;
-    }
+    state_->engine.reset();
     state_.reset();
   }
   for (std::string& password : passwords_) Wipe(password);

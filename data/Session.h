@@ -1,10 +1,12 @@
 // The engine and the implicit database connections of the program.
 //
-// The engine library is loaded (dlopen) at the first table open, from a
-// place fixed relative to the executable: <exe dir>/../lib/events/
-// libevents-engine.so. One connection per database name (matched without
-// regard to case) is made by the first cursor that opens on it and kept
-// while no cursor uses it. The table password list lives for the run.
+// The engine is started at the first table open by the factory the program
+// gave at its start: the program's loads the engine library (dlopen) from a
+// place fixed relative to the executable, <exe dir>/../lib/events/
+// libevents-engine.so, with the options it located. One connection per
+// database name (matched without regard to case) is made by the first
+// cursor that opens on it and kept while no cursor uses it. The table
+// password list lives for the run.
 #pragma once
 
 #include <functional>
@@ -33,15 +35,26 @@ struct Prompts {
   std::function<engine::WaitAnswer()> engineActivity;
 };
 
+// Starts an engine; null with `err` filled when it cannot.
+using EngineFactory = std::function<std::unique_ptr<engine::Engine>(engine::Error& err)>;
+
+// <exe dir>/../lib/events/libevents-engine.so
+std::string DefaultEngineLibraryPath();
+// Loads the engine library at `libraryPath` (it stays loaded for the rest of
+// the process: objects it made may be destroyed after its engine) and
+// starts it with `options`; kInitFailed when it cannot be loaded.
+EngineFactory EngineLibrary(std::string libraryPath, engine::EngineOptions options);
+
 class Session {
  public:
   static Session& Instance();
 
   void SetPrompts(Prompts prompts);
   const Prompts& GetPrompts() const { return prompts_; }
-  // Tests point this at another library file (or a missing one).
-  void SetEngineLibraryPath(std::string path);
-  std::string EngineLibraryPath() const;
+  // How the engine is started (the program's start, a test's fixture); it
+  // holds until replaced. Without one the engine cannot start.
+  void SetEngineFactory(EngineFactory factory);
+  const EngineFactory& GetEngineFactory() const { return factory_; }
 
   // Starts the engine if needed; raises EDBEngineError with "An error
   // occurred while attempting to initialize the database engine (error $%.4X)".
@@ -63,7 +76,7 @@ class Session {
   struct State;
   Prompts prompts_;
   std::vector<std::string> passwords_;
-  std::string libraryPath_;
+  EngineFactory factory_;
   std::shared_ptr<State> state_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "admin/Printable.h"
+#include "admin/Admin.h"
 #include "commands/Commands.h"
 
 namespace {
@@ -38,11 +39,11 @@ Exit codes: 0 done, 1 failed, 2 wrong arguments.
 
 using admin::cli::Args;
 
-int dispatch(const std::string& command, const Args& args) {
+int dispatch(const std::string& command, const engine::EngineOptions& options, const Args& args) {
   using namespace admin::cli;
   struct Entry {
     const char* name;
-    int (*run)(const Args&);
+    int (*run)(const engine::EngineOptions&, const Args&);
   };
   static constexpr Entry kCommands[] = {
       {"alias", aliasCommand},   {"create", createCommand},     {"password", passwordCommand},
@@ -51,7 +52,7 @@ int dispatch(const std::string& command, const Args& args) {
       {"check", checkCommand},   {"extension", extensionCommand},
   };
   for (const Entry& e : kCommands)
-    if (command == e.name) return e.run(args);
+    if (command == e.name) return e.run(options, args);
   throw UsageError("unknown command '" + command + "'");
 }
 
@@ -72,7 +73,10 @@ int main(int argc, char** argv) {
   }
   Args args(argv + 2, argv + argc);
   try {
-    return dispatch(argv[1], args);
+    // The one place the command looks up where the configuration lives.
+    engine::EngineOptions options;
+    options.configFile = admin::defaultConfigPath();
+    return dispatch(argv[1], options, args);
   } catch (const admin::cli::UsageError& e) {
     std::cerr << "events-admin: " << admin::printableText(e.what()) << "\n\n" << kUsage;
     return 2;

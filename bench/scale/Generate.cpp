@@ -25,7 +25,7 @@
 
 #include "Paths.h"
 #include "admin/Admin.h"
-#include "engine/admin.h"
+#include "admin/AdminSession.h"
 
 namespace {
 
@@ -185,17 +185,13 @@ void Generate(const std::string& file, std::int64_t participants) {
   const std::string ini = partial + ".ini";
   std::filesystem::remove(partial);
   admin::writeAlias(ini, "GEN", {{"DRIVER", "SQLITE"}, {"PATH", std::filesystem::absolute(partial).string()}});
-  setenv("EVENTS_ENGINE_CONFIG", ini.c_str(), 1);
-  engine::Error err;
-  std::unique_ptr<engine::Engine> eng(engine::startEngine(err));
-  if (!eng) throw admin::EngineFailure(err);
   {
-    std::unique_ptr<engine::Connection> c;
-    admin::check(engine::connectCreating(*eng, "GEN", nullptr, c, err), err);
-    admin::applySchema(*c, admin::parseSchema(admin::demoSchemaText()));
-    Generator(participants).Fill(*c);
+    engine::EngineOptions options;
+    options.configFile = ini;
+    admin::AdminSession session(options, "GEN", true);
+    admin::applySchema(session.connection(), admin::parseSchema(admin::demoSchemaText()));
+    Generator(participants).Fill(session.connection());
   }
-  eng->shutdown();
   std::filesystem::remove(ini);
   std::filesystem::remove(partial + ".locks");
   WriteCopyWithoutNameIndex(partial, scale::WithoutNameIndexPath(file));

@@ -10,6 +10,7 @@
 #include "Timing.h"
 #include "data/Session.h"
 #include "data/Table.h"
+#include "engine/config_location.h"
 
 namespace scale {
 namespace {
@@ -134,9 +135,18 @@ double PrefixSearch(TTable& list) {
   return PerCall([&] { list.LocatePrefix(name, Prefixes()[i++ % Prefixes().size()]); }, [&] { i = 0; });
 }
 
+// The probe runs as a program of its own: it starts the engine the way the
+// program does, on the configuration its parent named.
+void UseProgramEngine() {
+  engine::EngineOptions options;
+  options.configFile = engine::configFilePath();
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
+}
+
 }  // namespace
 
 int RunOurs(const ProbeArgs& args) {
+  UseProgramEngine();
   std::mt19937_64 rng(7);
   const std::int64_t middle = args.participants / 2;
   Report("open.cold", Once([&] { OpenSix(args.alias); }));
@@ -178,6 +188,7 @@ int RunOurs(const ProbeArgs& args) {
 }
 
 int RunOursWithoutNameIndex(const ProbeArgs& args) {
+  UseProgramEngine();
   TTable list("THallgatReszt");
   list.DatabaseName = args.alias;
   list.TableName = "TRESZTVEVO";

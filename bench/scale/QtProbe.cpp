@@ -26,6 +26,12 @@ namespace {
 
 const char* const kConnection = "scale";
 
+// Qt's SQL models read 255 rows at a time, when a step runs past the rows
+// read. A walk forward is timed over ten such reads from a freshly selected
+// model, so its figure holds the reading at the rate a user's walk causes it;
+// a walk back goes over the same rows, already read.
+constexpr int kWalkCalls = 2550;
+
 // One pane: its model, a mapper and one line edit per column.
 struct Pane {
   std::unique_ptr<QSqlRelationalTableModel> model;
@@ -58,6 +64,17 @@ struct Pane {
     mapper.toFirst();
   }
 
+  // Rows read afresh: only the first batch of them, as after opening.
+  void Reselect() {
+    if (!model->select()) throw std::runtime_error(model->lastError().text().toStdString());
+    mapper.toFirst();
+  }
+  // The last row a walk forward from a fresh model reaches.
+  void ToWalkEnd() {
+    Reselect();
+    while (model->rowCount() < kWalkCalls && model->canFetchMore()) model->fetchMore();
+    mapper.setCurrentIndex(std::min(model->rowCount(), kWalkCalls) - 1);
+  }
   void FetchAll() {
     while (model->canFetchMore()) model->fetchMore();
   }
@@ -102,10 +119,8 @@ double TrueLast(Pane& pane, std::int64_t participants) {
 void ReportSteps(const std::string& prefix, Pane& pane, std::int64_t participants) {
   Report(prefix + ".first", PerCall([&] { pane.mapper.toFirst(); }));
   Report(prefix + ".last", TrueLast(pane, participants));
-  pane.model->select();
-  Report(prefix + ".next", PerCall([&] { pane.Next(); }, [&] { pane.mapper.toFirst(); }));
-  Report(prefix + ".prior", PerCall([&] { pane.Prior(); },
-                                    [&] { pane.mapper.setCurrentIndex(pane.model->rowCount() - 1); }));
+  Report(prefix + ".next", PerCall([&] { pane.Next(); }, [&] { pane.Reselect(); }, kWalkCalls));
+  Report(prefix + ".prior", PerCall([&] { pane.Prior(); }, [&] { pane.ToWalkEnd(); }, kWalkCalls));
 }
 
 }  // namespace
@@ -123,18 +138,33 @@ int RunQt(int argc, char** argv, const ProbeArgs& args) {
   ReportSteps("t1", *panes[0], args.participants);
   ReportSteps("th", *panes[2], args.participants);
   // Stepping through presentations shows the presenter's name (the relation's value).
-  Report("relation.next", PerCall([&] { panes[1]->Next(); }, [&] { panes[1]->mapper.toFirst(); }));
+  Report("relation.next", PerCall([&] { panes[1]->Next(); }, [&] { panes[1]->Reselect(); }, kWalkCalls));
 
   // The presenter combo box finds the stored key in its list model, which
-  // must hold every participant for the search to be right.
+  // must hold every participant for the search to be right. It searches the
+  // keys the other probes search: the first presenter at or after each of
+  // the same random participants.
   QSqlTableModel* presenters = panes[1]->model->relationModel(3);
   while (presenters->canFetchMore()) presenters->fetchMore();
   const int razon = presenters->fieldIndex("RAZON");
+  const int flag = presenters->fieldIndex("ELOADO");
+  std::vector<qlonglong> presenterKeys;
+  for (int row = 0; row < presenters->rowCount(); ++row) {
+    if (presenters->index(row, flag).data().toString() == QLatin1String("I"))
+      presenterKeys.push_back(presenters->index(row, razon).data().toLongLong());
+  }
+  std::sort(presenterKeys.begin(), presenterKeys.end());
   std::mt19937_64 rng(7);
+  std::vector<qlonglong> keys;
+  while (keys.size() < kLookupKeys) {
+    const auto at = std::lower_bound(presenterKeys.begin(), presenterKeys.end(),
+                                     1 + static_cast<qlonglong>(rng() % args.participants));
+    if (at != presenterKeys.end()) keys.push_back(*at);
+  }
+  std::size_t k = 0;
   Report("lookup.exact", PerCall([&] {
-           const auto key = 1 + static_cast<qlonglong>(rng() % args.participants);
-           presenters->match(presenters->index(0, razon), Qt::EditRole, key, 1, Qt::MatchExactly);
-         }, [&] { rng.seed(7); }));
+           presenters->match(presenters->index(0, razon), Qt::EditRole, keys[k++ % keys.size()], 1, Qt::MatchExactly);
+         }, [&] { k = 0; }));
   const double mapped = MappedKb(args.database);
   panes.clear();
   QSqlDatabase::database(kConnection).close();

@@ -83,6 +83,8 @@ Figures RunChild(const std::vector<std::string>& args) {
 
 struct SizeFigures {
   Figures ours, raw, qt, pg;
+  // The highest of the repeated runs, for the spread between them.
+  Figures oursHigh, rawHigh, pgHigh;
 };
 
 // Our probes (SQLite, and PostgreSQL where measured) and the raw one run
@@ -91,10 +93,12 @@ struct SizeFigures {
 // rather than the comparison between sizes.
 constexpr int kRounds = 3;
 
-void KeepLowest(Figures& best, const Figures& run) {
+void KeepLowest(Figures& best, Figures& high, const Figures& run) {
   for (const auto& [key, value] : run) {
     auto [it, added] = best.emplace(key, value);
     if (!added) it->second = std::min(it->second, value);
+    auto [top, fresh] = high.emplace(key, value);
+    if (!fresh) top->second = std::max(top->second, value);
   }
 }
 
@@ -123,15 +127,15 @@ SizeFigures Measure(const std::string& dir, std::int64_t size, const std::string
   const std::string& db = files.db;
   std::cerr << "scale_bench: " << n << " participants\n";
   SizeFigures f;
-  f.ours = RunChild({"scale_bench", "probe", "ours", "--db", db, "--n", n});
+  KeepLowest(f.ours, f.oursHigh, RunChild({"scale_bench", "probe", "ours", "--db", db, "--n", n}));
   for (const auto& [key, value] : RunChild({"scale_bench", "probe", "ours-noci", "--db", db, "--n", n, "--alias", "NOCI"}))
     f.ours[key] = value;
-  f.raw = RunChild({"scale_bench", "probe", "raw", "--db", db, "--n", n});
+  KeepLowest(f.raw, f.rawHigh, RunChild({"scale_bench", "probe", "raw", "--db", db, "--n", n}));
   f.qt = RunChild({"scale_bench", "probe", "qt", "--db", db, "--n", n});
   if (!pgConfig.empty()) {
     // Our cursors again, on the same data in PostgreSQL.
     setenv("EVENTS_ENGINE_CONFIG", pgConfig.c_str(), 1);
-    f.pg = RunChild({"scale_bench", "probe", "ours", "--db", db, "--n", n, "--alias", "PG" + n});
+    KeepLowest(f.pg, f.pgHigh, RunChild({"scale_bench", "probe", "ours", "--db", db, "--n", n, "--alias", "PG" + n}));
     setenv("EVENTS_ENGINE_CONFIG", files.ini.c_str(), 1);
   }
   return f;
@@ -144,11 +148,11 @@ void MeasureAgain(const std::string& dir, const std::vector<std::int64_t>& sizes
     for (std::size_t i = 0; i < sizes.size(); ++i) {
       const SizeFiles files = UseSize(dir, sizes[i]);
       std::cerr << "scale_bench: " << files.n << " participants, round " << round + 1 << "\n";
-      KeepLowest(all[i].ours, RunChild({"scale_bench", "probe", "ours", "--db", files.db, "--n", files.n}));
-      KeepLowest(all[i].raw, RunChild({"scale_bench", "probe", "raw", "--db", files.db, "--n", files.n}));
+      KeepLowest(all[i].ours, all[i].oursHigh, RunChild({"scale_bench", "probe", "ours", "--db", files.db, "--n", files.n}));
+      KeepLowest(all[i].raw, all[i].rawHigh, RunChild({"scale_bench", "probe", "raw", "--db", files.db, "--n", files.n}));
       if (pgConfig.empty()) continue;
       setenv("EVENTS_ENGINE_CONFIG", pgConfig.c_str(), 1);
-      KeepLowest(all[i].pg,
+      KeepLowest(all[i].pg, all[i].pgHigh,
                  RunChild({"scale_bench", "probe", "ours", "--db", files.db, "--n", files.n, "--alias", "PG" + files.n}));
     }
   }
@@ -248,6 +252,48 @@ void WriteTargets(std::ostream& out, const ReportArgs& args, const SizeFigures& 
   out << line << "\n";
 }
 
+// How far apart the repeated runs were: over the step operations of every
+// size, the median and the largest ratio of a figure's highest run to its
+// lowest, for each side that ran more than once.
+void WriteSpread(std::ostream& out, const ReportArgs& args, const std::vector<SizeFigures>& all) {
+  struct Side {
+    const char* name;
+    Figures SizeFigures::*low;
+    Figures SizeFigures::*high;
+  };
+  const Side sides[] = {{"ours on SQLite", &SizeFigures::ours, &SizeFigures::oursHigh},
+                        {"the raw engine", &SizeFigures::raw, &SizeFigures::rawHigh},
+                        {"ours on PostgreSQL", &SizeFigures::pg, &SizeFigures::pgHigh}};
+  std::string text;
+  for (const Side& side : sides) {
+    std::vector<double> spreads;
+    std::string worst;
+    double worstSpread = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      for (const Operation& op : kOperations) {
+        const double low = Get(all[i].*side.low, op.key), high = Get(all[i].*side.high, op.key);
+        if (!op.perStep || !(low > 0) || std::isnan(high)) continue;
+        spreads.push_back(high / low);
+        std::cerr << "scale_bench: spread " << side.name << ", " << op.label << " at " << Count(args.sizes[i])
+                  << ": " << low << " to " << high << " µs\n";
+        if (high / low > worstSpread) {
+          worstSpread = high / low;
+          worst = std::string(op.label) + " at " + Count(args.sizes[i]);
+        }
+      }
+    }
+    if (spreads.empty()) continue;
+    std::sort(spreads.begin(), spreads.end());
+    char line[256];
+    std::snprintf(line, sizeof line, "%s%s median %.2f, at most %.2f (%s)", text.empty() ? "" : "; ", side.name,
+                  spreads[spreads.size() / 2], worstSpread, worst.c_str());
+    text += line;
+  }
+  if (!text.empty())
+    out << "Spread between the " << kRounds << " runs, a step figure's slowest run ÷ its fastest: " << text
+        << ".\n\n";
+}
+
 void WriteStartup(std::ostream& out, const ReportArgs& args) {
   if (args.startup.empty()) return;
   out << "### Program start-up (process start to window shown, under Xvfb)\n\n| Database | ms | ÷ first |\n|---|---:|---:|\n";
@@ -269,7 +315,9 @@ int WriteReport(const ReportArgs& args, std::ostream& out) {
   MeasureAgain(args.dataDir, args.sizes, args.pgConfig, all);
   out << "Times are per call in microseconds (best batch mean; writes: median of single calls, each "
          "committed). A probe that moves through rows times batches of " << kRowsPerBatch << " calls, each "
-         "batch from the same row, on every side of a comparison and at every size. \"1/250\" means ours takes 1/250 of the reference's time. The raw engine is the "
+         "batch from the same row, ours and the raw engine's alike and at every size; the Qt peer's steps "
+         "are timed over a walk of 2,550 rows from a freshly selected model, so that they hold its reads of "
+         "255 rows at a time, and its exact search looks for the same keys as ours. \"1/250\" means ours takes 1/250 of the reference's time. The raw engine is the "
          "prepared SQLite keyset query through the C API, reading the file as our SQLite connection does "
          "(through a mapping of it); the Qt peer is QSqlRelationalTableModel with QDataWidgetMapper (its "
          "Last fetches every row first). Each column comes from its own process; ours (on both drivers) and the "
@@ -277,6 +325,7 @@ int WriteReport(const ReportArgs& args, std::ostream& out) {
          "lowest of those runs. Peak memory is the process's peak resident set less the database pages it had "
          "mapped from the file system's cache (shared with other processes, given back under memory "
          "pressure), which are shown on their own line.\n\n";
+  WriteSpread(out, args, all);
   for (std::size_t i = 0; i < all.size(); ++i) WriteSize(out, args.sizes[i], all[i]);
   if (all.size() > 1) WriteTargets(out, args, all.front(), all.back());
   WriteStartup(out, args);

@@ -26,23 +26,25 @@ inline constexpr int kRowsPerBatch = 150;
 // possible, measured for about `budget` seconds.
 //
 // With `restart`, the probe moves through rows: `restart` (not timed) puts it
-// back at the same place before each batch, and a batch is kRowsPerBatch
-// calls, so every batch times the same rows; the other side of a comparison
-// restarts at the same row. Without it every call does the same work, and a
-// batch is as many calls as take about 5 ms (one call for a slower one).
+// back at the same place before each batch, and a batch is `calls` calls
+// (kRowsPerBatch unless the probe needs a longer walk), so every batch times
+// the same rows; the other side of a comparison restarts at the same row.
+// Without it every call does the same work, and a batch is as many calls as
+// take about 5 ms (one call for a slower one).
 inline double PerCall(const std::function<void()>& op, const std::function<void()>& restart = {},
-                      double budget = 0.2) {
+                      int calls = kRowsPerBatch) {
+  constexpr double budget = 0.2;
   using Clock = std::chrono::steady_clock;
   auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-  auto runBatch = [&](int calls) {
+  auto runBatch = [&](int count) {
     if (restart) restart();
     const auto t0 = Clock::now();
-    for (int i = 0; i < calls; ++i) op();
+    for (int i = 0; i < count; ++i) op();
     return seconds(Clock::now() - t0);
   };
   // Warm-up (statements prepared, pages cached), which also sizes the batch.
   const double once = runBatch(1);
-  int batch = kRowsPerBatch;
+  int batch = calls;
   if (!restart) batch = static_cast<int>(std::clamp(0.005 / std::max(once, 1e-9), 1.0, double(1 << 20)));
   runBatch(batch);
   double best = 1e300;

@@ -1,5 +1,5 @@
 // engine::startBulkInsert: hands the work to the driver the table belongs to.
-#include "engine/admin.h"
+#include "engine/bulk_insert.h"
 #include "pg/PgTable.h"
 #include "sqlite/SqliteTable.h"
 

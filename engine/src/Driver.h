@@ -18,6 +18,7 @@ struct ConnectRequest {
   const Credentials* credentials = nullptr;
   bool create = false;              // make an empty database when missing
   std::function<WaitAnswer()> activity;  // call while waiting for a server
+  const EngineOptions* options = nullptr;  // the engine's, never null; outlive the connection
 };
 
 class Driver {

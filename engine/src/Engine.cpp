@@ -7,10 +7,9 @@
 
 #include "Driver.h"
 #include "config/Config.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
+#include "engine/linked.h"
 #include "engine/ascii.h"
-#include "engine/roundtrips.h"
-#include "pg/PgCore.h"
 #include "pg/PgDriver.h"
 #include "sqlite/SqliteDriver.h"
 
@@ -31,19 +30,13 @@ const DriverEntry kDrivers[] = {
 
 class EngineImpl final : public Engine {
  public:
-  explicit EngineImpl(std::string configFile) : configFile_(std::move(configFile)) {}
+  explicit EngineImpl(EngineOptions options) : options_(std::move(options)) {
+    if (!options_.roundTrips) options_.roundTrips = std::make_shared<RoundTripCounter>(0);
+  }
   ~EngineImpl() override { shutdown(); }
 
   Status readAlias(const std::string& alias, AliasConfig& out, Error& err) override {
-    out = AliasConfig{};
-    config::IniFile ini;
-    if (config::readIniFile(configFile_, ini, err) != Status::Ok ||
-        config::aliasSection(ini, alias, out.params, err) != Status::Ok)
-      return Status::Failed;
-    out.name = alias;
-    out.configFile = ini.path;
-    out.configFolder = ini.folder;
-    return Status::Ok;
+    return config::readAliasConfig(options_.configFile, alias, out, err);
   }
 
   Status connect(const AliasConfig& alias, const Credentials* credentials,
@@ -69,6 +62,7 @@ class EngineImpl final : public Engine {
     request.credentials = credentials;
     request.create = create;
     request.activity = [this] { return hook_ ? hook_() : WaitAnswer::KeepWaiting; };
+    request.options = &options_;
     const std::string driverName = text::upperAscii(request.params["DRIVER"]);
     Driver* driver = driverFor(driverName);
     if (!driver) {
@@ -97,22 +91,20 @@ class EngineImpl final : public Engine {
     return nullptr;
   }
 
-  const std::string configFile_;  // where the configuration was looked for at the start
+  EngineOptions options_;
   std::map<std::string, std::unique_ptr<Driver>> drivers_;
   std::function<WaitAnswer()> hook_;
 };
 
 }  // namespace
 
-Engine* startEngine(Error& err) {
+std::unique_ptr<Engine> startEngine(const EngineOptions& options, Error& err) {
   if (sqlite3_initialize() != SQLITE_OK) {
     err.set(code::kInitFailed, "The SQLite library could not be initialised.");
     return nullptr;
   }
-  return new EngineImpl(config::configFilePath());
+  return std::make_unique<EngineImpl>(options);
 }
-
-std::string configFilePath() { return config::configFilePath(); }
 
 Status connectCreating(Engine& engine, const AliasConfig& alias, const Credentials* credentials,
                        std::unique_ptr<Connection>& out, Error& err) {
@@ -136,7 +128,7 @@ Status connectCreating(Engine& engine, const std::string& alias, const Credentia
 }  // namespace engine
 
 extern "C" __attribute__((visibility("default"))) engine::Engine* events_engine_start(
-    std::uint32_t apiVersion, engine::Error* err) {
+    std::uint32_t apiVersion, const engine::EngineOptions* options, engine::Error* err) {
   engine::Error local;
   engine::Error& e = err ? *err : local;
   e.clear();
@@ -146,9 +138,5 @@ extern "C" __attribute__((visibility("default"))) engine::Engine* events_engine_
               "; the program asks for version " + std::to_string(apiVersion) + ".");
     return nullptr;
   }
-  return engine::startEngine(e);
-}
-
-extern "C" __attribute__((visibility("default"))) std::uint64_t events_engine_round_trips() {
-  return engine::pg::roundTrips();
+  return engine::startEngine(options ? *options : engine::EngineOptions{}, e).release();
 }

@@ -1,8 +1,10 @@
-// Entry points for the admin command's maintenance of SQLite files.
+// What an alias names (engine/configuration.h) and the maintenance of SQLite
+// database files (engine/sqlite_files.h).
 #include <sqlite3.h>
 
 #include "config/Config.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
+#include "engine/sqlite_files.h"
 #include "engine/ascii.h"
 #include "sqlite/RecordLocks.h"
 #include "pg/PgDriver.h"
@@ -11,55 +13,66 @@
 
 namespace engine {
 
+Status readAliasConfig(const std::string& configFile, const std::string& alias, AliasConfig& out, Error& err) {
+  return config::readAliasConfig(configFile, alias, out, err);
+}
+
 namespace {
-Status readAlias(const std::string& alias, config::IniFile& ini, std::map<std::string, std::string>& params,
-                 Error& err) {
-  if (config::readIniFile(config::configFilePath(), ini, err) != Status::Ok ||
-      config::aliasSection(ini, alias, params, err) != Status::Ok)
-    return Status::Failed;
-  return Status::Ok;
+std::string param(const AliasConfig& alias, const char* key) {
+  auto it = alias.params.find(key);
+  return it == alias.params.end() ? std::string() : it->second;
 }
 }  // namespace
 
-Status aliasDatabaseFile(const std::string& alias, std::string& path, Error& err) {
+Status aliasDatabaseFile(const AliasConfig& alias, std::string& path, Error& err) {
   path.clear();
-  config::IniFile ini;
-  std::map<std::string, std::string> params;
-  if (readAlias(alias, ini, params, err) != Status::Ok) return Status::Failed;
-  if (text::upperAscii(params["DRIVER"]) != "SQLITE") return Status::Ok;
-  if (params["PATH"].empty()) {
-    err.set(code::kConfigInvalid, "Alias '" + alias + "' gives no PATH of a database file.");
+  if (text::upperAscii(param(alias, "DRIVER")) != "SQLITE") return Status::Ok;
+  if (param(alias, "PATH").empty()) {
+    err.set(code::kConfigInvalid, "Alias '" + alias.name + "' gives no PATH of a database file.");
     return Status::Failed;
   }
-  path = sqlite::databasePath(params["PATH"], ini.folder);
+  path = sqlite::databasePath(param(alias, "PATH"), alias.configFolder);
   return Status::Ok;
 }
 
-Status serverConnectionKeywords(const std::string& alias,
-                                std::vector<std::pair<std::string, std::string>>& out, Error& err) {
+Status serverConnectionKeywords(const AliasConfig& alias, std::vector<std::pair<std::string, std::string>>& out,
+                                Error& err) {
   out.clear();
-  config::IniFile ini;
-  std::map<std::string, std::string> params;
-  if (readAlias(alias, ini, params, err) != Status::Ok) return Status::Failed;
-  if (text::upperAscii(params["DRIVER"]) != "POSTGRESQL") {
-    err.set(code::kBadArgument, "Alias '" + alias + "' does not name a PostgreSQL database.");
+  if (text::upperAscii(param(alias, "DRIVER")) != "POSTGRESQL") {
+    err.set(code::kBadArgument, "Alias '" + alias.name + "' does not name a PostgreSQL database.");
     return Status::Failed;
   }
-  out = pg::connectionKeywords(params, "");
+  out = pg::connectionKeywords(alias.params, "");
   return Status::Ok;
 }
 
-int registerSqlFunctions(sqlite3* db) { return text::registerFoldFunction(db); }
+std::vector<std::string> databaseFiles(const std::string& databaseFile) {
+  return {databaseFile, databaseFile + "-wal", databaseFile + "-shm", databaseFile + "-journal",
+          sqlite::lockFilePath(databaseFile)};
+}
 
-std::string lockFilePath(const std::string& databaseFile) { return databaseFile + ".locks"; }
+namespace {
+// SQLite's auto-extension entry point: called for every handle opened.
+int addFunctions(sqlite3* db, char**, const sqlite3_api_routines*) { return text::registerFoldFunction(db); }
+}  // namespace
+
+bool addSqlFunctionsToNewSqliteHandles() {
+  // SQLite keeps one entry per function, however often it is added.
+  return sqlite3_auto_extension(reinterpret_cast<void (*)()>(&addFunctions)) == SQLITE_OK;
+}
+
+struct ExclusiveDatabaseUse::Hold {
+  explicit Hold(const std::string& databaseFile) : use(sqlite::lockFilePath(databaseFile), databaseFile) {}
+  sqlite::ExclusiveUse use;
+};
 
 ExclusiveDatabaseUse::ExclusiveDatabaseUse(const std::string& databaseFile)
-    : use_(std::make_unique<sqlite::ExclusiveUse>(lockFilePath(databaseFile), databaseFile)) {}
+    : hold_(std::make_unique<Hold>(databaseFile)) {}
 
 ExclusiveDatabaseUse::~ExclusiveDatabaseUse() = default;
 
-bool ExclusiveDatabaseUse::held() const { return use_->held(); }
+bool ExclusiveDatabaseUse::held() const { return hold_->use.held(); }
 
-const std::string& ExclusiveDatabaseUse::error() const { return use_->error(); }
+const std::string& ExclusiveDatabaseUse::error() const { return hold_->use.error(); }
 
 }  // namespace engine

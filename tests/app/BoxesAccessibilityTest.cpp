@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "QtWait.h"
-#include "TestSupport.h"
+#include "WindowFixture.h"
 #include "app/Boxes.h"
 #include "app/LoginDialog.h"
 #include "app/PasswordDialog.h"

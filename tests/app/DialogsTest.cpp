@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QTest>
 
-#include "TestSupport.h"
+#include "WindowFixture.h"
 #include "app/LoginDialog.h"
 #include "app/PasswordDialog.h"
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "TestSupport.h"
+#include "WindowFixture.h"
 #include "data/Errors.h"
 
 namespace {
@@ -21,7 +21,7 @@ struct Outcome {
   QStringList Lines(const QString& objectName) const { return log.filter(QRegularExpression("^" + objectName + "\\|")); }
 };
 
-Outcome RunProgram(const uitest::DemoDatabase& db, const QString& answers, const QString& action,
+Outcome RunProgram(const uitest::WindowDatabase& db, const QString& answers, const QString& action,
                    const QString& program = EVENTS_HOOKED_PATH, const QString& showState = {},
                    const QStringList& arguments = {}) {
   QTemporaryDir dir;
@@ -62,64 +62,64 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, LoginIsAskedOnceForAllCursorsOnlyWhenTheAliasHasAUserName) {
   {
-    uitest::DemoDatabase plain;
-    const Outcome o = RunProgram(plain, "", "close");
+    const auto plain = uitest::WindowDatabase::Demo();
+    const Outcome o = RunProgram(*plain, "", "close");
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_TRUE(o.Lines("LoginDialog").isEmpty()) << o.log.join('\n').toStdString();
   }
-  uitest::DemoDatabase withUser(std::map<std::string, std::string>{{"USER NAME", "demo"}});
-  const Outcome ok = RunProgram(withUser, "type:demo", "close");
+  const auto withUser = uitest::WindowDatabase::Demo(uitest::Driver::Sqlite, {{"USER NAME", "demo"}});
+  const Outcome ok = RunProgram(*withUser, "type:demo", "close");
   EXPECT_EQ(ok.exitCode, 0) << ok.log.join('\n').toStdString();
   EXPECT_EQ(ok.Lines("LoginDialog"), QStringList{"LoginDialog|Database Login|ABI,demo"});
 
-  const Outcome cancelled = RunProgram(withUser, "cancel", "close");
+  const Outcome cancelled = RunProgram(*withUser, "cancel", "close");
   EXPECT_EQ(cancelled.Lines("LoginDialog").size(), 1);
   ExpectStartupFailure(cancelled, "EDatabaseError", "events_hooked", "Cannot connect to database 'ABI'.");
 }
 
 TEST_F(ProgramTest, AMissingTableEndsTheStartWithTheEnginesMessage) {
-  uitest::DemoDatabase db;
-  db.WithConnection([](engine::Connection& c) {
+  const auto db = uitest::WindowDatabase::Demo();
+  db->WithConnection([](engine::Connection& c) {
     engine::Error err;
     ASSERT_EQ(c.dropTable("THALLGAT", err), engine::Status::Ok);
   });
-  const Outcome o = RunProgram(db, "", "close");
+  const Outcome o = RunProgram(*db, "", "close");
   ExpectStartupFailure(o, "EDBEngineError", "[^ ]+", "");
   EXPECT_TRUE(o.log.join('\n').contains("THALLGAT")) << o.log.join('\n').toStdString();
 }
 
 TEST_F(ProgramTest, AMissingEngineLibraryEndsTheStart) {
-  uitest::DemoDatabase db;
+  const auto db = uitest::WindowDatabase::Demo();
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkpath("bin"));
   const QString copy = dir.filePath("bin/events_hooked");
   ASSERT_TRUE(QFile::copy(EVENTS_HOOKED_PATH, copy));
-  const Outcome o = RunProgram(db, "", "close", copy);
+  const Outcome o = RunProgram(*db, "", "close", copy);
   ExpectStartupFailure(o, "EDBEngineError", "[^ ]+",
                        data::Format("An error occurred while attempting to initialize the database engine (error $%.4X).",
                                     engine::code::kInitFailed).c_str());
 }
 
 TEST_F(ProgramTest, TablePasswordIsAskedAgainUntilItOpensOrIsCancelled) {
-  uitest::DemoDatabase db;
-  db.WithConnection([](engine::Connection& c) {
+  const auto db = uitest::WindowDatabase::Demo();
+  db->WithConnection([](engine::Connection& c) {
     engine::Error err;
     ASSERT_EQ(c.setTablePassword("TELOADAS", "secret", err), engine::Status::Ok);
   });
-  const Outcome retried = RunProgram(db, "type:wrong;add:secret", "close");
+  const Outcome retried = RunProgram(*db, "type:wrong;add:secret", "close");
   EXPECT_EQ(retried.exitCode, 0) << retried.log.join('\n').toStdString();
   EXPECT_EQ(retried.Lines("PasswordDialog").size(), 2);
 
-  const Outcome cancelled = RunProgram(db, "type:wrong;cancel", "close");
+  const Outcome cancelled = RunProgram(*db, "type:wrong;cancel", "close");
   EXPECT_EQ(cancelled.Lines("PasswordDialog").size(), 2);
   ExpectStartupFailure(cancelled, "EDBEngineError", "[^ ]+", "");
 }
 
 TEST_F(ProgramTest, ClosingInEditStateEndsWithoutStoringTheChange) {
-  uitest::DemoDatabase db;
+  const auto db = uitest::WindowDatabase::Demo();
   auto firstName = [&] {
     std::string name;
-    db.WithConnection([&](engine::Connection& c) {
+    db->WithConnection([&](engine::Connection& c) {
       std::unique_ptr<engine::Table> t;
       engine::Error err;
       ASSERT_EQ(c.openTable("TRESZTVEVO", false, {}, t, err), engine::Status::Ok);
@@ -132,7 +132,7 @@ TEST_F(ProgramTest, ClosingInEditStateEndsWithoutStoringTheChange) {
     return name;
   };
   const std::string before = firstName();
-  const Outcome o = RunProgram(db, "", "edit-close");
+  const Outcome o = RunProgram(*db, "", "edit-close");
   EXPECT_EQ(o.exitCode, 0);
   EXPECT_EQ(o.Lines("state"), QStringList{"state|2"});  // edit
   EXPECT_EQ(firstName(), before);
@@ -140,7 +140,7 @@ TEST_F(ProgramTest, ClosingInEditStateEndsWithoutStoringTheChange) {
 }
 
 TEST_F(ProgramTest, TheStartupShowStateDecidesHowTheWindowFirstAppears) {
-  uitest::DemoDatabase db;
+  const auto db = uitest::WindowDatabase::Demo();
   const struct {
     QString show;
     QString window;  // visible|maximized|minimized
@@ -150,7 +150,7 @@ TEST_F(ProgramTest, TheStartupShowStateDecidesHowTheWindowFirstAppears) {
       {"minimized", "window|1|0|1"},
   };
   for (const auto& c : cases) {
-    const Outcome o = RunProgram(db, "", "state-close", EVENTS_HOOKED_PATH, c.show);
+    const Outcome o = RunProgram(*db, "", "state-close", EVENTS_HOOKED_PATH, c.show);
     EXPECT_EQ(o.exitCode, 0) << c.show.toStdString();
     EXPECT_EQ(o.Lines("window"), QStringList{c.window}) << c.show.toStdString();
   }
@@ -159,7 +159,7 @@ TEST_F(ProgramTest, TheStartupShowStateDecidesHowTheWindowFirstAppears) {
 // Qt's own command-line options would mirror the window, change its style
 // or its platform; the program hands Qt no argument, so they act not at all.
 TEST_F(ProgramTest, QtCommandLineOptionsChangeNothing) {
-  uitest::DemoDatabase db;
+  const auto db = uitest::WindowDatabase::Demo();
   QTemporaryDir dir;
   const QString sheet = dir.filePath("red.qss");
   QFile file(sheet);
@@ -167,7 +167,7 @@ TEST_F(ProgramTest, QtCommandLineOptionsChangeNothing) {
   file.write("QWidget { background: red; }");
   file.close();
 
-  const Outcome plain = RunProgram(db, "", "options-close");
+  const Outcome plain = RunProgram(*db, "", "options-close");
   ASSERT_EQ(plain.exitCode, 0);
   ASSERT_EQ(plain.Lines("options").size(), 1);
   EXPECT_TRUE(plain.Lines("options")[0].startsWith("options|ltr|")) << plain.log.join('\n').toStdString();
@@ -181,7 +181,7 @@ TEST_F(ProgramTest, QtCommandLineOptionsChangeNothing) {
       {"-reverse", "-style", "windows", "-stylesheet=" + sheet, "-platform", "minimal"},
   };
   for (const QStringList& args : arguments) {
-    const Outcome o = RunProgram(db, "", "options-close", EVENTS_HOOKED_PATH, {}, args);
+    const Outcome o = RunProgram(*db, "", "options-close", EVENTS_HOOKED_PATH, {}, args);
     EXPECT_EQ(o.exitCode, 0) << args.join(' ').toStdString();
     EXPECT_EQ(o.Lines("options"), plain.Lines("options")) << args.join(' ').toStdString();
   }

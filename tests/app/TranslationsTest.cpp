@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "TestSupport.h"
+#include "WindowFixture.h"
 #include "app/QtTranslations.h"
 #include "ui/controls/DBEdit.h"
 

@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
 #include "Participants.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 
 namespace engine {
 void PrintTo(const Value& v, std::ostream* os) {
@@ -20,7 +20,7 @@ void DatabaseTest::SetUp() {
   dir_ = alias_->folder();
   dbPath_ = alias_->file("abi.db");
   WriteConfig();
-  data::Session::Instance().SetEngineLibraryPath("");
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), alias_->options()));
   data::Session::Instance().SetPrompts({});
 }
 
@@ -36,17 +36,13 @@ void DatabaseTest::WriteConfig(const std::string& extraLines) {
 
 void DatabaseTest::CloseAdmin() {
   adminConnection_.reset();
-  if (admin_ != nullptr) {
-    admin_->shutdown();
-    delete admin_;
-    admin_ = nullptr;
-  }
+  admin_.reset();
 }
 
 engine::Connection& DatabaseTest::Admin() {
   if (!adminConnection_) {
     engine::Error err;
-    admin_ = engine::startEngine(err);
+    admin_ = engine::startEngine(alias_->options(), err);
     if (admin_ == nullptr) throw std::runtime_error("admin engine: " + (err.texts.empty() ? "" : err.texts[0]));
     if (engine::connectCreating(*admin_, "ABI", nullptr, adminConnection_, err) != engine::Status::Ok)
       throw std::runtime_error("admin connect: " + (err.texts.empty() ? "" : err.texts[0]));

@@ -47,6 +47,8 @@ class DatabaseTest : public ::testing::Test {
   void MakeParticipants(const std::vector<int>& razons);
   void MakeParticipantRows(const std::vector<std::vector<Value>>& rows);
 
+  // Options of an engine that reads the test's configuration.
+  engine::EngineOptions Options() const { return alias_->options(); }
   // Writes the configuration again with extra lines in the [ABI] section.
   void WriteConfig(const std::string& extraLines = "");
 
@@ -62,7 +64,7 @@ class DatabaseTest : public ::testing::Test {
 
  private:
   std::unique_ptr<testsupport::ScopedAlias> alias_;
-  engine::Engine* admin_ = nullptr;
+  std::unique_ptr<engine::Engine> admin_;
   std::unique_ptr<engine::Connection> adminConnection_;
 };
 

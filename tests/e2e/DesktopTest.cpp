@@ -13,7 +13,7 @@
 #include "MissingInCi.h"
 #include "QtWait.h"
 #include "StoredRows.h"
-#include "TestSupport.h"
+#include "WindowFixture.h"
 
 namespace {
 
@@ -50,15 +50,15 @@ TEST(Desktop, TypedNameIsStoredOnNextAndAnEditOpenAtCloseIsDropped) {
   }
 
   uitest::EnsureApplication();
-  uitest::DemoDatabase database;
-  const testsupport::StoredRows stored = testsupport::StoredRows::OfSqliteFile(database.DatabasePath());
+  const auto database = uitest::WindowDatabase::Demo();
+  const testsupport::StoredRows& stored = database->Stored();
   const std::string first = "Őry Gábor", second = "Szőke Éva";
   ASSERT_EQ(stored.Name(1), first);
 
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("QT_QPA_PLATFORM");  // the real display
-  environment.insert("EVENTS_ENGINE_CONFIG", QString::fromStdString(database.IniPath()));
+  environment.insert("EVENTS_ENGINE_CONFIG", QString::fromStdString(database->IniPath()));
   program.setProcessEnvironment(environment);
   program.start(EVENTS_PROGRAM_PATH, {});
   ASSERT_TRUE(program.waitForStarted(kWaitMs));

@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "QtWait.h"
 #include "SilentCut.h"
 #include "TempAlias.h"
 #include "UserStory.h"
@@ -123,10 +124,10 @@ TEST_P(NetworkStory, ASilentLinkEndsThePostWithinTenSecondsTheWindowRepaintsAndT
   const double seconds = Seconds(waited);
   duringWait_ = nullptr;
   EXPECT_LT(seconds, 10.0);
-  ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].rfind(kLostWrite, 0), 0u) << errors_[0];
-  EXPECT_NE(errors_[0].find("did not answer"), std::string::npos) << errors_[0];
-  EXPECT_EQ(errors_[0].find("socket"), std::string::npos) << "libpq's own lines stay out: " << errors_[0];
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind(kLostWrite, 0), 0u) << failures[0];
+  EXPECT_NE(failures[0].find("did not answer"), std::string::npos) << failures[0];
+  EXPECT_EQ(failures[0].find("socket"), std::string::npos) << "libpq's own lines stay out: " << failures[0];
   EXPECT_GT(watch.Paints(), 20) << "the window is painted while it waits";
   EXPECT_LT(watch.LongestGapMs(), 500);
   RecordProperty("seconds_from_silent_cut_to_message", std::to_string(seconds));
@@ -140,9 +141,9 @@ TEST_P(NetworkStory, ASilentLinkEndsThePostWithinTenSecondsTheWindowRepaintsAndT
 
   cut.restore();
   Press("DBNavigator1", Nav::nbPost);
-  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(failures.size(), 1u) << failures.back();
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
-  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString() + "x");
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "x");
 }
 
 TEST_P(NetworkStory, CancelInTheWaitPanelEndsARequestHeldByTheCut) {
@@ -161,15 +162,15 @@ TEST_P(NetworkStory, CancelInTheWaitPanelEndsARequestHeldByTheCut) {
   Press("DBNavigator2", Nav::nbLast);
   EXPECT_TRUE(panelSeen) << "the panel shows after about a second";
   EXPECT_LT(Seconds(waited), 3.0);
-  ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].rfind(kLost, 0), 0u) << errors_[0];
-  EXPECT_NE(errors_[0].find("cancelled"), std::string::npos) << errors_[0];
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind(kLost, 0), 0u) << failures[0];
+  EXPECT_NE(failures[0].find("cancelled"), std::string::npos) << failures[0];
   EXPECT_EQ(Get<ui::TDBEdit>("DBEdit4").text(), "1") << "the cursor stays where it was";
 
   duringWait_ = nullptr;
   cut.restore();
   Press("DBNavigator2", Nav::nbNext);
-  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(failures.size(), 1u) << failures.back();
   EXPECT_EQ(Get<ui::TDBEdit>("DBEdit4").text(), "2");
 }
 
@@ -196,56 +197,54 @@ TEST_P(NetworkStory, ClosingTheWindowDuringACutReturnsWithinTwoSeconds) {
   // The program's end: cursors closed, engine shut down.
   waited.restart();
   form_.reset();
-  data::Session::Instance().Shutdown();
+  EndSession();
   EXPECT_LT(Seconds(waited), 2.0);
   cut.restore();
-  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString()) << "nothing was posted";
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString()) << "nothing was posted";
 }
 
 // The primary fails while a name is being edited; its standby is promoted.
 // The alias names both servers and asks for the one that takes writes.
 TEST_P(NetworkStory, AStandbyServerTakesOverAfterOneFailedPost) {
   // A primary of this story's own, which it stops for good.
-  database_.reset();
+  DropDatabase();
   pgtest::OwnServer pair;
   ASSERT_TRUE(pair.running()) << pair.error();
-  database_ = std::make_unique<DriverDemo>("postgresql");
-  stored_ = &database_->Stored();
+  UseDatabase(uitest::WindowDatabase::Demo(uitest::Driver::Postgresql));
   ASSERT_TRUE(pair.startStandby()) << pair.error();
   const pgtest::PgServer primary = pgtest::PgServer::fromEnvironment();
   // The demo database (made before the standby, so it streamed over) under
   // an alias that names both servers.
-  std::map<std::string, std::string> alias = primary.aliasParams(database_->PostgresDatabase());
+  std::map<std::string, std::string> alias = primary.aliasParams(Database().PostgresName());
   alias["HOST"] = primary.host + "," + primary.host;
   alias["PORT"] = primary.port + "," + std::to_string(pair.standbyPort());
   alias["TARGET_SESSION_ATTRS"] = "read-write";
   testsupport::ScopedAlias twoHosts("events-standby");
   twoHosts.addAlias("ABI", alias);
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), twoHosts.options()));
   OpenWindow();
   TypeIntoName();
 
   ASSERT_TRUE(pair.halt()) << pair.error();
   ASSERT_TRUE(pair.promoteStandby()) << pair.error();
   Press("DBNavigator1", Nav::nbPost);
-  ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].rfind(kLost, 0), 0u) << errors_[0];
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind(kLost, 0), 0u) << failures[0];
   EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), kFirstName + "x");
 
   Press("DBNavigator1", Nav::nbPost);
-  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(failures.size(), 1u) << failures.back();
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
   pgtest::PgServer standby = primary;
   standby.port = std::to_string(pair.standbyPort());
-  PGconn* direct = standby.connectAsUser(database_->PostgresDatabase());
+  PGconn* direct = standby.connectAsUser(Database().PostgresName());
   PGresult* r = PQexec(direct, "SELECT \"NEV\" FROM \"TRESZTVEVO\" WHERE \"RAZON\" = 1");
   ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(direct);
   EXPECT_EQ(std::string(PQgetvalue(r, 0, 0)), kFirstName.toStdString() + "x") << "stored on the new primary";
   PQclear(r);
   PQfinish(direct);
   // The window and the demo go before their server.
-  form_.reset();
-  data::Session::Instance().Shutdown();
-  database_.reset();
+  DropDatabase();
 }
 
 // A lookup box whose search cannot reach the server says so (once), and the
@@ -256,14 +255,14 @@ TEST_P(NetworkStory, ALookupBoxWhoseReadFailsShowsTheErrorOnce) {
   const QString before = presenter.Text();
   const pgtest::PgServer server = pgtest::PgServer::fromEnvironment();
   std::string error;
-  const std::string database = database_->PostgresDatabase();
+  const std::string database = Database().PostgresName();
   ASSERT_TRUE(server.adminExec("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS false", error)) << error;
   ASSERT_TRUE(server.endSessions(database, error)) << error;
 
   ChooseByTyping(presenter, "K");
   ChooseByTyping(presenter, "o");
-  ASSERT_EQ(errors_.size(), 1u) << "shown once";
-  EXPECT_NE(errors_[0].find("not currently accepting connections"), std::string::npos) << errors_[0];
+  ASSERT_EQ(failures.size(), 1u) << "shown once";
+  EXPECT_NE(failures[0].find("not currently accepting connections"), std::string::npos) << failures[0];
   EXPECT_EQ(presenter.Text(), before);
   EXPECT_EQ(Table("Table2").State(), TDataSetState::Browse) << "no name was chosen";
   ASSERT_TRUE(server.adminExec("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS true", error)) << error;

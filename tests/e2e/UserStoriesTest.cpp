@@ -28,16 +28,16 @@ TEST_P(UserStory, TypicalEditStoresTheNameOnNextWhileTheLookupBoxesKeepTheOldNam
   QTest::keyClick(&name, Qt::Key_X);
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
   EXPECT_TRUE(Get<Nav>("DBNavigator1").ButtonEnabled(Nav::nbPost));
-  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString());  // nothing stored while typing
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString());  // nothing stored while typing
 
   Press("DBNavigator1", Nav::nbNext);
-  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString() + "x");
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "x");
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
   EXPECT_EQ(Get<ui::TDBEdit>("DBEdit1").text(), "2");
   EXPECT_EQ(name.text(), QString::fromUtf8("Szőke Éva"));
   EXPECT_EQ(Participant().Text(), kFirstName);
   EXPECT_EQ(Get<ui::TDBLookupComboBox>("DBLookupComboBox1").Text(), kFirstName);
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(failures.empty());
 }
 
 // Presentation 3 is given by "Nagy Zsófia", the third of the presenters in
@@ -64,13 +64,13 @@ TEST_P(UserStory, ThePresenterBoxShowsOpensAtAndStepsFromTheCurrentPresenter) {
   EXPECT_EQ(Table("Table2").State(), TDataSetState::Edit);
   EXPECT_EQ(presenter.Text(), QString::fromUtf8("Horváth Ildikó"));
   Press("DBNavigator2", Nav::nbPost);
-  EXPECT_EQ(stored_->Presenter(3), 6);
-  EXPECT_TRUE(errors_.empty()) << errors_.front();
+  EXPECT_EQ(Stored().Presenter(3), 6);
+  EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 TEST_P(UserStory, MakingAnAttendanceRowByChoosingANameAndATitle) {
   OpenWindow();
-  const long long before = stored_->Count("THALLGAT");
+  const long long before = Stored().Count("THALLGAT");
   Press("DBNavigator3", Nav::nbInsert);
   ASSERT_EQ(Table("TableHallgat").State(), TDataSetState::Insert);
   EXPECT_EQ(Participant().Text(), "");
@@ -80,19 +80,19 @@ TEST_P(UserStory, MakingAnAttendanceRowByChoosingANameAndATitle) {
   EXPECT_EQ(Participant().Text(), QString::fromUtf8("Molnár Péter"));
   ChooseFromList(Presentation(), QString::fromUtf8("Régi magyar ételek"));
   EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Régi magyar ételek"));
-  EXPECT_EQ(stored_->Count("THALLGAT"), before);  // not stored before the post
+  EXPECT_EQ(Stored().Count("THALLGAT"), before);  // not stored before the post
 
   Press("DBNavigator3", Nav::nbPost);
-  EXPECT_TRUE(errors_.empty()) << errors_.front();
+  EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Browse);
-  EXPECT_TRUE(stored_->HasAttendance(9, 6));
-  EXPECT_EQ(stored_->Count("THALLGAT"), before + 1);
+  EXPECT_TRUE(Stored().HasAttendance(9, 6));
+  EXPECT_EQ(Stored().Count("THALLGAT"), before + 1);
 }
 
 TEST_P(UserStory, ChangingARowIsUndoneByCancelAndStoredByPost) {
   OpenWindow();
   ASSERT_EQ(Presentation().Text(), kFirstRowTitle);
-  const long long before = stored_->Count("THALLGAT");
+  const long long before = Stored().Count("THALLGAT");
 
   // Down in the closed box changes the row at once; Cancel brings it back.
   Presentation().setFocus(Qt::TabFocusReason);
@@ -107,30 +107,30 @@ TEST_P(UserStory, ChangingARowIsUndoneByCancelAndStoredByPost) {
   EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Edit);
   Press("DBNavigator3", Nav::nbPost);
 
-  EXPECT_TRUE(errors_.empty()) << errors_.front();
-  EXPECT_FALSE(stored_->HasAttendance(1, 5));
-  EXPECT_TRUE(stored_->HasAttendance(3, 5));
-  EXPECT_EQ(stored_->Count("THALLGAT"), before);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  EXPECT_FALSE(Stored().HasAttendance(1, 5));
+  EXPECT_TRUE(Stored().HasAttendance(3, 5));
+  EXPECT_EQ(Stored().Count("THALLGAT"), before);
   EXPECT_EQ(Participant().Text(), QString::fromUtf8("Kovács Ákos"));
   EXPECT_EQ(Presentation().Text(), kFirstRowTitle);
 }
 
 TEST_P(UserStory, DeletingARowAsksFirstAndLeavesParticipantAndPresentation) {
   OpenWindow();
-  const long long rows = stored_->Count("THALLGAT");
+  const long long rows = Stored().Count("THALLGAT");
   AnswerNextBox("Cancel");
   Press("DBNavigator3", Nav::nbDelete);
-  EXPECT_TRUE(stored_->HasAttendance(1, 5));
+  EXPECT_TRUE(Stored().HasAttendance(1, 5));
 
   AnswerNextBox("OK");
   Press("DBNavigator3", Nav::nbDelete);
-  EXPECT_FALSE(stored_->HasAttendance(1, 5));
-  EXPECT_EQ(stored_->Count("THALLGAT"), rows - 1);
-  EXPECT_TRUE(stored_->Name(1).has_value());
-  EXPECT_EQ(stored_->Count("TELOADAS"), 15);
+  EXPECT_FALSE(Stored().HasAttendance(1, 5));
+  EXPECT_EQ(Stored().Count("THALLGAT"), rows - 1);
+  EXPECT_TRUE(Stored().Name(1).has_value());
+  EXPECT_EQ(Stored().Count("TELOADAS"), 15);
   EXPECT_EQ(Participant().Text(), kFirstName);  // the next row, (1, 10)
   EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Szőlő és bor a Tokaji-hegyalján"));
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(failures.empty());
 }
 
 // A refused row keeps its chosen values in insert state; a missing half
@@ -147,10 +147,10 @@ TEST_P(UserStory, RefusedRowsKeepTheirValues) {
       {"no participant", "", "Cs", "Field 'RAZON' must have a value", "DBLookupComboBox3"},
   };
   OpenWindow();
-  const auto before = stored_->Attendance();
+  const auto before = Stored().Attendance();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.story);
-    errors_.clear();
+    failures.clear();
     Press("DBNavigator3", Nav::nbInsert);
     if (!c.participant.isEmpty()) ChooseByTyping(Participant(), c.participant);
     if (!c.presentation.isEmpty()) ChooseByTyping(Presentation(), c.presentation);
@@ -159,46 +159,46 @@ TEST_P(UserStory, RefusedRowsKeepTheirValues) {
     EXPECT_EQ(shownPresentation.isEmpty(), c.presentation.isEmpty());
 
     Press("DBNavigator3", Nav::nbPost);
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(errors_[0], c.message);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], c.message);
     if (!c.focused.empty()) {
       EXPECT_EQ(QApplication::focusWidget(), Control(c.focused));
     }
     EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Insert);
     EXPECT_EQ(Participant().Text(), shownParticipant);
     EXPECT_EQ(Presentation().Text(), shownPresentation);
-    EXPECT_EQ(stored_->Attendance(), before);
+    EXPECT_EQ(Stored().Attendance(), before);
     Press("DBNavigator3", Nav::nbCancel);
     EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Browse);
   }
 }
 
 TEST_P(UserStory, ChoosingInAnEmptyAttendanceTableStartsANewRow) {
-  stored_->Execute("DELETE FROM \"THALLGAT\"");
+  Stored().Execute("DELETE FROM \"THALLGAT\"");
   OpenWindow();
   EXPECT_EQ(Participant().Text(), "");
   ChooseFromList(Participant(), kFirstName);
   EXPECT_EQ(Table("TableHallgat").State(), TDataSetState::Insert);
   ChooseByTyping(Presentation(), "Fo");
   Press("DBNavigator3", Nav::nbPost);
-  EXPECT_TRUE(errors_.empty()) << errors_.front();
-  EXPECT_EQ(stored_->Attendance(), (std::vector<Pair>{{1, 15}}));
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  EXPECT_EQ(Stored().Attendance(), (std::vector<Pair>{{1, 15}}));
 }
 
 TEST_P(UserStory, ADeletedParticipantLeavesAnEmptyBoxInItsAttendanceRows) {
   OpenWindow();
   AnswerNextBox("OK");
   Press("DBNavigator1", Nav::nbDelete);  // participant 1, the first in the pane
-  ASSERT_FALSE(stored_->Name(1).has_value());
-  EXPECT_TRUE(stored_->HasAttendance(1, 5));
+  ASSERT_FALSE(Stored().Name(1).has_value());
+  EXPECT_TRUE(Stored().HasAttendance(1, 5));
 
   // Next and back again make the attendance pane look participant 1 up anew.
   Press("DBNavigator3", Nav::nbLast);
   Press("DBNavigator3", Nav::nbFirst);
   EXPECT_EQ(Participant().Text(), "");
   EXPECT_EQ(Presentation().Text(), kFirstRowTitle);
-  EXPECT_TRUE(stored_->HasAttendance(1, 5));
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(Stored().HasAttendance(1, 5));
+  EXPECT_TRUE(failures.empty());
 }
 
 // The server ends the program's session (as a restart or a cut network
@@ -212,29 +212,29 @@ TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
   QTest::keyClick(&name, Qt::Key_End);
   QTest::keyClick(&name, Qt::Key_X);
   std::string error;
-  ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(database_->PostgresDatabase(), error)) << error;
+  ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(Database().PostgresName(), error)) << error;
 
   // The edit's record lock went with the old session: its Post fails once.
   Press("DBNavigator1", Nav::nbPost);
-  ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].rfind("The connection to the database server was lost.", 0), 0u) << errors_[0];
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind("The connection to the database server was lost.", 0), 0u) << failures[0];
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
   EXPECT_EQ(name.text(), kFirstName + "x");
-  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString());
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString());
 
   Press("DBNavigator1", Nav::nbPost);
-  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(failures.size(), 1u) << failures.back();
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
-  EXPECT_EQ(stored_->Name(1), kFirstName.toStdString() + "x");
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "x");
   Press("DBNavigator3", Nav::nbNext);  // the other panes go on in the new session
   EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Szőlő és bor a Tokaji-hegyalján"));
-  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(failures.size(), 1u) << failures.back();
 
   // A step only reads: after the next loss it goes on in a new session
   // without a box.
-  ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(database_->PostgresDatabase(), error)) << error;
+  ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(Database().PostgresName(), error)) << error;
   Press("DBNavigator2", Nav::nbNext);
-  EXPECT_EQ(errors_.size(), 1u) << errors_.back();
+  EXPECT_EQ(failures.size(), 1u) << failures.back();
   EXPECT_EQ(Get<ui::TDBEdit>("DBEdit4").text(), "2");
 }
 
@@ -277,9 +277,9 @@ TEST_P(UserStory, ABirthDateTypedOverAndPostedKeepsItsCenturyInEveryLocale) {
       EXPECT_EQ(date.text(), p.shown);
 
       Press("DBNavigator1", Nav::nbPost);
-      EXPECT_TRUE(errors_.empty()) << errors_.front();
+      EXPECT_TRUE(failures.empty()) << failures.front();
       EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
-      EXPECT_EQ(stored_->BirthDate(p.razon), p.stored);
+      EXPECT_EQ(Stored().BirthDate(p.razon), p.stored);
       EXPECT_EQ(date.text(), p.shown);
       Press("DBNavigator1", Nav::nbNext);
     }
@@ -311,10 +311,10 @@ TEST_P(UserStory, ADatePastedInTheLocalesSystemFormIsStored) {
     QTest::keyClick(&date, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(date.text(), l.pasted);
     Press("DBNavigator1", Nav::nbPost);
-    EXPECT_TRUE(errors_.empty()) << errors_.front();
-    EXPECT_EQ(stored_->BirthDate(1), "1980-02-29");
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(Stored().BirthDate(1), "1980-02-29");
     EXPECT_EQ(date.text(), l.shown);
-    errors_.clear();
+    failures.clear();
   }
 }
 

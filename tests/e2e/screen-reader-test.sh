@@ -29,7 +29,11 @@ export EVENTS_ENGINE_CONFIG="$WORK/engine.ini"
 "$ADMIN" demo ABI --path "$WORK/events.db" >/dev/null || { echo "screen-reader-test: no demo database"; exit 1; }
 
 # Inside the display: a session bus, the accessibility bus, the program, and
-# the reader; everything started here is stopped here.
+# the reader; everything started here is stopped here. The server runs with
+# -noreset: by default an X server resets when its last client leaves (here
+# after each xdpyinfo), and under load a client that connects during that
+# reset is dropped: the program would end at start with "could not connect
+# to display".
 cat > "$WORK/session.sh" <<'INNER'
 set -uo pipefail
 # The display must answer before anything uses it.
@@ -38,7 +42,6 @@ xdpyinfo >/dev/null 2>&1 || { echo "FAIL the virtual display $DISPLAY does not a
 eval "$(dbus-launch --sh-syntax)"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 bus=$!
-reader=""
 if [ "$ORDER" = reader-first ]; then
   # What a screen reader sets on the accessibility bus when it starts.
   for flag in IsEnabled ScreenReaderEnabled; do
@@ -50,24 +53,12 @@ if [ "$ORDER" = reader-first ]; then
   done
   /usr/bin/python3 "$HERE/screen_reader_tree.py" &
   reader=$!
-  always_on=()
-else
-  always_on=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
-fi
-# Under a loaded test run Qt sometimes cannot connect to a display that
-# has just come up (it ends at once): such a start is tried again, up to
-# three times. A program that runs is read as it is.
-for attempt in 1 2 3; do
-  env "${always_on[@]}" QT_QPA_PLATFORM=xcb "$PROGRAM" &
+  QT_QPA_PLATFORM=xcb "$PROGRAM" &
   program=$!
-  sleep 2
-  kill -0 "$program" 2>/dev/null && break
-  echo "screen-reader-test: the program ended at start (attempt $attempt)"
-  sleep 1
-done
-if [ -n "$reader" ]; then
   wait "$reader"
 else
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$PROGRAM" &
+  program=$!
   /usr/bin/python3 "$HERE/screen_reader_tree.py"
 fi
 status=$?
@@ -77,4 +68,4 @@ kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
 exit $status
 INNER
 export PROGRAM HERE ORDER
-timeout 150 xvfb-run -n 130 -a -s "-screen 0 1024x768x24" bash "$WORK/session.sh"
+timeout 150 xvfb-run -n 130 -a -s "-noreset -screen 0 1024x768x24" bash "$WORK/session.sh"

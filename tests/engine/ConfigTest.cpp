@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
+#include "engine/config_location.h"
 #include "files/WholeFile.h"
 
 using namespace enginetest;
@@ -15,15 +16,14 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// An engine that reads the configuration file `path`.
 struct EngineHolder {
-  engine::Engine* engine = nullptr;
-  EngineHolder() {
+  std::unique_ptr<engine::Engine> engine;
+  explicit EngineHolder(const std::string& path) {
+    engine::EngineOptions options;
+    options.configFile = path;
     engine::Error err;
-    engine = engine::startEngine(err);
-  }
-  ~EngineHolder() {
-    engine->shutdown();
-    delete engine;
+    engine = engine::startEngine(options, err);
   }
 };
 
@@ -41,19 +41,14 @@ TEST_P(ConnectFailure, NamesWhatIsMissing) {
   const ConnectCase& c = GetParam();
   TempDir dir;
   std::unique_ptr<ConfigFile> config;
-  if (c.ini) {
-    config = std::make_unique<ConfigFile>(dir, c.ini);
-  } else {
-    setenv("EVENTS_ENGINE_CONFIG", (dir.path() + "/none.ini").c_str(), 1);
-  }
-  EngineHolder holder;
+  if (c.ini) config = std::make_unique<ConfigFile>(dir, c.ini);
+  EngineHolder holder(config ? config->path() : dir.path() + "/none.ini");
   std::unique_ptr<engine::Connection> conn;
   engine::Error err;
   EXPECT_EQ(holder.engine->connect(c.alias, nullptr, conn, err), engine::Status::Failed);
   EXPECT_EQ(err.code, c.code) << describe(err);
   ASSERT_FALSE(err.texts.empty());
   EXPECT_THAT(err.texts[0], HasSubstr(c.named));
-  unsetenv("EVENTS_ENGINE_CONFIG");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,13 +100,13 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     ConfigFile config(dir, c.ini);
-    EngineHolder holder;
+    EngineHolder holder(config.path());
     engine::AliasConfig alias;
     engine::Error err;
     ASSERT_EQ(holder.engine->readAlias("ABI", alias, err), engine::Status::Failed);
     EXPECT_EQ(err.code, engine::code::kConfigInvalid) << describe(err);
     ASSERT_FALSE(err.texts.empty());
-    EXPECT_THAT(err.texts[0], HasSubstr("'" + engine::configFilePath() + "', line " + std::to_string(c.line) + ":"));
+    EXPECT_THAT(err.texts[0], HasSubstr("'" + config.path() + "', line " + std::to_string(c.line) + ":"));
     EXPECT_THAT(err.texts[0], HasSubstr(c.why));
     EXPECT_THAT(describe(err), ::testing::Not(HasSubstr(secret)));
   }
@@ -129,7 +124,7 @@ TEST(Config, AFileReadOnlyInPartOrAFolderIsRefused) {
     errno = EIO;
     return -1;
   });
-  EngineHolder holder;
+  EngineHolder holder(config.path());
   engine::AliasConfig alias;
   engine::Error err;
   EXPECT_EQ(holder.engine->readAlias("ABI", alias, err), engine::Status::Failed);
@@ -138,8 +133,7 @@ TEST(Config, AFileReadOnlyInPartOrAFolderIsRefused) {
   EXPECT_THAT(describe(err), HasSubstr("'" + config.path() + "' cannot be read: Input/output error"));
   ASSERT_EQ(holder.engine->readAlias("ABI", alias, err), engine::Status::Ok) << describe(err);
 
-  testsupport::ScopedVariable folder("EVENTS_ENGINE_CONFIG", dir.path());
-  EngineHolder again;
+  EngineHolder again(dir.path());
   EXPECT_EQ(again.engine->readAlias("ABI", alias, err), engine::Status::Failed);
   EXPECT_EQ(err.code, engine::code::kConfigInvalid);
   EXPECT_THAT(describe(err), HasSubstr("'" + dir.path() + "' is not a file (Is a directory)"));
@@ -150,7 +144,7 @@ TEST(Config, LinesUpToTheLimitAndIndentedCommentsAreRead) {
   const std::string path = "/" + std::string(engine::kConfigMaxLine - 6, 'p');
   ConfigFile config(dir, "  ; a comment\n[ABI]\n\t# another\nDRIVER=SQLITE\nPATH=" + path + "\n   \n[" +
                              std::string(engine::kConfigMaxSectionName, 'A') + "]\nDRIVER=SQLITE\n");
-  EngineHolder holder;
+  EngineHolder holder(config.path());
   engine::AliasConfig alias;
   engine::Error err;
   ASSERT_EQ(holder.engine->readAlias("ABI", alias, err), engine::Status::Ok) << describe(err);
@@ -162,7 +156,7 @@ TEST(Config, LinesUpToTheLimitAndIndentedCommentsAreRead) {
 TEST(Config, AliasAndKeysIgnoreCaseAndKeysComeUpperCased) {
   TempDir dir;
   ConfigFile config(dir, "[abi]\ndriver = SQLITE\nPath = events.db\nUser Name = anna\n");
-  EngineHolder holder;
+  EngineHolder holder(config.path());
   engine::AliasConfig alias;
   engine::Error err;
   ASSERT_EQ(holder.engine->readAlias("ABI", alias, err), engine::Status::Ok) << describe(err);
@@ -182,7 +176,7 @@ void CreateDatabase(engine::Engine& engine) {
 TEST(Config, RelativePathIsBesideTheConfiguration) {
   TempDir dir;
   ConfigFile config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
-  EngineHolder holder;
+  EngineHolder holder(config.path());
   std::unique_ptr<engine::Connection> conn;
   engine::Error err;
   CreateDatabase(*holder.engine);
@@ -196,7 +190,7 @@ TEST(Config, RelativePathIsBesideTheConfiguration) {
 TEST(Config, AConnectWithTheAliasAsReadDoesNotReadTheFileAgain) {
   TempDir dir;
   ConfigFile config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
-  EngineHolder holder;
+  EngineHolder holder(config.path());
   CreateDatabase(*holder.engine);
   std::unique_ptr<engine::Connection> conn;
   engine::Error err;

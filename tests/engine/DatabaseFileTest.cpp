@@ -26,15 +26,7 @@ class UmaskGuard {
   mode_t old_;
 };
 
-// Every file system the tests ask about reports `type`; none: the question
-// fails, as statfs() does on a stale network handle.
-class ProbeGuard {
- public:
-  explicit ProbeGuard(std::optional<FileSystemType> type) {
-    engine::files::setFileSystemProbe([type](const std::string&) { return type; });
-  }
-  ~ProbeGuard() { engine::files::setFileSystemProbe({}); }
-};
+using Probe = decltype(engine::EngineOptions::fileSystemProbe);
 
 mode_t modeOf(const std::string& path) {
   struct stat st {};
@@ -52,16 +44,18 @@ struct OpenPeople {
 struct SqliteAlias {
   TempDir dir;
   ConfigFile config{dir, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n"};
-  engine::Engine* engine = nullptr;
+  // Answers for the kernel while set.
+  Probe probe;
+  std::unique_ptr<engine::Engine> engine;
   std::string file = dir.path() + "/events.db";
 
   SqliteAlias() {
+    engine::EngineOptions options = config.options();
+    options.fileSystemProbe = [this](const std::string& path) {
+      return probe ? probe(path) : engine::files::fileSystemOf(path);
+    };
     engine::Error err;
-    engine = engine::startEngine(err);
-  }
-  ~SqliteAlias() {
-    engine->shutdown();
-    delete engine;
+    engine = engine::startEngine(options, err);
   }
   Status connect(bool create, std::unique_ptr<engine::Connection>& out, engine::Error& err) {
     return create ? engine::connectCreating(*engine, "TEST", nullptr, out, err)
@@ -249,7 +243,9 @@ TEST(NetworkFileSystems, ADatabaseThereIsOnlyRead) {
       OpenPeople people;
       ASSERT_NO_FATAL_FAILURE(alias.createPeople("Béla", people));
     }
-    ProbeGuard probe(c.type);
+    // Every file system asked about reports the type; none: the question
+    // fails, as statfs() does on a stale network handle.
+    alias.probe = [type = c.type](const std::string&) { return type; };
     std::unique_ptr<engine::Connection> conn;
     engine::Error err;
     ASSERT_EQ(alias.connect(false, conn, err), Status::Ok) << describe(err);
@@ -273,7 +269,7 @@ TEST(NetworkFileSystems, ADatabaseThereIsOnlyRead) {
 
 TEST(NetworkFileSystems, NoDatabaseIsCreatedThere) {
   SqliteAlias alias;
-  ProbeGuard sshfs(FileSystemType{kFuse, "fuse.sshfs"});
+  alias.probe = [](const std::string&) { return std::optional<FileSystemType>(FileSystemType{kFuse, "fuse.sshfs"}); };
   std::unique_ptr<engine::Connection> conn;
   engine::Error err;
   ASSERT_EQ(alias.connect(true, conn, err), Status::Failed);

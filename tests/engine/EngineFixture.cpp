@@ -18,6 +18,15 @@ using pgtest::pgConnect;
 using pgtest::pgExec;
 using pgtest::uniqueName;
 
+engine::EngineOptions DriverTest::options() const {
+  engine::EngineOptions options = config_->options();
+  options.roundTrips = roundTrips_;
+  options.statementObserver = [this](const std::string& sql, const std::vector<Value>& params) {
+    if (statementsSeen_) statementsSeen_(sql, params);
+  };
+  return options;
+}
+
 void DriverTest::SetUp() {
   if (postgres() && !PgServer::fromEnvironment().available()) {
     PG_TEST_SERVER_MISSING();
@@ -30,7 +39,7 @@ void DriverTest::SetUp() {
     config_ = std::make_unique<ConfigFile>(*dir_, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n");
   }
   engine::Error err;
-  engine_ = engine::startEngine(err);
+  engine_ = engine::startEngine(options(), err);
   ASSERT_NE(engine_, nullptr) << describe(err);
   ASSERT_EQ(engine::connectCreating(*engine_, "TEST", credentials(), conn_, err), engine::Status::Ok)
       << describe(err);
@@ -47,10 +56,7 @@ void DriverTest::setUpPostgres() {
 
 void DriverTest::TearDown() {
   conn_.reset();
-  if (engine_) {
-    engine_->shutdown();
-    delete engine_;
-  }
+  engine_.reset();
   config_.reset();
   dir_.reset();
   if (!pgDatabase_.empty()) {

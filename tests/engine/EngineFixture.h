@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/admin.h"
+#include "engine/bulk_insert.h"
+#include "engine/configuration.h"
+#include "engine/linked.h"
 #include "engine/api.h"
 #include "PgTestServer.h"
 #include "StoredRows.h"
@@ -24,7 +26,7 @@ using engine::Value;
 
 // A temporary folder removed with everything in it.
 using TempDir = testsupport::TempFolder;
-// Points the engine at <folder>/engine.ini for the lifetime of the object.
+// <folder>/engine.ini and the engine options that name it.
 using ConfigFile = testsupport::ScopedConfig;
 
 // "sqlite" and "postgresql"; the PostgreSQL cases need the EVENTS_TEST_PG_*
@@ -71,9 +73,16 @@ class DriverTest : public ::testing::TestWithParam<std::string> {
   // separated by semicolons allowed.
   void directExec(const std::string& sql);
 
+  // The options of the fixture's engine: its configuration, its round-trip
+  // counter, and statements shown to statementsSeen_ while that is set.
+  engine::EngineOptions options() const;
+  std::uint64_t roundTrips() const { return *roundTrips_; }
+
   std::unique_ptr<TempDir> dir_;
   std::unique_ptr<ConfigFile> config_;
-  engine::Engine* engine_ = nullptr;
+  std::shared_ptr<engine::RoundTripCounter> roundTrips_ = std::make_shared<engine::RoundTripCounter>(0);
+  decltype(engine::EngineOptions::statementObserver) statementsSeen_;
+  std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::Connection> conn_;
 
  private:

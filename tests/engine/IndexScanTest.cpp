@@ -24,12 +24,14 @@ struct Statement {
 // Collects the statements the engine runs while it lives.
 class Recorder {
  public:
-  Recorder() {
-    engine::common::observeStatements(
-        [this](const std::string& sql, const std::vector<Value>& params) { seen.push_back({sql, params}); });
+  explicit Recorder(engine::common::StatementObserver& slot) : slot_(slot) {
+    slot_ = [this](const std::string& sql, const std::vector<Value>& params) { seen.push_back({sql, params}); };
   }
-  ~Recorder() { engine::common::observeStatements(nullptr); }
+  ~Recorder() { slot_ = nullptr; }
   std::vector<Statement> seen;
+
+ private:
+  engine::common::StatementObserver& slot_;
 };
 
 void foldForPlans(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -155,7 +157,7 @@ TEST_P(IndexScans, StepsEndsAndPrefixSearchesAreIndexRanges) {
       operations.push_back({"prefix search", [&] { return o.table->seekPrefix(1, "név 2", row, err); }});
     for (const auto& [name, work] : operations) {
       SCOPED_TRACE(name);
-      Recorder recorder;
+      Recorder recorder(statementsSeen_);
       EXPECT_EQ(work(), Status::Ok) << describe(err);
       expectIndexRanges(recorder.seen);
     }
@@ -195,7 +197,7 @@ TEST_P(IndexScans, WindowsPrefixSearchesWithNeighboursAndLookupsAreIndexRanges) 
   for (const Operation& o : operations) {
     SCOPED_TRACE(o.what);
     ASSERT_EQ(people->setOrder(o.peopleOrder, err), Status::Ok);
-    Recorder recorder;
+    Recorder recorder(statementsSeen_);
     EXPECT_EQ(o.work(), Status::Ok) << describe(err);
     expectIndexRanges(recorder.seen);
   }
@@ -217,12 +219,12 @@ TEST_P(IndexScans, AStepBackwardInAKeyOrderIsOneSeekAsForward) {
     middle = some.back();
     std::size_t forward = 0, backward = 0;
     {
-      Recorder r;
+      Recorder r(statementsSeen_);
       ASSERT_EQ(t->next(middle, row, err), Status::Ok);
       forward = r.seen.size();
     }
     {
-      Recorder r;
+      Recorder r(statementsSeen_);
       ASSERT_EQ(t->prior(middle, row, err), Status::Ok);
       backward = r.seen.size();
     }

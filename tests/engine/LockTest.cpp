@@ -29,7 +29,7 @@ class Locks : public DriverTest {
     if (pid == 0) {
       close(ready[0]);
       engine::Error err;
-      engine::Engine* e = engine::startEngine(err);
+      std::unique_ptr<engine::Engine> e = engine::startEngine(options(), err);
       std::unique_ptr<engine::Connection> c;
       std::unique_ptr<engine::Table> t;
       if (!e || e->connect("TEST", credentials(), c, err) != Status::Ok ||
@@ -99,7 +99,7 @@ TEST_P(Locks, ShutdownReleasesLocksAndLeavesObjectsHarmless) {
   EXPECT_EQ(table_->first(row, err), Status::Failed);
   EXPECT_EQ(err.code, engine::code::kInternal);
 
-  engine::Engine* other = engine::startEngine(err);
+  std::unique_ptr<engine::Engine> other = engine::startEngine(options(), err);
   ASSERT_NE(other, nullptr);
   std::unique_ptr<engine::Connection> conn;
   std::unique_ptr<engine::Table> t;
@@ -108,8 +108,6 @@ TEST_P(Locks, ShutdownReleasesLocksAndLeavesObjectsHarmless) {
   EXPECT_EQ(t->lock(first_, err), Status::Ok) << describe(err);
   t.reset();
   conn.reset();
-  other->shutdown();
-  delete other;
 }
 
 }  // namespace

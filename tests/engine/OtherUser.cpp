@@ -11,14 +11,14 @@ namespace enginetest {
 using engine::Status;
 using V = engine::Value;
 
-OtherUser::OtherUser(const engine::Credentials* credentials) {
+OtherUser::OtherUser(const engine::EngineOptions& options, const engine::Credentials* credentials) {
   int toChild[2], toParent[2];
   if (pipe(toChild) != 0 || pipe(toParent) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
     close(toChild[1]);
     close(toParent[0]);
-    serve(credentials, toChild[0], toParent[1]);
+    serve(options, credentials, toChild[0], toParent[1]);
     _exit(0);
   }
   close(toChild[0]);
@@ -42,9 +42,10 @@ char OtherUser::ask(char command) {
   return answer;
 }
 
-void OtherUser::serve(const engine::Credentials* credentials, int in, int out) {
+void OtherUser::serve(const engine::EngineOptions& options, const engine::Credentials* credentials, int in,
+                      int out) {
   engine::Error err;
-  engine::Engine* e = engine::startEngine(err);
+  std::unique_ptr<engine::Engine> e = engine::startEngine(options, err);
   std::unique_ptr<engine::Connection> c;
   std::unique_ptr<engine::Table> t;
   engine::Row row, written;

@@ -9,21 +9,23 @@
 #include <sys/types.h>
 
 #include "EngineFixture.h"
-#include "engine/admin.h"
+#include "engine/linked.h"
 #include "engine/api.h"
 
 namespace enginetest {
 
 class OtherUser {
  public:
-  explicit OtherUser(const engine::Credentials* credentials);
+  // Another process with an engine started with `options`, connected to
+  // alias TEST with `credentials`.
+  OtherUser(const engine::EngineOptions& options, const engine::Credentials* credentials);
   ~OtherUser();
   OtherUser(const OtherUser&) = delete;
   OtherUser& operator=(const OtherUser&) = delete;
   char ask(char command);
 
  private:
-  static void serve(const engine::Credentials* credentials, int in, int out);
+  static void serve(const engine::EngineOptions& options, const engine::Credentials* credentials, int in, int out);
 
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1;

@@ -26,7 +26,7 @@ class PgLogin : public ::testing::Test {
     config_ = std::make_unique<ConfigFile>(dir_, testsupport::aliasSection("ABI", params) + extra);
   }
   Status connect(const engine::Credentials* credentials, engine::Error& err) {
-    engine::Engine* e = engine::startEngine(err);
+    std::unique_ptr<engine::Engine> e = engine::startEngine(config_->options(), err);
     if (!e) return Status::Failed;
     e->setActivityHook([this] {
       ++activity_;
@@ -41,8 +41,6 @@ class PgLogin : public ::testing::Test {
       EXPECT_GT(activity_, before) << "a query waits for the server";
     }
     c.reset();
-    e->shutdown();
-    delete e;
     return st;
   }
 

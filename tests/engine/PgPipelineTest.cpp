@@ -17,16 +17,17 @@ using engine::pg::ResultRow;
 using engine::pg::Statement;
 
 std::shared_ptr<Core> connect(const pgtest::PgServer& server) {
+  const auto roundTrips = std::make_shared<engine::RoundTripCounter>(0);
   engine::pg::ConnectParams params;
   for (const auto& [k, v] : std::map<std::string, std::string>{{"host", server.host}, {"port", server.port},
                                                                 {"dbname", server.database}, {"user", server.user},
                                                                 {"password", server.password}})
     params.add(k, v);
-  auto opener = std::make_unique<engine::pg::SessionOpener>(std::move(params), true, "TEST", "", nullptr);
+  auto opener = std::make_unique<engine::pg::SessionOpener>(std::move(params), true, "TEST", "", nullptr, roundTrips);
   engine::Error err;
   PGconn* conn = opener->open(err);
   if (!conn) return nullptr;
-  return std::make_shared<Core>(conn, std::move(opener), "TEST", nullptr);
+  return std::make_shared<Core>(conn, std::move(opener), "TEST", nullptr, 8000, roundTrips, nullptr);
 }
 
 TEST(PgPipeline, ARequestLibpqRefusesFailsAndTheNextExchangeGetsItsOwnResults) {

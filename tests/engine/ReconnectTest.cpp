@@ -47,7 +47,7 @@ using ConnectionCut = ServerGoesAway;
 
 TEST_P(ConnectionCut, PostRetakesTheLockAndChecksTheRecordInTheNewSession) {
   edit();
-  OtherUser other(credentials());
+  OtherUser other(config_->options(), credentials());
   ASSERT_EQ(other.ask('R'), 'o');
   cut();
 
@@ -158,7 +158,7 @@ pgtest::OwnServer* ServerRestart::server_ = nullptr;
 
 TEST_P(ServerRestart, TwoUsersGoOnAfterARestartAndNoEditIsLost) {
   edit();
-  OtherUser other(credentials());
+  OtherUser other(config_->options(), credentials());
   ASSERT_EQ(other.ask('R'), 'o');
   ASSERT_TRUE(server_->restart()) << server_->error();
 

@@ -24,10 +24,10 @@ class RoundTrips : public DriverTest {
   }
 
   // The round trips `work` makes.
-  static std::uint64_t trips(const std::function<void()>& work) {
-    const std::uint64_t before = engine::pg::roundTrips();
+  std::uint64_t trips(const std::function<void()>& work) {
+    const std::uint64_t before = roundTrips();
     work();
-    return engine::pg::roundTrips() - before;
+    return roundTrips() - before;
   }
 
   std::unique_ptr<engine::Table> people_;

@@ -20,7 +20,7 @@ class TwoClients : public SharedRowTest {
 };
 
 TEST_P(TwoClients, LockedRecordIsRefusedUntilTheHolderPostsOrCancels) {
-  OtherUser other(credentials());
+  OtherUser other(config_->options(), credentials());
   const auto locked = std::make_pair(Status::Failed, engine::code::kRecordLocked);
   const auto free = std::make_pair(Status::Ok, std::uint32_t{0});
   engine::Error err;
@@ -40,7 +40,7 @@ TEST_P(TwoClients, LockedRecordIsRefusedUntilTheHolderPostsOrCancels) {
 }
 
 TEST_P(TwoClients, NoUpdateIsLostWhenBothWrite) {
-  OtherUser other(credentials());
+  OtherUser other(config_->options(), credentials());
   ASSERT_EQ(other.ask('R'), 'o');
   ASSERT_EQ(other.ask('W'), 'o');  // the other user writes first
   engine::Row written;

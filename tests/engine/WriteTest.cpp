@@ -53,6 +53,40 @@ TEST_P(Writes, ChangedOrDeletedMeanwhileIsReported) {
   EXPECT_EQ(err.code, engine::code::kNoRecord);
 }
 
+// A row whose every field is read-only has nothing to write: update gives
+// the row as stored, and a gone row is reported as with any other table.
+TEST_P(Writes, UpdateWithNothingToWriteGivesTheStoredRowOrReportsItGone) {
+  if (!postgres()) GTEST_SKIP() << "an SQLite table always has a column that can be written";
+  directExec("CREATE TABLE \"GEN\" (\"ID\" integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+             "\"TWICE\" integer GENERATED ALWAYS AS (\"ID\" * 2) STORED); "
+             "INSERT INTO \"GEN\" DEFAULT VALUES");
+  auto gen = open("GEN");
+  ASSERT_TRUE(gen);
+  engine::Row row, written;
+  engine::Error err;
+  ASSERT_EQ(gen->first(row, err), Status::Ok) << describe(err);
+  ASSERT_EQ(gen->update(row, row.values, written, err), Status::Ok) << describe(err);
+  EXPECT_EQ(written.values, (std::vector<V>{V::integer(1), V::integer(2)}));
+
+  directExec("DELETE FROM \"GEN\"");
+  EXPECT_EQ(gen->update(row, row.values, written, err), Status::NoRecord);
+  EXPECT_EQ(err.code, engine::code::kNoRecord) << describe(err);
+}
+
+// A BEGIN inside a transaction, or a COMMIT or ROLLBACK outside one, does
+// nothing on either driver: the open transaction goes on untouched.
+TEST_P(Writes, TransactionStatementsOutOfPlaceDoNothing) {
+  engine::Error err;
+  EXPECT_EQ(db().commit(err), Status::Ok) << describe(err);
+  EXPECT_EQ(db().rollback(err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().begin(err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().begin(err), Status::Ok) << describe(err);
+  insert(*table_, {V::integer(11), V::text("Béla"), V()});
+  ASSERT_EQ(db().rollback(err), Status::Ok) << describe(err);
+  EXPECT_EQ(directOrder("W", "NEV", "ID"), std::vector<std::string>{"Anna"}) << "the second BEGIN committed";
+  EXPECT_EQ(db().rollback(err), Status::Ok) << describe(err);
+}
+
 TEST_P(Writes, ConstraintFailuresHaveTheirOwnCodes) {
   engine::Row written;
   engine::Error err;

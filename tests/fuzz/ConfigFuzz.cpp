@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
 
 namespace {
 

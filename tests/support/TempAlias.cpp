@@ -10,10 +10,6 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-namespace {
-constexpr const char* kConfigVariable = "EVENTS_ENGINE_CONFIG";
-}  // namespace
-
 TempFolder::TempFolder(const std::string& prefix) {
   std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder " + pattern);
@@ -48,12 +44,15 @@ ScopedVariable::~ScopedVariable() {
   else unsetenv(name_.c_str());
 }
 
-ScopedConfig::ScopedConfig(const TempFolder& folder, const std::string& content)
-    : path_(folder.file("engine.ini")), variable_(kConfigVariable, path_) {
+ScopedConfig::ScopedConfig(const TempFolder& folder, const std::string& content) : path_(folder.file("engine.ini")) {
   folder.writeFile("engine.ini", content);
 }
 
-ScopedConfig::~ScopedConfig() = default;
+engine::EngineOptions ScopedConfig::options() const {
+  engine::EngineOptions options;
+  options.configFile = path_;
+  return options;
+}
 
 ScopedAlias::ScopedAlias(const std::string& prefix) : folder_(prefix), config_(folder_, "") {}
 

@@ -1,11 +1,13 @@
 // Temporary folders and engine configurations for tests and benchmarks: a
-// folder removed with everything in it, and an engine.ini that the engine
-// reads (EVENTS_ENGINE_CONFIG names it) while the object lives.
+// folder removed with everything in it, and an engine.ini with the engine
+// options that name it.
 #pragma once
 
 #include <map>
 #include <optional>
 #include <string>
+
+#include "engine/api.h"
 
 namespace testsupport {
 
@@ -42,21 +44,18 @@ class ScopedVariable {
   std::optional<std::string> previous_;
 };
 
-// Points the engine at <folder>/engine.ini, written with `content`, for the
-// lifetime of the object; the variable's earlier value (or its absence)
-// comes back afterwards.
+// <folder>/engine.ini, written with `content`; options() starts an engine on it.
 class ScopedConfig {
  public:
   ScopedConfig(const TempFolder& folder, const std::string& content);
-  ~ScopedConfig();
   ScopedConfig(const ScopedConfig&) = delete;
   ScopedConfig& operator=(const ScopedConfig&) = delete;
 
   const std::string& path() const { return path_; }
+  engine::EngineOptions options() const;
 
  private:
   std::string path_;
-  ScopedVariable variable_;
 };
 
 // "KEY=value" lines in the order of the map.
@@ -66,8 +65,7 @@ using AliasParams = std::map<std::string, std::string>;
 std::string aliasSection(const std::string& alias, const AliasParams& params);
 
 // The usual test set-up in one object: a folder of its own holding
-// engine.ini (empty at first), EVENTS_ENGINE_CONFIG naming it. The variable
-// is restored before the folder goes.
+// engine.ini (empty at first), and the engine options naming it.
 class ScopedAlias {
  public:
   explicit ScopedAlias(const std::string& prefix = "events-test");
@@ -76,6 +74,8 @@ class ScopedAlias {
   // <folder>/<name>, e.g. the SQLite file an alias names.
   std::string file(const std::string& name) const { return folder_.file(name); }
   const std::string& iniPath() const { return config_.path(); }
+  // Options for an engine that reads this configuration.
+  engine::EngineOptions options() const { return config_.options(); }
   // Replaces the whole configuration file.
   void writeIni(const std::string& text) const;
   // Adds an [alias] section with `params` to the file.

@@ -23,7 +23,7 @@
 #include "TempAlias.h"
 #include "admin/Admin.h"
 #include "admin/Maintenance.h"
-#include "engine/admin.h"
+#include "engine/sqlite_files.h"
 
 namespace {
 
@@ -35,9 +35,10 @@ class DemoFolder {
  public:
   DemoFolder() : alias_("events-backup") {
     alias_.addAlias("TEST", {{"DRIVER", "SQLITE"}, {"PATH", database()}});
-    Session s;
+    Session s(options());
     admin::buildDemo(s.connection());
   }
+  engine::EngineOptions options() const { return alias_.options(); }
   std::string database() const { return alias_.file("events.db"); }
   std::string path(const std::string& name) const { return alias_.file(name); }
 
@@ -55,14 +56,14 @@ constexpr std::int64_t kFirstWritten = 10000;
 // in one transaction, again and again, and reports each committed number.
 class Writer {
  public:
-  explicit Writer(std::int64_t presentation) {
+  Writer(const engine::EngineOptions& options, std::int64_t presentation) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ == 0) {
       ::close(fds[0]);
       signal(SIGPIPE, SIG_IGN);
-      _exit(run(fds[1], presentation));
+      _exit(run(options, fds[1], presentation));
     }
     ::close(fds[1]);
     fd_ = fds[0];
@@ -93,9 +94,9 @@ class Writer {
   }
 
  private:
-  static int run(int out, std::int64_t presentation) {
+  static int run(const engine::EngineOptions& options, int out, std::int64_t presentation) {
     try {
-      DemoFolder::Session s;
+      DemoFolder::Session s(options);
       auto people = s.open("TRESZTVEVO", true);
       auto attendance = s.open("THALLGAT", true);
       engine::Error err;
@@ -118,7 +119,7 @@ class Writer {
 };
 
 std::vector<std::string> allFindings(DemoFolder& folder) {
-  DemoFolder::Session s;
+  DemoFolder::Session s(folder.options());
   const admin::TableOpener open = [&](const std::string& name) { return s.open(name); };
   return admin::checkDatabase(s.connection(), folder.database(), open).findings;
 }
@@ -136,8 +137,8 @@ struct Written {
   std::vector<std::string> wrongNames;
 };
 
-Written writtenRows() {
-  DemoFolder::Session s;
+Written writtenRows(const DemoFolder& folder) {
+  DemoFolder::Session s(folder.options());
   Written w;
   engine::Error err;
   for (const char* table : {"TRESZTVEVO", "THALLGAT"}) {
@@ -173,14 +174,14 @@ TEST(Backup, TakenWhileAnotherProcessWritesRestoresWhole) {
   DemoFolder folder;
   std::int64_t presentation = 0;
   {
-    DemoFolder::Session s;
+    DemoFolder::Session s(folder.options());
     engine::Row first;
     engine::Error err;
     admin::check(s.open("TELOADAS")->first(first, err), err);
     presentation = first.values[0].asInteger();
   }
   const std::string backup = folder.path("copy.db");
-  Writer writer(presentation);
+  Writer writer(folder.options(), presentation);
   ASSERT_GE(writer.latest(), kFirstWritten) << "the writer did not start";
   // Numbers committed before the copy began must all be in it.
   const std::int64_t committedBefore = writer.latest();
@@ -219,7 +220,7 @@ TEST(Backup, TakenWhileAnotherProcessWritesRestoresWhole) {
   EXPECT_EQ(kept.rfind(folder.database() + ".replaced-", 0), 0u) << kept;
   EXPECT_EQ(joined(allFindings(folder)), "");
 
-  const Written restored = writtenRows();
+  const Written restored = writtenRows(folder);
   EXPECT_EQ(restored.participants, restored.attendance) << "a transaction was torn apart";
   EXPECT_TRUE(restored.wrongNames.empty()) << restored.wrongNames.front();
   for (std::int64_t n = kFirstWritten; n <= committedBefore; ++n)
@@ -244,7 +245,7 @@ TEST(Backup, AnExistingFileIsReplacedOnlyWhenAskedTo) {
 TEST(Backup, RefusesTheDatabasesOwnFilesAndLeavesNoneBehind) {
   DemoFolder folder;
   const std::string db = folder.database();
-  for (const std::string& target : {db, db + "-wal", db + "-shm", db + "-journal", engine::lockFilePath(db)}) {
+  for (const std::string& target : engine::databaseFiles(db)) {
     SCOPED_TRACE(target);
     const bool existed = std::filesystem::exists(target);
     EXPECT_THROW(admin::backupSqliteFile(db, target, true, {}), std::runtime_error);
@@ -283,8 +284,8 @@ std::int64_t numberFrom(const std::string& file, const std::string& sql) {
 
 void runSql(const std::string& file, const std::string& sql) {
   sqlite3* db = nullptr;
+  ASSERT_TRUE(engine::addSqlFunctionsToNewSqliteHandles());
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  engine::registerSqlFunctions(db);
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
 }
@@ -448,8 +449,8 @@ TEST(Restore, KeepsModeOwnerAndGroupAndReadsTheBackupsLog) {
   // The backup's last change still in its -wal: copied while a connection
   // holds it open, so nothing was folded into the file yet.
   sqlite3* writer = nullptr;
+  ASSERT_TRUE(engine::addSqlFunctionsToNewSqliteHandles());
   ASSERT_EQ(sqlite3_open(scene.backup.c_str(), &writer), SQLITE_OK);
-  engine::registerSqlFunctions(writer);
   ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
                                  "INSERT INTO TRESZTVEVO (RAZON, NEV, ELOADO) VALUES (888888, 'Naplóban', 'H')",
                          nullptr, nullptr, nullptr),
@@ -493,8 +494,8 @@ TEST(Check, NamesWhatDiffersFromTheSchemaAndDanglingKeys) {
     SCOPED_TRACE(c.sql);
     DemoFolder folder;
     sqlite3* db = nullptr;
+    ASSERT_TRUE(engine::addSqlFunctionsToNewSqliteHandles());
     ASSERT_EQ(sqlite3_open(folder.database().c_str(), &db), SQLITE_OK);
-    engine::registerSqlFunctions(db);
     ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
     std::vector<std::string> findings;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "TempAlias.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
 #include "admin/Admin.h"
 
 namespace fs = std::filesystem;

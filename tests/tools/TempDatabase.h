@@ -1,5 +1,5 @@
 // A SQLite database file in a private temporary folder, reached through an
-// alias of a configuration file of its own (EVENTS_ENGINE_CONFIG).
+// alias of a configuration file of its own.
 #pragma once
 
 #include <memory>
@@ -12,7 +12,7 @@ class TempDatabase {
  public:
   TempDatabase() : alias_("events-admin"), dbPath_(alias_.file("test.db")) {
     alias_.addAlias("TEST", {{"DRIVER", "SQLITE"}, {"PATH", dbPath_}});
-    session_ = std::make_unique<AdminSession>("TEST");
+    session_ = std::make_unique<AdminSession>(alias_.options(), "TEST");
   }
 
   engine::Connection& connection() { return session_->connection(); }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "QtWait.h"
-#include "TestSupport.h"
+#include "WindowFixture.h"
 #include "data/Table.h"
 #include "ui/accessibility/ControlLabels.h"
 #include "ui/controls/DBLookupComboBox.h"

@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-#include "TestSupport.h"
+#include "WindowFixture.h"
 #include "data/Component.h"
 #include "ui/DescriptionReader.h"
 #include "ui/Scaling.h"

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "StoredGeometry.h"
-#include "TestSupport.h"
+#include "WindowFixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "MissingInCi.h"
 #include "QtWait.h"
-#include "TestSupport.h"
+#include "WindowFixture.h"
 #include "data/Table.h"
 #include "ui/controls/DBLookupComboBox.h"
 #include "ui/controls/LookupList.h"

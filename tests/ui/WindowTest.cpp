@@ -16,7 +16,7 @@
 #include <QTest>
 
 #include "StoredGeometry.h"
-#include "TestSupport.h"
+#include "WindowFixture.h"
 #include "data/Table.h"
 
 namespace {

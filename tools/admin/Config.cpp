@@ -14,7 +14,8 @@
 
 #include "admin/Admin.h"
 #include "admin/Detail.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
+#include "engine/config_location.h"
 #include "admin/Text.h"
 
 namespace admin {
@@ -137,7 +138,6 @@ void makeFolders(const std::filesystem::path& dir) {
     throw std::runtime_error("Cannot create folder '" + dir.string() + "': " + std::strerror(errno));
 }
 
-// The engine decides where its configuration lives; ask it.
 std::string defaultConfigPath() { return engine::configFilePath(); }
 
 std::string defaultDemoDatabasePath() {

@@ -12,9 +12,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "admin/AdminSession.h"
 #include "admin/Maintenance.h"
 #include "admin/SqliteHandle.h"
-#include "engine/admin.h"
+#include "engine/sqlite_files.h"
 
 namespace admin {
 
@@ -152,29 +153,20 @@ class Moves {
 void setRestoreFaultForTesting(std::function<int(const std::string& step)> fault) { faultHook() = std::move(fault); }
 
 std::vector<std::string> sqliteSchemaFindings(const std::string& file, const PasswordAsker& askPassword) {
-  engine::Error err;
-  struct StopEngine {
-    void operator()(engine::Engine* e) const {
-      e->shutdown();
-      delete e;
-    }
-  };
-  std::unique_ptr<engine::Engine, StopEngine> engine(engine::startEngine(err));
-  if (!engine) throw EngineFailure(err);
   engine::AliasConfig alias;
   alias.name = file;
   alias.params = {{"DRIVER", "SQLITE"}, {"PATH", file}};
-  std::unique_ptr<engine::Connection> connection;
-  check(engine->connect(alias, nullptr, connection, err), err);
+  AdminSession session(engine::EngineOptions{}, alias, false);
   const TableOpener open = [&](const std::string& name) {
     std::unique_ptr<engine::Table> table;
-    engine::Status status = connection->openTable(name, false, {}, table, err);
+    engine::Error err;
+    engine::Status status = session.connection().openTable(name, false, {}, table, err);
     if (status == engine::Status::PasswordRequired && askPassword)
-      status = connection->openTable(name, false, {askPassword(name)}, table, err);
+      status = session.connection().openTable(name, false, {askPassword(name)}, table, err);
     check(status, err);
     return table;
   };
-  return schemaFindings(*connection, parseSchema(demoSchemaText()), open);
+  return schemaFindings(session.connection(), parseSchema(demoSchemaText()), open);
 }
 
 std::string restoreSqliteFile(const std::string& database, const std::string& backup,
@@ -193,11 +185,12 @@ std::string restoreSqliteFile(const std::string& database, const std::string& ba
   const bool hadDatabase = stat(database.c_str(), &live) == 0;
 
   TemporaryFile staged(database);
-  // The schema check opens the copy through the engine, which leaves a lock file beside it.
+  // The schema check opens the copy through the engine, which leaves a lock
+  // file beside it (the copy keeps a rollback journal: nothing else is left).
   struct RemovedAtEnd {
     std::string path;
     ~RemovedAtEnd() { ::unlink(path.c_str()); }
-  } stagedLocks{engine::lockFilePath(staged.path())};
+  } stagedLocks{engine::databaseFiles(staged.path()).back()};
   try {
     stageCopy(backup, staged.path(), askPassword);
     if (hadDatabase) takeOverAttributes(staged, live);

@@ -13,7 +13,7 @@
 
 #include "admin/Maintenance.h"
 #include "admin/SqliteHandle.h"
-#include "engine/admin.h"
+#include "engine/sqlite_files.h"
 
 namespace admin {
 
@@ -26,13 +26,14 @@ constexpr int kBusyWaitMs = 20;
 }  // namespace
 
 Handle::Handle(const std::string& path, int flags) : path_(path) {
+  if (!engine::addSqlFunctionsToNewSqliteHandles())
+    throw std::runtime_error("The engine's SQL functions cannot be added to SQLite.");
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close_v2(db_);
     throw std::runtime_error("The database file '" + path + "' cannot be opened: " + reason + ".");
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  engine::registerSqlFunctions(db_);
 }
 
 Handle::~Handle() { sqlite3_close_v2(db_); }
@@ -128,8 +129,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string liveFileNamed(const std::string& database, const std::string& path) {
-  for (const std::string& own : {database, database + "-wal", database + "-shm", database + "-journal",
-                                 engine::lockFilePath(database)})
+  for (const std::string& own : engine::databaseFiles(database))
     if (sameFile(own, path)) return own;
   return "";
 }

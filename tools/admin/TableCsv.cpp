@@ -12,7 +12,7 @@
 #include "admin/Detail.h"
 #include "admin/Text.h"
 #include "admin/ValueText.h"
-#include "engine/admin.h"
+#include "engine/bulk_insert.h"
 
 namespace admin {
 namespace {

@@ -10,7 +10,7 @@
 namespace admin::cli {
 namespace {
 
-int setAlias(const Args& args) {
+int setAlias(const std::string& path, const Args& args) {
   if (args.size() < 3) throw UsageError("alias set needs a name and at least one KEY=VALUE");
   std::map<std::string, std::string> params;
   for (std::size_t i = 2; i < args.size(); ++i) {
@@ -24,15 +24,13 @@ int setAlias(const Args& args) {
         throw std::runtime_error("Key '" + key + "' is given twice; the configuration was not changed");
     params[key] = args[i].substr(eq + 1);
   }
-  std::string path = defaultConfigPath();
   writeAlias(path, args[1], params);
   std::cout << "Alias " << args[1] << " written to " << path << "\n";
   return 0;
 }
 
-int showAlias(const Args& args) {
+int showAlias(const std::string& path, const Args& args) {
   expectArgs(args, 2, 2, "alias show");
-  std::string path = defaultConfigPath();
   std::map<std::string, std::string> params;
   if (!readAlias(path, args[1], params)) {
     std::cerr << "events-admin: alias " << args[1] << " is not in " << path << "\n";
@@ -46,10 +44,10 @@ int showAlias(const Args& args) {
 
 }  // namespace
 
-int aliasCommand(const Args& args) {
+int aliasCommand(const engine::EngineOptions& options, const Args& args) {
   if (args.empty()) throw UsageError("alias needs 'set' or 'show'");
-  if (args[0] == "set") return setAlias(args);
-  if (args[0] == "show") return showAlias(args);
+  if (args[0] == "set") return setAlias(options.configFile, args);
+  if (args[0] == "show") return showAlias(options.configFile, args);
   throw UsageError("unknown alias command '" + args[0] + "'");
 }
 

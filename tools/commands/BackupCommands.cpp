@@ -8,20 +8,27 @@
 #include "admin/Maintenance.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
-#include "engine/admin.h"
+#include "engine/configuration.h"
 
 namespace admin::cli {
 namespace {
 
 // The SQLite file of the alias; empty for a server database.
-std::string databaseFileOf(const std::string& alias) {
+engine::AliasConfig aliasOf(const engine::EngineOptions& options, const std::string& alias) {
+  engine::AliasConfig config;
+  engine::Error err;
+  check(engine::readAliasConfig(options.configFile, alias, config, err), err);
+  return config;
+}
+
+std::string databaseFileOf(const engine::AliasConfig& alias) {
   std::string path;
   engine::Error err;
   check(engine::aliasDatabaseFile(alias, path, err), err);
   return path;
 }
 
-std::string pgDumpFor(const std::string& alias, const std::string& file) {
+std::string pgDumpFor(const engine::AliasConfig& alias, const std::string& file) {
   std::vector<std::pair<std::string, std::string>> keywords;
   engine::Error err;
   check(engine::serverConnectionKeywords(alias, keywords, err), err);
@@ -40,7 +47,7 @@ BackupProgress terminalProgress() {
 
 }  // namespace
 
-int backupCommand(const Args& args) {
+int backupCommand(const engine::EngineOptions& options, const Args& args) {
   Args words;
   bool force = false;
   for (const auto& a : args) {
@@ -50,12 +57,13 @@ int backupCommand(const Args& args) {
       words.push_back(a);
   }
   expectArgs(words, 2, 2, "backup");
-  const std::string database = databaseFileOf(words[0]);
+  const engine::AliasConfig alias = aliasOf(options, words[0]);
+  const std::string database = databaseFileOf(alias);
   if (database.empty()) {
     std::cerr << "events-admin: alias " << words[0]
               << " is a PostgreSQL database; back it up on the server side with pg_dump (it asks for the "
                  "password):\n";
-    std::cout << pgDumpFor(words[0], words[1]) << "\n";
+    std::cout << pgDumpFor(alias, words[1]) << "\n";
     return 1;
   }
   backupSqliteFile(database, words[1], force, terminalProgress());
@@ -63,9 +71,9 @@ int backupCommand(const Args& args) {
   return 0;
 }
 
-int restoreCommand(const Args& args) {
+int restoreCommand(const engine::EngineOptions& options, const Args& args) {
   expectArgs(args, 2, 2, "restore");
-  const std::string database = databaseFileOf(args[0]);
+  const std::string database = databaseFileOf(aliasOf(options, args[0]));
   if (database.empty())
     throw std::runtime_error("Alias " + args[0] +
                              " is a PostgreSQL database; restore a pg_dump file with pg_restore on the server.");
@@ -77,7 +85,7 @@ int restoreCommand(const Args& args) {
   return 0;
 }
 
-int extensionCommand(const Args& args) {
+int extensionCommand(const engine::EngineOptions&, const Args& args) {
   expectArgs(args, 0, 0, "extension");
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
   const std::filesystem::path library = (exe.parent_path().parent_path() / "lib/events/events-fold.so").lexically_normal();

@@ -4,17 +4,18 @@
 #include "admin/Admin.h"
 #include "admin/Maintenance.h"
 #include "commands/Commands.h"
-#include "commands/Session.h"
-#include "engine/admin.h"
+#include "commands/Terminal.h"
+#include "admin/AdminSession.h"
+#include "engine/configuration.h"
 
 namespace admin::cli {
 
-int checkCommand(const Args& args) {
+int checkCommand(const engine::EngineOptions& options, const Args& args) {
   expectArgs(args, 1, 1, "check");
-  Session session(args[0], false);
+  AdminSession session(options, args[0], false, readSecret);
   std::string file;
   engine::Error err;
-  check(engine::aliasDatabaseFile(args[0], file, err), err);
+  check(engine::aliasDatabaseFile(session.alias(), file, err), err);
   const TableOpener open = [&](const std::string& name) { return session.openTable(name, false); };
   const CheckReport report = checkDatabase(session.connection(), file, open);
   const auto& findings = report.findings;

@@ -1,4 +1,5 @@
-// The subcommands of events-admin. Each takes the words after its name and
+// The subcommands of events-admin. Each takes the engine's options (the
+// configuration file located at the start) and the words after its name and
 // returns the exit code; failures are thrown (std::runtime_error) and
 // reported by main, UsageError for wrong arguments.
 #pragma once
@@ -6,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/api.h"
 
 namespace admin::cli {
 
@@ -19,16 +22,16 @@ class UsageError : public std::runtime_error {
 // Throws UsageError unless args has between min and max words.
 void expectArgs(const Args& args, std::size_t min, std::size_t max, const char* command);
 
-int aliasCommand(const Args& args);
-int createCommand(const Args& args);
-int passwordCommand(const Args& args);
-int importCommand(const Args& args);
-int exportCommand(const Args& args);
-int describeCommand(const Args& args);
-int demoCommand(const Args& args);
-int backupCommand(const Args& args);
-int restoreCommand(const Args& args);
-int checkCommand(const Args& args);
-int extensionCommand(const Args& args);
+int aliasCommand(const engine::EngineOptions& options, const Args& args);
+int createCommand(const engine::EngineOptions& options, const Args& args);
+int passwordCommand(const engine::EngineOptions& options, const Args& args);
+int importCommand(const engine::EngineOptions& options, const Args& args);
+int exportCommand(const engine::EngineOptions& options, const Args& args);
+int describeCommand(const engine::EngineOptions& options, const Args& args);
+int demoCommand(const engine::EngineOptions& options, const Args& args);
+int backupCommand(const engine::EngineOptions& options, const Args& args);
+int restoreCommand(const engine::EngineOptions& options, const Args& args);
+int checkCommand(const engine::EngineOptions& options, const Args& args);
+int extensionCommand(const engine::EngineOptions& options, const Args& args);
 
 }  // namespace admin::cli

@@ -6,11 +6,12 @@
 
 #include "admin/Admin.h"
 #include "commands/Commands.h"
-#include "commands/Session.h"
+#include "commands/Terminal.h"
+#include "admin/AdminSession.h"
 
 namespace admin::cli {
 
-int createCommand(const Args& args) {
+int createCommand(const engine::EngineOptions& options, const Args& args) {
   expectArgs(args, 2, 2, "create");
   std::ifstream file(args[1], std::ios::binary);
   if (!file) throw std::runtime_error("Cannot read schema file '" + args[1] + "'");
@@ -23,7 +24,7 @@ int createCommand(const Args& args) {
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(args[1] + ": " + e.what());
   }
-  Session session(args[0], true);
+  AdminSession session(options, args[0], true, readSecret);
   applySchema(session.connection(), schema);
   std::cout << "Created " << schema.tables.size() << " tables and " << schema.indexes.size()
             << " indexes in " << args[0] << "\n";

@@ -7,16 +7,16 @@
 #include "admin/Progress.h"
 #include "admin/TableCsv.h"
 #include "commands/Commands.h"
-#include "commands/Session.h"
+#include "admin/AdminSession.h"
 #include "commands/Terminal.h"
 
 namespace admin::cli {
 
-int importCommand(const Args& args) {
+int importCommand(const engine::EngineOptions& options, const Args& args) {
   expectArgs(args, 3, 3, "import");
   std::ifstream in(args[2], std::ios::binary);
   if (!in) throw std::runtime_error("Cannot read CSV file '" + args[2] + "'");
-  Session session(args[0], false);
+  AdminSession session(options, args[0], false, readSecret);
   auto table = session.openTable(args[1], true);
   // On a terminal the import shows how far it is; in a pipe or a file its
   // output stays the one line at the end.
@@ -41,9 +41,9 @@ int importCommand(const Args& args) {
   return 0;
 }
 
-int exportCommand(const Args& args) {
+int exportCommand(const engine::EngineOptions& options, const Args& args) {
   expectArgs(args, 2, 3, "export");
-  Session session(args[0], false);
+  AdminSession session(options, args[0], false, readSecret);
   auto table = session.openTable(args[1], false);
   if (args.size() == 2) {
     exportCsv(*table, std::cout);

@@ -9,8 +9,9 @@
 #include "admin/Detail.h"
 #include "admin/Text.h"
 #include "commands/Commands.h"
-#include "commands/Session.h"
-#include "engine/admin.h"
+#include "commands/Terminal.h"
+#include "admin/AdminSession.h"
+#include "engine/configuration.h"
 
 namespace admin::cli {
 namespace {
@@ -26,10 +27,13 @@ std::string valueOf(const std::map<std::string, std::string>& params, const char
 // The database file of an SQLite alias as the engine resolves its PATH (a
 // relative one against the configuration's folder); empty when the alias
 // gives no PATH, which connecting then reports.
-fs::path databaseFile(const std::string& alias) {
+fs::path databaseFile(const engine::EngineOptions& options, const std::string& alias) {
   std::string path;
   engine::Error err;
-  if (engine::aliasDatabaseFile(alias, path, err) != engine::Status::Ok) return {};
+  engine::AliasConfig config;
+  if (engine::readAliasConfig(options.configFile, alias, config, err) != engine::Status::Ok ||
+      engine::aliasDatabaseFile(config, path, err) != engine::Status::Ok)
+    return {};
   return path;
 }
 
@@ -47,7 +51,7 @@ bool holdsAll(engine::Connection& connection, const std::vector<std::string>& wa
 
 }  // namespace
 
-int demoCommand(const Args& args) {
+int demoCommand(const engine::EngineOptions& options, const Args& args) {
   std::string alias;
   std::string requestedPath;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -62,15 +66,15 @@ int demoCommand(const Args& args) {
   }
   if (alias.empty()) throw UsageError("demo needs an alias name");
 
-  std::string config = defaultConfigPath();
+  const std::string& config = options.configFile;
   std::map<std::string, std::string> params;
   if (readAlias(config, alias, params)) {
     bool sqlite = equalsNoCase(valueOf(params, "DRIVER"), "SQLITE");
-    if (!requestedPath.empty() && (!sqlite || databaseFile(alias) != fs::path(requestedPath)))
+    if (!requestedPath.empty() && (!sqlite || databaseFile(options, alias) != fs::path(requestedPath)))
       throw std::runtime_error("Alias " + alias + " already exists in " + config +
                                " and points at another database; change it with 'events-admin alias set' "
                                "or choose another alias");
-    if (sqlite) makeFolders(databaseFile(alias).parent_path());
+    if (sqlite) makeFolders(databaseFile(options, alias).parent_path());
   } else {
     std::string path = requestedPath.empty() ? defaultDemoDatabasePath() : requestedPath;
     makeFolders(fs::path(path).parent_path());
@@ -78,7 +82,7 @@ int demoCommand(const Args& args) {
     std::cout << "Alias " << alias << " (" << path << ") written to " << config << "\n";
   }
 
-  Session session(alias, true);
+  AdminSession session(options, alias, true, readSecret);
   if (holdsAll(session.connection(), demoTableNames())) {
     std::cout << "Alias " << alias << " already holds the demo tables; nothing changed\n";
     return 0;

@@ -6,7 +6,8 @@
 
 #include "admin/Maintenance.h"
 #include "commands/Commands.h"
-#include "commands/Session.h"
+#include "commands/Terminal.h"
+#include "admin/AdminSession.h"
 
 namespace admin::cli {
 namespace {
@@ -33,9 +34,9 @@ void printTrimmed(std::string line) {
 
 }  // namespace
 
-int describeCommand(const Args& args) {
+int describeCommand(const engine::EngineOptions& options, const Args& args) {
   expectArgs(args, 2, 2, "describe");
-  Session session(args[0], false);
+  AdminSession session(options, args[0], false, readSecret);
   auto table = session.openTable(args[1], false);
 
   std::cout << "Table " << table->name() << "\n\nFields:\n";

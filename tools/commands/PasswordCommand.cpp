@@ -5,14 +5,14 @@
 
 #include "admin/Admin.h"
 #include "commands/Commands.h"
-#include "commands/Session.h"
+#include "admin/AdminSession.h"
 #include "commands/Terminal.h"
 
 namespace admin::cli {
 
-int passwordCommand(const Args& args) {
+int passwordCommand(const engine::EngineOptions& options, const Args& args) {
   expectArgs(args, 2, 2, "password");
-  Session session(args[0], false);
+  AdminSession session(options, args[0], false, readSecret);
   std::string password = readSecret("New password for table " + args[1] + " (empty clears it): ");
   if (stdinIsTerminal() && readSecret("Repeat the password: ") != password)
     throw std::runtime_error("The passwords differ; nothing changed");

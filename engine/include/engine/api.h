@@ -7,10 +7,13 @@
 // an Error with a code and a chain of texts.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,7 +21,7 @@
 namespace engine {
 
 // Bumped whenever a class below changes its layout or virtual table.
-inline constexpr std::uint32_t kApiVersion = 5;
+inline constexpr std::uint32_t kApiVersion = 6;
 
 // ---------------------------------------------------------------------------
 // Error codes. Texts are the engine's own wording; codes are stable.
@@ -333,6 +336,8 @@ class Table {
   // with kRecordChanged if the stored row differs from `original`; NoRecord
   // with kNoRecord set if it no longer exists; Failed with kKeyViolation,
   // kRequiredMissing or kConstraint when the database refuses the values.
+  // A table whose every field is read-only has nothing to write: `written`
+  // is the row as stored, whatever it holds now (NoRecord when it is gone).
   // The filter does not apply.
   virtual Status update(const Row& original, const std::vector<Value>& values, Row& written,
                         Error& err) = 0;
@@ -387,9 +392,9 @@ class Connection {
   virtual Status setTablePassword(const std::string& table, const std::string& password,
                                   Error& err) = 0;
   // A transaction over every table of this connection (and the tables it
-  // opened). Requires: begin outside a transaction, commit / rollback inside
-  // one; SQLite answers the others Failed, PostgreSQL lets them pass with
-  // nothing done.
+  // opened). begin inside a transaction, and commit or rollback outside one,
+  // are Ok with nothing done, on every driver (a transaction a PostgreSQL
+  // session lost is still open for this rule until the caller ends it).
   virtual Status begin(Error& err) = 0;
   virtual Status commit(Error& err) = 0;
   virtual Status rollback(Error& err) = 0;
@@ -413,14 +418,47 @@ struct AliasConfig {
   std::string configFolder;                   // relative paths are taken from here
 };
 
+// What the kernel reports for the file system of a path: the statfs magic
+// number and, for a FUSE mount, the type from the mount table (e.g.
+// "fuse.sshfs").
+struct FileSystemType {
+  long magic = 0;
+  std::string mountType;
+};
+
+// Counts round trips to database servers (PostgreSQL), the connection
+// start-up exchanges included. Benchmarks read it.
+using RoundTripCounter = std::atomic<std::uint64_t>;
+
+// Everything an engine is told when it starts; nothing is read from the
+// process environment. Copied by the engine.
+struct EngineOptions {
+  // The configuration file every alias lookup reads. The programs locate it
+  // at their start (engine/config_location.h); empty: none, so every lookup
+  // fails with kConfigMissing.
+  std::string configFile;
+  // A wait for a PostgreSQL server ends as lost after this long without a
+  // sign of life from it (an alias's longer TCP_USER_TIMEOUT lengthens it).
+  std::chrono::milliseconds serverSilenceLimit{8000};
+  // Where this engine counts its round trips; one of its own when null.
+  // Shared, so that a caller can read it across engines it starts in turn.
+  std::shared_ptr<RoundTripCounter> roundTrips;
+  // For tests: answers in place of the kernel which file system holds a
+  // path (none: it cannot be told). Empty: the kernel is asked.
+  std::function<std::optional<FileSystemType>(const std::string& path)> fileSystemProbe;
+  // For tests: sees every statement a driver runs, with its values, before
+  // it runs (so that a test can ask the database how it runs it).
+  std::function<void(const std::string& sql, const std::vector<Value>& params)> statementObserver;
+};
+
+// Destroying the engine shuts it down (see shutdown()).
 class Engine {
  public:
   virtual ~Engine() = default;
 
-  // The alias from the configuration file, located once when the engine
-  // started ($EVENTS_ENGINE_CONFIG, else engine.ini under the XDG
-  // configuration folder): Failed with kConfigMissing, kConfigInvalid
-  // (naming the file and the line) or kAliasUnknown.
+  // The alias from the configuration file the options named: Failed with
+  // kConfigMissing, kConfigInvalid (naming the file and the line) or
+  // kAliasUnknown.
   virtual Status readAlias(const std::string& alias, AliasConfig& out, Error& err) = 0;
   // Opens the database of an alias as readAlias gave it, without reading the
   // file again. credentials: null when no login was asked for. `out` is reset
@@ -431,13 +469,16 @@ class Engine {
   // readAlias, then connect (failing with either's codes).
   virtual Status connect(const std::string& alias, const Credentials* credentials,
                          std::unique_ptr<Connection>& out, Error& err) = 0;
-  // Called (in the calling thread) whenever the engine waits for a server:
-  // when a request starts and ends, and about every 25 ms while it waits. The
-  // hook may let the caller's user interface repaint; it must not call into
-  // the engine (a request made meanwhile fails with kInternal). Answering
+  // Called whenever the engine waits for a server: when a request starts
+  // and ends, and about every 25 ms while it waits. Threads: the engine and
+  // everything it hands out are used from one thread at a time, and the hook
+  // runs in the thread of the request that waits, never in one of the
+  // engine's own. Re-entrancy: the hook may let the caller's user interface
+  // repaint, but must not call into the engine; a request made from it
+  // meanwhile on the waiting connection fails with kInternal. Answering
   // GiveUp ends the wait as if the connection were lost: the request fails
   // with kConnectionLost (kOutcomeUnknown for a write) and the next request
-  // connects again.
+  // connects again. Setting a new hook from inside the hook is not allowed.
   virtual void setActivityHook(std::function<WaitAnswer()> hook) = 0;
   // Ends the engine and every connection it opened; no object it handed out
   // may be used afterwards. Calling it again does nothing.
@@ -447,6 +488,8 @@ class Engine {
 }  // namespace engine
 
 // The library's single exported symbol. Returns null and fills *err when the
-// engine cannot start or speaks another version.
-extern "C" engine::Engine* events_engine_start(std::uint32_t apiVersion, engine::Error* err);
+// engine cannot start or speaks another version. The caller owns the engine:
+// deleting it shuts it down.
+extern "C" engine::Engine* events_engine_start(std::uint32_t apiVersion, const engine::EngineOptions* options,
+                                               engine::Error* err);
 inline constexpr const char* kEngineStartSymbol = "events_engine_start";

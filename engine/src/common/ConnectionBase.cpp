@@ -130,12 +130,15 @@ Status ConnectionBase::createIndex(const IndexDefinition& definition, Error& err
 }
 
 Status ConnectionBase::begin(Error& err) {
+  if (nothingToDo(true)) return Status::Ok;
   return run("BEGIN", {}, "A transaction could not be started.", err);
 }
 Status ConnectionBase::commit(Error& err) {
+  if (nothingToDo(false)) return Status::Ok;
   return run("COMMIT", {}, "The transaction could not be committed.", err);
 }
 Status ConnectionBase::rollback(Error& err) {
+  if (nothingToDo(false)) return Status::Ok;
   return run("ROLLBACK", {}, "The transaction could not be rolled back.", err);
 }
 

@@ -74,6 +74,10 @@ class ConnectionBase : public Connection {
   // drivers that keep facts about tables forget them.
   virtual void tablesChanged(bool /*passwordSet*/) {}
   virtual const sql::SqlDialect& dialect() const = 0;
+  // Whether beginning (or, with beginning false, ending) a transaction has
+  // nothing to do: one is open already (none is open). A driver whose
+  // server lets such a statement pass with nothing done may answer false.
+  virtual bool nothingToDo(bool beginning) const = 0;
   // Runs one statement; on failure the error's first text becomes `what`.
   virtual Status run(const std::string& sql, const std::vector<Value>& params,
                      const std::string& what, Error& err) = 0;

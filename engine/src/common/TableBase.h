@@ -289,14 +289,23 @@ class TableBase : public Table {
   bool filtering() const { return filter_ && filterActive_; }
   const filter::FilterNode& activeFilter() const { return *filter_; }
 
+  const std::shared_ptr<CoreT>& core() const { return core_; }
+  const CatalogT& catalog() const { return cat_; }
+  // The table's name as the driver's SQL writes it.
+  const std::string& quotedName() const { return quotedName_; }
+  // The order's parts, then those that break its ties (setOrder).
+  const std::vector<CursorPart>& parts() const { return parts_; }
+  // The leading parts() that come from the order itself.
+  std::size_t orderFields() const { return orderFields_; }
+
+ private:
   std::shared_ptr<CoreT> core_;
   CatalogT cat_;
   bool writable_;
   std::string quotedName_;
   std::vector<CursorPart> parts_;
-  std::size_t orderFields_ = 0;  // the leading parts_ that come from the order itself
+  std::size_t orderFields_ = 0;
 
- private:
   Status stepOne(const Row& from, bool forward, Row& out, Error& err) {
     std::vector<Row> found;
     if (stepRows(from, forward, 1, found, err) != Status::Ok) return Status::Failed;

@@ -1,55 +1,21 @@
 #include "config/Config.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
-#include "engine/admin.h"
+#include "engine/configuration.h"
 #include "engine/ascii.h"
 
-namespace engine {
-
-namespace {
-
-std::string envOrEmpty(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-// HOME, else the password database; empty when neither knows it.
-std::string homeFolder() {
-  std::string home = envOrEmpty("HOME");
-  if (!home.empty()) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return {};
-}
-
-}  // namespace
-
-std::string xdgFolder(const char* variable, const char* fallbackUnderHome) {
-  // The XDG rules ignore a relative path in the variable.
-  std::string folder = envOrEmpty(variable);
-  if (!folder.empty() && folder.front() == '/') return folder;
-  const std::string home = homeFolder();
-  return home.empty() ? std::string() : home + "/" + fallbackUnderHome;
-}
-
-namespace config {
-
-std::string configFilePath() {
-  std::string explicitPath = envOrEmpty("EVENTS_ENGINE_CONFIG");
-  if (!explicitPath.empty()) return explicitPath;
-  std::string folder = xdgFolder("XDG_CONFIG_HOME", ".config");
-  if (folder.empty()) folder = "./.config";
-  return folder + "/events/engine.ini";
-}
+namespace engine::config {
 
 Status readIniFile(const std::string& path, IniFile& out, Error& err) {
   out = IniFile{};
   out.path = path;
+  if (path.empty()) {
+    err.set(code::kConfigMissing, "No engine configuration file was given.");
+    return Status::Failed;
+  }
   out.folder = std::filesystem::absolute(std::filesystem::path(path)).parent_path().string();
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
@@ -77,5 +43,15 @@ Status aliasSection(const IniFile& ini, const std::string& alias,
   return Status::Ok;
 }
 
-}  // namespace config
-}  // namespace engine
+Status readAliasConfig(const std::string& configFile, const std::string& alias, AliasConfig& out, Error& err) {
+  out = AliasConfig{};
+  IniFile ini;
+  if (readIniFile(configFile, ini, err) != Status::Ok || aliasSection(ini, alias, out.params, err) != Status::Ok)
+    return Status::Failed;
+  out.name = alias;
+  out.configFile = ini.path;
+  out.configFolder = ini.folder;
+  return Status::Ok;
+}
+
+}  // namespace engine::config

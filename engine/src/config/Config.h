@@ -15,14 +15,14 @@ struct IniFile {
   std::map<std::string, std::map<std::string, std::string>> sections;
 };
 
-// Where the configuration is looked for (see engine/admin.h).
-std::string configFilePath();
-
 // Reads the file (readConfigFile); kConfigMissing / kConfigInvalid naming it.
 Status readIniFile(const std::string& path, IniFile& out, Error& err);
 
 // The parameters of one alias; kAliasUnknown naming alias and file.
 Status aliasSection(const IniFile& ini, const std::string& alias,
                     std::map<std::string, std::string>& out, Error& err);
+
+// One alias of the file, as Engine::readAlias gives it.
+Status readAliasConfig(const std::string& configFile, const std::string& alias, AliasConfig& out, Error& err);
 
 }  // namespace engine::config

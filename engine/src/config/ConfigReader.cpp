@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/admin.h"
+#include "engine/configuration.h"
 #include "engine/ascii.h"
 #include "files/WholeFile.h"
 

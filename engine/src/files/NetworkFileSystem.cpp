@@ -71,11 +71,6 @@ std::optional<FileSystemType> askKernel(const std::string& path) {
   return type;
 }
 
-std::function<std::optional<FileSystemType>(const std::string&)>& probe() {
-  static std::function<std::optional<FileSystemType>(const std::string&)> current;
-  return current;
-}
-
 }  // namespace
 
 std::optional<std::string> networkFileSystemName(const FileSystemType& type) {
@@ -91,12 +86,9 @@ std::optional<std::string> networkFileSystemName(const FileSystemType& type) {
   return std::nullopt;
 }
 
-std::optional<FileSystemType> fileSystemOf(const std::string& path) {
-  return probe() ? probe()(path) : askKernel(path);
-}
-
-void setFileSystemProbe(std::function<std::optional<FileSystemType>(const std::string&)> p) {
-  probe() = std::move(p);
+std::optional<FileSystemType> fileSystemOf(const std::string& path,
+                                           const decltype(EngineOptions::fileSystemProbe)& probe) {
+  return probe ? probe(path) : askKernel(path);
 }
 
 }  // namespace engine::files

@@ -4,18 +4,14 @@
 // machines gets corrupted, so the engine only reads such files.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "engine/api.h"
+
 namespace engine::files {
 
-// What the kernel reports for a path: the statfs magic number and, for a
-// FUSE mount, the file-system type from the mount table (e.g. "fuse.sshfs").
-struct FileSystemType {
-  long magic = 0;
-  std::string mountType;
-};
+using engine::FileSystemType;
 
 // The name of the network file system (e.g. "NFS", "sshfs"); none for a
 // local one.
@@ -23,11 +19,9 @@ std::optional<std::string> networkFileSystemName(const FileSystemType& type);
 
 // The file system holding `path` (an existing file or folder); none when it
 // cannot be asked (no access, a stale network handle): callers that decide
-// on safety count that as a network file system.
-std::optional<FileSystemType> fileSystemOf(const std::string& path);
-
-// Replaces how fileSystemOf asks the kernel (tests supply the type); an
-// empty function restores the real query.
-void setFileSystemProbe(std::function<std::optional<FileSystemType>(const std::string&)> probe);
+// on safety count that as a network file system. `probe`, when set, answers
+// in place of the kernel (EngineOptions::fileSystemProbe).
+std::optional<FileSystemType> fileSystemOf(const std::string& path,
+                                           const decltype(EngineOptions::fileSystemProbe)& probe = {});
 
 }  // namespace engine::files

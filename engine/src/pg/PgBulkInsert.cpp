@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bulk_insert.h"
 #include "pg/PgTable.h"
 
 namespace engine::pg {
@@ -57,16 +58,16 @@ class PgBulkInsert final : public BulkInsert {
   ~PgBulkInsert() override {
     if (open_) {
       Error ignored;
-      table_.core_->copyEnd("the bulk insert was abandoned", ignored);
+      table_.core()->copyEnd("the bulk insert was abandoned", ignored);
     }
   }
 
   Status start(Error& err) {
-    const auto& d = table_.core_->dialect();
+    const auto& d = table_.core()->dialect();
     std::string names;
     for (int field : fields_)
-      names += (names.empty() ? "" : ", ") + d.quoteIdentifier(table_.cat_.fields[static_cast<std::size_t>(field)].name);
-    if (table_.core_->copyIn("COPY " + table_.quotedName_ + " (" + names + ") FROM STDIN", err) != Status::Ok) {
+      names += (names.empty() ? "" : ", ") + d.quoteIdentifier(table_.catalog().fields[static_cast<std::size_t>(field)].name);
+    if (table_.core()->copyIn("COPY " + table_.quotedName() + " (" + names + ") FROM STDIN", err) != Status::Ok) {
       table_.writeFailure(err);
       return Status::Failed;
     }
@@ -89,8 +90,8 @@ class PgBulkInsert final : public BulkInsert {
     if (!open_) return closed(err);
     if (flush(err) != Status::Ok) return Status::Failed;
     open_ = false;
-    if (table_.core_->copyEnd(nullptr, err) == Status::Ok) return Status::Ok;
-    refused_ = copyLine(table_.core_->lastField(PG_DIAG_CONTEXT));
+    if (table_.core()->copyEnd(nullptr, err) == Status::Ok) return Status::Ok;
+    refused_ = copyLine(table_.core()->lastField(PG_DIAG_CONTEXT));
     table_.writeFailure(err);
     return Status::Failed;
   }
@@ -100,13 +101,13 @@ class PgBulkInsert final : public BulkInsert {
  private:
   Status flush(Error& err) {
     if (chunk_.empty()) return Status::Ok;
-    Status st = table_.core_->copyData(chunk_, err);
+    Status st = table_.core()->copyData(chunk_, err);
     chunk_.clear();
     return st;
   }
 
   Status closed(Error& err) const {
-    err.set(code::kBadArgument, "The bulk insert into table '" + table_.cat_.name + "' has ended.");
+    err.set(code::kBadArgument, "The bulk insert into table '" + table_.catalog().name + "' has ended.");
     return Status::Failed;
   }
 

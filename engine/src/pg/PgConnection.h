@@ -34,6 +34,9 @@ class PgConnection final : public common::ConnectionBase {
   void forgetTables() { tables_.clear(); }
   Status passwordHashes(const std::string& table, std::vector<std::string>& out,
                         Error& err) override;
+  // The server lets such statements pass with a warning; a transaction its
+  // lost session was in must still be ended by the caller.
+  bool nothingToDo(bool) const override { return false; }
   Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
              Error& err) override;
   std::shared_ptr<Core> core_;

@@ -5,13 +5,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
-#include "common/StatementObserver.h"
 #include "engine/hex.h"
 
 namespace engine::pg {
@@ -39,7 +37,6 @@ Blob decodeBytea(const std::string& text) {
   auto bytes = engine::text::bytesFromHex(std::string_view(text).substr(2));
   return bytes ? Blob{std::move(*bytes)} : Blob{};
 }
-std::atomic<std::uint64_t> roundTripCount{0};
 
 // The local port of a TCP socket; 0 for any other.
 int localPort(int socket) {
@@ -54,8 +51,6 @@ int localPort(int socket) {
 
 }  // namespace
 
-std::uint64_t roundTrips() { return roundTripCount.load(); }
-void countRoundTrip() { ++roundTripCount; }
 
 Value ResultRow::value(int column, FieldType type) const {
   if (isNull(column)) return Value();
@@ -103,12 +98,15 @@ std::string paramText(const Value& v) {
 }
 
 Core::Core(PGconn* conn, std::unique_ptr<const SessionOpener> opener, std::string alias,
-           std::function<WaitAnswer()> activity, int silenceLimitMs)
+           std::function<WaitAnswer()> activity, int silenceLimitMs,
+           std::shared_ptr<RoundTripCounter> roundTrips, common::StatementObserver observer)
     : conn_(conn),
       opener_(std::move(opener)),
       alias_(std::move(alias)),
       activity_(std::move(activity)),
-      silenceLimitMs_(silenceLimitMs) {}
+      silenceLimitMs_(silenceLimitMs),
+      roundTrips_(std::move(roundTrips)),
+      observer_(std::move(observer)) {}
 
 Core::~Core() { close(); }
 
@@ -310,7 +308,7 @@ bool refuseNested(bool busy, Error& err) {
 
 PGresult* Core::roundTrip(const std::function<int()>& send) {
   activity();
-  countRoundTrip();
+  ++*roundTrips_;
   if (!send()) return nullptr;
   awaitServer();
   PGresult* kept = nullptr;
@@ -323,7 +321,7 @@ PGresult* Core::roundTrip(const std::function<int()>& send) {
 std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& requests) {
   std::vector<PGresult*> results(requests.size(), nullptr);
   activity();
-  countRoundTrip();
+  ++*roundTrips_;
   if (!PQenterPipelineMode(conn_)) return results;
   // libpq may refuse to queue a request (too many parameters, say): what was
   // queued before it still runs, and the sync that ends the pipeline is sent
@@ -405,7 +403,7 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   bool wrote = false;  // the exchange may change data outside a transaction
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const Statement& st = statements[i];
-    common::noteStatement(st.sql, st.params);
+    if (observer_) observer_(st.sql, st.params);
     wrote = wrote || (!inTransaction_ && changesData(st.sql));
     Planned& p = planned[i];
     if (auto it = statements_.find(st.sql); it != statements_.end()) {
@@ -473,7 +471,7 @@ Status Core::copyIn(const std::string& sql, Error& err) {
   if (!usable(err) || refuseNested(busy_, err)) return Status::Failed;
   loss_ = Loss::None;
   activity();
-  countRoundTrip();
+  ++*roundTrips_;
   if (!PQsendQuery(conn_, sql.c_str())) {
     failed(nullptr, err, "The database server refused the bulk insert.");
     return Status::Failed;

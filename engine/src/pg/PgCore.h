@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/StatementObserver.h"
 #include "engine/api.h"
 #include "filter/SqlDialect.h"
 #include "pg/PgOpen.h"
@@ -75,15 +76,13 @@ struct Statement {
   long* affected = nullptr;
 };
 
-// Round trips to PostgreSQL servers made by this process so far, the
-// connection start-up exchanges included (benchmarks read it).
-std::uint64_t roundTrips();
-void countRoundTrip();
-
 class Core {
  public:
+  // Every round trip is counted in `roundTrips`; every statement is shown
+  // to `observer` (when set) before it is sent.
   Core(PGconn* conn, std::unique_ptr<const SessionOpener> opener, std::string alias,
-       std::function<WaitAnswer()> activity, int silenceLimitMs = kDefaultSilenceLimitMs);
+       std::function<WaitAnswer()> activity, int silenceLimitMs, std::shared_ptr<RoundTripCounter> roundTrips,
+       common::StatementObserver observer);
   ~Core();
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
@@ -194,6 +193,8 @@ class Core {
   std::string alias_;
   std::function<WaitAnswer()> activity_;
   int silenceLimitMs_;
+  std::shared_ptr<RoundTripCounter> roundTrips_;
+  common::StatementObserver observer_;
   Loss loss_ = Loss::None;  // how the current request lost its session
   bool busy_ = false;       // a request is under way (the hook must not start another)
   int session_ = 1;

@@ -38,16 +38,16 @@ std::set<std::string> passThroughKeywords() {
 // unanswered probes or 8 s of unacknowledged data.
 constexpr std::pair<const char*, const char*> kNetworkDefaults[] = {
     {"keepalives", "1"},        {"keepalives_idle", "4"}, {"keepalives_interval", "2"},
-    {"keepalives_count", "2"},  {"tcp_user_timeout", "8000"},
+    {"keepalives_count", "2"},
 };
 
 // The engine's own limit on a silent server follows the alias's TCP user
 // timeout when it sets a longer one (a slow link that needs more time).
-int silenceLimit(const std::string& tcpUserTimeout) {
+int silenceLimit(const std::string& tcpUserTimeout, int limitMs) {
   try {
-    return std::max(kDefaultSilenceLimitMs, std::stoi(tcpUserTimeout));
+    return std::max(limitMs, std::stoi(tcpUserTimeout));
   } catch (...) {
-    return kDefaultSilenceLimitMs;
+    return limitMs;
   }
 }
 
@@ -109,8 +109,11 @@ class PgDriver final : public Driver {
     // A link that drops without a word is noticed within seconds: keepalive
     // probes while a request waits, and a limit on data left unacknowledged.
     // An alias may set each with its own libpq key.
+    const EngineOptions& options = *request.options;
+    const int limitMs = static_cast<int>(options.serverSilenceLimit.count());
     for (const auto& [keyword, value] : kNetworkDefaults)
       if (cp.get(keyword, "").empty()) cp.add(keyword, value);
+    if (cp.get("tcp_user_timeout", "").empty()) cp.add("tcp_user_timeout", std::to_string(limitMs));
     cp.add("fallback_application_name", "events");
     cp.add("client_encoding", "UTF8");
     // Text forms the engine reads (ISO dates, exact floats); no parallel
@@ -124,13 +127,13 @@ class PgDriver final : public Driver {
                       "-c tcp_keepalives_idle=10 -c tcp_keepalives_interval=5 -c tcp_keepalives_count=3 "
                       "-c tcp_user_timeout=30000");
 
-    const int silenceLimitMs = silenceLimit(cp.get("tcp_user_timeout", ""));
+    const int silenceLimitMs = silenceLimit(cp.get("tcp_user_timeout", ""), limitMs);
     auto opener = std::make_unique<SessionOpener>(std::move(cp), login, request.alias, describeServer(params),
-                                                  request.activity);
+                                                  request.activity, options.roundTrips);
     PGconn* conn = opener->open(err);
     if (!conn) return Status::Failed;
     auto core = std::make_shared<Core>(conn, std::move(opener), request.alias, request.activity,
-                                       silenceLimitMs);
+                                       silenceLimitMs, options.roundTrips, options.statementObserver);
     // The admin command makes the helpers up front; the program's
     // connections check for them when they first read a table.
     if (request.create) ensureHelpers(*core);

@@ -29,14 +29,14 @@ Status PgTable::setLookups(const std::vector<Lookup>& lookups, Error& err) {
   lookups_.clear();
   for (const Lookup& l : lookups) {
     const auto* list = dynamic_cast<const PgTable*>(l.list);
-    lookups_.push_back({l.field, list && list->core_ == core_ ? list->number_ : 0});
+    lookups_.push_back({l.field, list ? list->asList().numberOn(core()) : 0});
   }
   return Status::Ok;
 }
 
 bool PgTable::servesLookupOf(FieldType key) const {
-  if (orderFields_ == 0) return false;  // ordered by row identity: seekKey takes no key
-  return comparableKeys(key, cat_.fields[static_cast<std::size_t>(parts_[0].field)].type);
+  if (orderFields() == 0) return false;  // ordered by row identity: seekKey takes no key
+  return comparableKeys(key, catalog().fields[static_cast<std::size_t>(parts()[0].field)].type);
 }
 
 Status PgTable::looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
@@ -45,9 +45,9 @@ Status PgTable::looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& e
   std::vector<const PgTable*> lists;
   bool any = false;
   for (const LookupLink& l : lookups_) {
-    const PgTable* list = l.list ? core_->table(l.list) : nullptr;
-    const FieldType key = cat_.fields[static_cast<std::size_t>(l.field)].type;
-    lists.push_back(list && list->servesLookupOf(key) ? list : nullptr);
+    const PgTable* list = l.list ? core()->table(l.list) : nullptr;
+    const FieldType key = catalog().fields[static_cast<std::size_t>(l.field)].type;
+    lists.push_back(list && list->asList().servesLookupOf(key) ? list : nullptr);
     any = any || lists.back();
   }
   const std::size_t first = out.size();
@@ -57,24 +57,24 @@ Status PgTable::looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& e
     return st;
   }
 
-  sql::SqlBuilder w(core_->dialect());
+  sql::SqlBuilder w(core()->dialect());
   w << "SELECT _events_row.*";
   for (std::size_t i = 0; i < lists.size(); ++i)
     if (lists[i]) w << ", _events_l" << std::to_string(i) << ".*";
   w << " FROM (" << q.sql() << ") AS _events_row(" << columnAliases() << ")";
   w.params() = q.params();
-  const std::size_t ids = cat_.identity.exprs.size();
+  const std::size_t ids = catalog().identity.exprs.size();
   for (std::size_t i = 0; i < lists.size(); ++i) {
     if (!lists[i]) continue;
     const int field = lookups_[i].field;
     // Text compares by code point, as the list's own columns do.
     std::string key = "_events_row._events_c" + std::to_string(ids + static_cast<std::size_t>(field));
-    if (isText(cat_.fields[static_cast<std::size_t>(field)].type)) key += " COLLATE \"C\"";
+    if (isText(catalog().fields[static_cast<std::size_t>(field)].type)) key += " COLLATE \"C\"";
     w << " LEFT JOIN LATERAL (";
-    appendKeyLookup(w, lists[i]->shape_, key);
+    appendKeyLookup(w, lists[i]->asList().shape(), key);
     w << ") AS _events_l" << std::to_string(i) << " ON true";
   }
-  return core_->run({Statement{w.sql(), w.params(),
+  return core()->run({Statement{w.sql(), w.params(),
                                [&](const ResultRow& r) {
                                  Row row = decode(r);
                                  row.lookups.resize(lookups_.size());
@@ -86,11 +86,11 @@ Status PgTable::looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& e
                                    // A row identity is never NULL: NULL there is no row.
                                    found.found = !r.isNull(offset);
                                    if (found.found) {
-                                     Row listRow = lists[i]->decode(r, offset);
+                                     Row listRow = lists[i]->asList().decode(r, offset);
                                      found.id = std::move(listRow.id);
                                      found.values = std::move(listRow.values);
                                    }
-                                   offset += lists[i]->columnCount();
+                                   offset += lists[i]->asList().columnCount();
                                  }
                                  out.push_back(std::move(row));
                                },

@@ -96,13 +96,15 @@ std::vector<const char*> ConnectParams::pointers(const std::vector<std::string>&
 }
 
 SessionOpener::SessionOpener(ConnectParams params, bool login, std::string alias, std::string where,
-                             std::function<WaitAnswer()> activity)
+                             std::function<WaitAnswer()> activity,
+                             std::shared_ptr<RoundTripCounter> roundTrips)
     : params_(std::move(params)),
       login_(login),
       timeoutSeconds_(kDefaultTimeoutSeconds),
       alias_(std::move(alias)),
       where_(std::move(where)),
-      activity_(std::move(activity)) {
+      activity_(std::move(activity)),
+      roundTrips_(std::move(roundTrips)) {
   try {
     timeoutSeconds_ = std::stoi(params_.get("connect_timeout", std::to_string(timeoutSeconds_)));
   } catch (...) {
@@ -163,7 +165,7 @@ PGconn* SessionOpener::connectWaiting(bool& timedOut, bool& givenUp) const {
     if (poll(&p, 1, kActivityTickMs) != 0) {
       if (st == PGRES_POLLING_READING) {
         const long sent = sentSegments(p.fd);
-        if (p.fd != answeredSocket || sent < 0 || sent != answered) countRoundTrip();
+        if (p.fd != answeredSocket || sent < 0 || sent != answered) ++*roundTrips_;
         answered = sent;
         answeredSocket = p.fd;
       }

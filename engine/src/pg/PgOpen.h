@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ class ConnectParams {
 class SessionOpener {
  public:
   // `where` names the server in refusals ("host:port, database x").
+  // Each exchange of the start-up is counted in `roundTrips`.
   SessionOpener(ConnectParams params, bool login, std::string alias, std::string where,
-                std::function<WaitAnswer()> activity);
+                std::function<WaitAnswer()> activity, std::shared_ptr<RoundTripCounter> roundTrips);
   ~SessionOpener();
   SessionOpener(const SessionOpener&) = delete;
   SessionOpener& operator=(const SessionOpener&) = delete;
@@ -54,6 +56,7 @@ class SessionOpener {
   int timeoutSeconds_;
   std::string alias_, where_;
   std::function<WaitAnswer()> activity_;
+  std::shared_ptr<RoundTripCounter> roundTrips_;
 };
 
 }  // namespace engine::pg

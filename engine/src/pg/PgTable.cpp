@@ -23,37 +23,37 @@ using common::KeysetShape;
 using common::OrderPart;
 using common::noRecord;
 
-PgTable::PgTable(std::shared_ptr<Core> core, Catalog catalog, bool writable)
-    : TableBase(std::move(core), std::move(catalog), writable) {
-  const auto& d = core_->dialect();
+PgTable::PgTable(std::shared_ptr<Core> connection, Catalog tableCatalog, bool writable)
+    : TableBase(std::move(connection), std::move(tableCatalog), writable) {
+  const auto& d = core()->dialect();
   std::string select;
-  for (const std::string& e : cat_.identity.exprs) select += (select.empty() ? "" : ", ") + e;
-  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
-    const std::string quoted = d.quoteIdentifier(cat_.fields[i].name);
+  for (const std::string& e : catalog().identity.exprs) select += (select.empty() ? "" : ", ") + e;
+  for (std::size_t i = 0; i < catalog().fields.size(); ++i) {
+    const std::string quoted = d.quoteIdentifier(catalog().fields[i].name);
     select += ", " + quoted;
     // Text keys compare by code point, as in the SQLite driver.
-    columns_.push_back(cat_.foreignCollation[i] ? quoted + " COLLATE \"C\"" : quoted);
+    columns_.push_back(catalog().foreignCollation[i] ? quoted + " COLLATE \"C\"" : quoted);
   }
   returning_ = select;
   shape_.dialect = &d;
   shape_.selectList = select;
-  shape_.source = quotedName_;
-  lockSession_ = core_->session();
-  number_ = core_->addTable(this);
+  shape_.source = quotedName();
+  lockSession_ = core()->session();
+  number_ = core()->addTable(this);
   Error ignored;
   setOrder(-1, ignored);
 }
 
 PgTable::~PgTable() {
-  core_->removeTable(number_);
+  core()->removeTable(number_);
   Error ignored;
   // Given back without waiting long: a session the server no longer hears
   // from ends on the server, and its locks with it.
-  core_->whileClosing([&] {
+  core()->whileClosing([&] {
     for (std::int32_t key : locks_)
-      if (core_->connected() && core_->session() == lockSession_)
-        core_->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
-                     {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)}, nullptr,
+      if (core()->connected() && core()->session() == lockSession_)
+        core()->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
+                     {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)}, nullptr,
                      ignored);
     return 0;
   });
@@ -69,24 +69,24 @@ void PgTable::noteOutcome(const Error& err, UnsureWrite write) {
 bool PgTable::holdsValues(const Row& stored, const std::vector<Value>& values) const {
   if (stored.values.size() != values.size()) return false;
   for (std::size_t i = 0; i < values.size(); ++i)
-    if (!cat_.fields[i].readOnly && !(stored.values[i] == values[i])) return false;
+    if (!catalog().fields[i].readOnly && !(stored.values[i] == values[i])) return false;
   return true;
 }
 
 OrderPart PgTable::orderPart(const CursorPart& p) const {
   if (p.field < 0)
-    return OrderPart{cat_.identity.exprs[static_cast<std::size_t>(p.idSlot)], p.descending, true, ""};
+    return OrderPart{catalog().identity.exprs[static_cast<std::size_t>(p.idSlot)], p.descending, true, ""};
   const auto f = static_cast<std::size_t>(p.field);
-  if (!p.folded) return OrderPart{columns_[f], p.descending, cat_.fields[f].required, ""};
-  const std::string fold = core_->dialect().foldFunction();
-  std::string expr = fold + "(" + core_->dialect().quoteIdentifier(cat_.fields[f].name) + ")";
-  if (cat_.foreignCollation[f]) expr += " COLLATE \"C\"";
-  return OrderPart{expr, p.descending, cat_.fields[f].required, fold};
+  if (!p.folded) return OrderPart{columns_[f], p.descending, catalog().fields[f].required, ""};
+  const std::string fold = core()->dialect().foldFunction();
+  std::string expr = fold + "(" + core()->dialect().quoteIdentifier(catalog().fields[f].name) + ")";
+  if (catalog().foreignCollation[f]) expr += " COLLATE \"C\"";
+  return OrderPart{expr, p.descending, catalog().fields[f].required, fold};
 }
 
 void PgTable::rebuildShape() {
   shape_.parts.clear();
-  for (const CursorPart& p : parts_) shape_.parts.push_back(orderPart(p));
+  for (const CursorPart& p : parts()) shape_.parts.push_back(orderPart(p));
   shape_.filter = nullptr;
   if (filtering())
     shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(activeFilter(), columns_, b); };
@@ -94,8 +94,8 @@ void PgTable::rebuildShape() {
 
 void PgTable::addIdentityParts(std::vector<CursorPart>& parts) const {
   // The row identity breaks ties; key columns already in the order are not repeated.
-  for (std::size_t k = 0; k < cat_.identity.exprs.size(); ++k) {
-    const int f = cat_.identity.fields[k];
+  for (std::size_t k = 0; k < catalog().identity.exprs.size(); ++k) {
+    const int f = catalog().identity.fields[k];
     bool present = false;
     for (const CursorPart& p : parts) present = present || (f >= 0 && p.field == f && !p.folded);
     if (!present)
@@ -104,20 +104,20 @@ void PgTable::addIdentityParts(std::vector<CursorPart>& parts) const {
 }
 
 Row PgTable::decode(const ResultRow& r, int offset) const {
-  const int ids = static_cast<int>(cat_.identity.exprs.size());
+  const int ids = static_cast<int>(catalog().identity.exprs.size());
   Row row;
   for (int k = 0; k < ids; ++k) {
-    const int f = cat_.identity.fields[static_cast<std::size_t>(k)];
+    const int f = catalog().identity.fields[static_cast<std::size_t>(k)];
     if (f >= 0)
-      row.id.push_back(r.value(offset + k, cat_.fields[static_cast<std::size_t>(f)].type));
-    else if (cat_.identity.exprs[0] == "ctid")
+      row.id.push_back(r.value(offset + k, catalog().fields[static_cast<std::size_t>(f)].type));
+    else if (catalog().identity.exprs[0] == "ctid")
       row.id.push_back(Value::text(r.text(offset + k)));
     else
       row.id.push_back(r.value(offset + k, FieldType::Int32));
   }
-  row.values.reserve(cat_.fields.size());
-  for (std::size_t i = 0; i < cat_.fields.size(); ++i)
-    row.values.push_back(r.value(offset + ids + static_cast<int>(i), cat_.fields[i].type));
+  row.values.reserve(catalog().fields.size());
+  for (std::size_t i = 0; i < catalog().fields.size(); ++i)
+    row.values.push_back(r.value(offset + ids + static_cast<int>(i), catalog().fields[i].type));
   return row;
 }
 
@@ -132,11 +132,11 @@ Statement PgTable::rowsStatement(const sql::SqlBuilder& q, std::vector<Row>& out
 }
 
 Status PgTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
-  return core_->run({rowsStatement(q, out)}, err);
+  return core()->run({rowsStatement(q, out)}, err);
 }
 
 bool PgTable::identityFits(const std::vector<Value>& id) const {
-  return id.size() == cat_.identity.exprs.size();
+  return id.size() == catalog().identity.exprs.size();
 }
 
 Status PgTable::first(Row& out, Error& err) { return oneLooked(common::endQuery(shape_, true, 1), out, err); }
@@ -144,7 +144,7 @@ Status PgTable::last(Row& out, Error& err) { return oneLooked(common::endQuery(s
 
 std::vector<Value> PgTable::positionOf(const Row& row) const {
   std::vector<Value> position;
-  for (const CursorPart& p : parts_)
+  for (const CursorPart& p : parts())
     position.push_back(p.field < 0 ? row.id[static_cast<std::size_t>(p.idSlot)]
                                    : row.values[static_cast<std::size_t>(p.field)]);
   return position;
@@ -170,7 +170,7 @@ Status PgTable::around(const Row& at, int before, int after, std::vector<Row>& p
     sql::SqlBuilder q = stepQuery(shape_, position, forward, limit);
     if (!q.sql().empty()) both.push_back(rowsStatement(q, *out));
   }
-  return both.empty() ? Status::Ok : core_->run(both, err);
+  return both.empty() ? Status::Ok : core()->run(both, err);
 }
 
 Status PgTable::seekKey(const std::vector<Value>& key, Row& out, Error& err) {
@@ -189,8 +189,8 @@ sql::SqlBuilder PgTable::prefixQuery(int field, const std::string& prefix) const
         << " || chr(1114111)";
     };
     std::vector<OrderPart> order = {folded};
-    for (std::size_t k = 0; k < cat_.identity.exprs.size(); ++k)
-      order.push_back(orderPart(CursorPart{cat_.identity.fields[k], static_cast<int>(k), false, false}));
+    for (std::size_t k = 0; k < catalog().identity.exprs.size(); ++k)
+      order.push_back(orderPart(CursorPart{catalog().identity.fields[k], static_cast<int>(k), false, false}));
     return common::conditionQuery(shape_, order, condition, 1);
   }
   auto condition = [&](sql::SqlBuilder& b) {
@@ -219,18 +219,18 @@ Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach
   const sql::SqlBuilder found = prefixQuery(field, prefix);
   // The found row under one column name per selected column (an identity
   // column is also a field), and the order's parts read from it.
-  const std::size_t ids = cat_.identity.exprs.size();
+  const std::size_t ids = catalog().identity.exprs.size();
   std::vector<std::string> position;
-  for (const CursorPart& p : parts_) {
+  for (const CursorPart& p : parts()) {
     const std::size_t column = p.field < 0 ? static_cast<std::size_t>(p.idSlot) : ids + static_cast<std::size_t>(p.field);
     position.push_back("(SELECT _events_c" + std::to_string(column) + " FROM _events_found)");
   }
-  sql::SqlBuilder head(core_->dialect());
+  sql::SqlBuilder head(core()->dialect());
   head << "WITH _events_found(" << columnAliases() << ") AS (" << found.sql() << ") ";
   head.params() = found.params();
 
   std::vector<Row> hit;
-  const Status st = core_->run({rowsStatement(found, hit),
+  const Status st = core()->run({rowsStatement(found, hit),
                                 rowsStatement(stepQueryFrom(head, shape_, position, false, reach), preceding),
                                 rowsStatement(stepQueryFrom(head, shape_, position, true, reach), following)},
                                err);
@@ -243,7 +243,7 @@ Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach
 void PgTable::identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id) const {
   for (std::size_t k = 0; k < id.size(); ++k) {
     if (k) b << " AND ";
-    b << cat_.identity.exprs[k] << " = ";
+    b << catalog().identity.exprs[k] << " = ";
     b.param(id[k]);
   }
 }
@@ -257,46 +257,46 @@ Status PgTable::readById(const std::vector<Value>& id, bool filtered, Row& out, 
 
 Status PgTable::count(std::int64_t& out, Error& err) {
   out = 0;
-  return core_->query(countQuery(shape_.filter), [&](const ResultRow& r) { out = std::stoll(r.text(0)); }, err);
+  return core()->query(countQuery(shape_.filter), [&](const ResultRow& r) { out = std::stoll(r.text(0)); }, err);
 }
 
 void PgTable::writeFailure(Error& err) const {
-  const std::string state = core_->lastState();
-  const std::string server = core_->lastField(PG_DIAG_MESSAGE_PRIMARY);
+  const std::string state = core()->lastState();
+  const std::string server = core()->lastField(PG_DIAG_MESSAGE_PRIMARY);
   if (state == "23505") {
     err.set(code::kKeyViolation, "Key violation.");
-    err.texts.push_back("Table '" + cat_.name + "' already holds a record with this key (" +
-                        keyColumns(core_->lastField(PG_DIAG_MESSAGE_DETAIL)) + ").");
+    err.texts.push_back("Table '" + catalog().name + "' already holds a record with this key (" +
+                        keyColumns(core()->lastField(PG_DIAG_MESSAGE_DETAIL)) + ").");
   } else if (state == "23502") {
-    err.set(code::kRequiredMissing, "Field '" + core_->lastField(PG_DIAG_COLUMN_NAME) + "' must have a value.");
-    err.texts.push_back("Table: " + cat_.name);
+    err.set(code::kRequiredMissing, "Field '" + core()->lastField(PG_DIAG_COLUMN_NAME) + "' must have a value.");
+    err.texts.push_back("Table: " + catalog().name);
   } else if (state.starts_with("23")) {
-    err.set(code::kConstraint, "The database refused the change to table '" + cat_.name + "'.");
+    err.set(code::kConstraint, "The database refused the change to table '" + catalog().name + "'.");
     err.texts.push_back(server);
   } else if (state.starts_with("22")) {
-    err.set(code::kConstraint, "A value does not fit its field in table '" + cat_.name + "'.");
+    err.set(code::kConstraint, "A value does not fit its field in table '" + catalog().name + "'.");
     err.texts.push_back(server);
   } else if (state == "42501") {
-    err.set(code::kReadOnly, "Table '" + cat_.name + "' may not be changed by this user.");
+    err.set(code::kReadOnly, "Table '" + catalog().name + "' may not be changed by this user.");
     err.texts.push_back(server);
   } else if (state == "40001" || state == "40P01" || state == "55P03") {
     err.set(code::kIo, "The database is busy; another user is writing to it.");
-    err.texts.push_back("Table: " + cat_.name);
+    err.texts.push_back("Table: " + catalog().name);
   }
   // Otherwise keep the kIo error with the server's text.
 }
 
 Status PgTable::insert(const std::vector<Value>& values, Row& written, Error& err) {
   if (!checkWritable(err) || !checkValues(values, err)) return Status::Failed;
-  const auto& d = core_->dialect();
+  const auto& d = core()->dialect();
   sql::SqlBuilder q(d);
   std::string names, marks;
-  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
-    if (cat_.fields[i].readOnly) continue;
-    names += (names.empty() ? "" : ", ") + d.quoteIdentifier(cat_.fields[i].name);
+  for (std::size_t i = 0; i < catalog().fields.size(); ++i) {
+    if (catalog().fields[i].readOnly) continue;
+    names += (names.empty() ? "" : ", ") + d.quoteIdentifier(catalog().fields[i].name);
     marks += (marks.empty() ? "" : ", ") + q.bind(values[i]);
   }
-  q << "INSERT INTO " << quotedName_;
+  q << "INSERT INTO " << quotedName();
   if (names.empty())
     q << " DEFAULT VALUES";
   else
@@ -320,7 +320,7 @@ Status PgTable::insert(const std::vector<Value>& values, Row& written, Error& er
 
 bool PgTable::foundAsInserted(const std::vector<Value>& values, Row& out) {
   std::vector<Value> id;
-  for (int f : cat_.identity.fields) {
+  for (int f : catalog().identity.fields) {
     if (f < 0) return false;  // a hidden row number: the row cannot be found by its values
     id.push_back(values[static_cast<std::size_t>(f)]);
   }
@@ -336,18 +336,24 @@ Status PgTable::update(const Row& original, const std::vector<Value>& values, Ro
   if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err) ||
       relockForWrite(original, err) != Status::Ok)
     return Status::Failed;
-  const auto& d = core_->dialect();
+  const auto& d = core()->dialect();
   // Only a row still holding every value it was read with is changed.
   sql::SqlBuilder q(d);
   std::string sets;
-  for (std::size_t i = 0; i < cat_.fields.size(); ++i)
-    if (!cat_.fields[i].readOnly)
-      sets += (sets.empty() ? "" : ", ") + d.quoteIdentifier(cat_.fields[i].name) + " = " + q.bind(values[i]);
-  if (sets.empty()) return readById(original.id, false, written, err) == Status::Ok ? Status::Ok : Status::Failed;
-  q << "UPDATE " << quotedName_ << " SET " << sets << " WHERE ";
+  for (std::size_t i = 0; i < catalog().fields.size(); ++i)
+    if (!catalog().fields[i].readOnly)
+      sets += (sets.empty() ? "" : ", ") + d.quoteIdentifier(catalog().fields[i].name) + " = " + q.bind(values[i]);
+  if (sets.empty()) {
+    // Nothing to write: the row as stored, as SQLite gives it.
+    const Status st = readById(original.id, false, written, err);
+    if (st == Status::NoRecord)
+      return noRecord(err, "Record was deleted by another user (table '" + catalog().name + "').");
+    return st;
+  }
+  q << "UPDATE " << quotedName() << " SET " << sets << " WHERE ";
   identityCondition(q, original.id);
-  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
-    q << " AND " << d.quoteIdentifier(cat_.fields[i].name) << " IS NOT DISTINCT FROM ";
+  for (std::size_t i = 0; i < catalog().fields.size(); ++i) {
+    q << " AND " << d.quoteIdentifier(catalog().fields[i].name) << " IS NOT DISTINCT FROM ";
     q.param(original.values[i]);
   }
   q << " RETURNING " << returning_;
@@ -364,25 +370,25 @@ Status PgTable::update(const Row& original, const std::vector<Value>& values, Ro
   st = readById(original.id, false, current, err);
   if (st == Status::Failed) return st;
   if (st == Status::NoRecord)
-    return noRecord(err, "Record was deleted by another user (table '" + cat_.name + "').");
+    return noRecord(err, "Record was deleted by another user (table '" + catalog().name + "').");
   // The change made again after its answer was lost: the first one was saved.
   if (retried && holdsValues(current, values)) {
     written = std::move(current);
     return Status::Ok;
   }
   err.set(code::kRecordChanged, "Record was changed by another user.");
-  err.texts.push_back("Table: " + cat_.name);
+  err.texts.push_back("Table: " + catalog().name);
   return Status::Failed;
 }
 
 Status PgTable::remove(const Row& original, Error& err) {
   if (!checkWritable(err) || !checkRow(original, err) || relockForWrite(original, err) != Status::Ok)
     return Status::Failed;
-  sql::SqlBuilder q(core_->dialect());
-  q << "DELETE FROM " << quotedName_ << " WHERE ";
+  sql::SqlBuilder q(core()->dialect());
+  q << "DELETE FROM " << quotedName() << " WHERE ";
   identityCondition(q, original.id);
   long changed = 0;
-  if (core_->query(q.sql(), q.params(), nullptr, err, &changed) != Status::Ok) {
+  if (core()->query(q.sql(), q.params(), nullptr, err, &changed) != Status::Ok) {
     writeFailure(err);
     noteOutcome(err, {UnsureWrite::Kind::Remove, original.id, {}});
     return Status::Failed;
@@ -390,7 +396,7 @@ Status PgTable::remove(const Row& original, Error& err) {
   // Deleted again after the answer was lost: the first delete was saved.
   const bool retried = unsure_ && unsure_->kind == UnsureWrite::Kind::Remove && unsure_->id == original.id;
   unsure_.reset();
-  if (changed == 0 && !retried) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
+  if (changed == 0 && !retried) return noRecord(err, "Record not found in table '" + catalog().name + "'.");
   return Status::Ok;
 }
 
@@ -405,31 +411,31 @@ std::int32_t PgTable::lockKey(const Row& row) const {
 }
 
 void PgTable::noticeNewSession() {
-  if (lockSession_ == core_->session()) return;
+  if (lockSession_ == core()->session()) return;
   lost_.merge(locks_);
   locks_.clear();
-  lockSession_ = core_->session();
+  lockSession_ = core()->session();
 }
 
 Status PgTable::relockForWrite(const Row& row, Error& err) {
-  if (!core_->reconnectIfLost(err)) return Status::Failed;
+  if (!core()->reconnectIfLost(err)) return Status::Failed;
   noticeNewSession();
   return lost_.count(lockKey(row)) ? lock(row, err) : Status::Ok;
 }
 
 Status PgTable::lock(const Row& row, Error& err) {
-  if (!checkLockable(row, err) || !core_->reconnectIfLost(err)) return Status::Failed;
+  if (!checkLockable(row, err) || !core()->reconnectIfLost(err)) return Status::Failed;
   noticeNewSession();
   const std::int32_t key = lockKey(row);
   if (locks_.count(key)) return Status::Ok;
   bool taken = false;
-  if (core_->query("SELECT pg_try_advisory_lock($1::int4, $2::int4)",
-                   {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)},
+  if (core()->query("SELECT pg_try_advisory_lock($1::int4, $2::int4)",
+                   {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)},
                    [&](const ResultRow& r) { taken = r.text(0) == "t"; }, err) != Status::Ok)
     return Status::Failed;
   if (!taken) {
     err.set(code::kRecordLocked, "Record locked by another user.");
-    err.texts.push_back("Table: " + cat_.name);
+    err.texts.push_back("Table: " + catalog().name);
     return Status::Failed;
   }
   lost_.erase(key);
@@ -444,9 +450,9 @@ Status PgTable::unlock(const Row& row, Error& err) {
   lost_.erase(key);  // its session is gone, and the lock with it
   if (!locks_.erase(key)) return Status::Ok;
   // A session already lost holds no lock: nothing to connect again for.
-  if (!core_->connected()) return Status::Ok;
-  return core_->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
-                      {Value::integer(static_cast<std::int32_t>(cat_.oid)), Value::integer(key)},
+  if (!core()->connected()) return Status::Ok;
+  return core()->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
+                      {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)},
                       nullptr, err);
 }
 

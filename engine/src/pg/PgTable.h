@@ -7,10 +7,13 @@
 #include <set>
 
 #include "common/TableBase.h"
-#include "engine/admin.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgCore.h"
 #include "pg/PgKeyset.h"
+
+namespace engine {
+class BulkInsert;  // engine/bulk_insert.h
+}  // namespace engine
 
 namespace engine::pg {
 
@@ -40,6 +43,25 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   // See engine::startBulkInsert.
   Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);
 
+  // What a table whose records are read with their lookups needs of this
+  // one as the list: whether it is open on the same connection, whether its
+  // order can search a key, its query shape, and how its columns decode.
+  class AsList {
+   public:
+    explicit AsList(const PgTable& list) : list_(list) {}
+    // Its number on `core`; 0 when it is open on another connection.
+    int numberOn(const std::shared_ptr<Core>& core) const { return list_.core() == core ? list_.number_ : 0; }
+    bool servesLookupOf(FieldType key) const { return list_.servesLookupOf(key); }
+    const common::KeysetShape& shape() const { return list_.shape_; }
+    // The list's row whose columns start at `offset` of a result row.
+    Row decode(const ResultRow& r, int offset) const { return list_.decode(r, offset); }
+    int columnCount() const { return list_.columnCount(); }
+
+   private:
+    const PgTable& list_;
+  };
+  AsList asList() const { return AsList(*this); }
+
  private:
   friend class PgBulkInsert;
 
@@ -52,7 +74,7 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   Statement rowsStatement(const sql::SqlBuilder& q, std::vector<Row>& out) const;
   // The row whose columns start at `offset` (identity, then fields).
   Row decode(const ResultRow& r, int offset = 0) const;
-  int columnCount() const { return static_cast<int>(cat_.identity.exprs.size() + cat_.fields.size()); }
+  int columnCount() const { return static_cast<int>(catalog().identity.exprs.size() + catalog().fields.size()); }
   // "_events_c0, _events_c1, ...": one name per selected column, since an
   // identity column is also a field.
   std::string columnAliases() const;

@@ -55,8 +55,6 @@ class ServerWait {
 
 // While waiting, the activity hook is called at this interval.
 inline constexpr int kActivityTickMs = 25;
-// A request ends as lost after this long without a sign of life from the server.
-inline constexpr int kDefaultSilenceLimitMs = 8000;
 // A connection that breaks after the server was quiet this long was lost
 // to the network, not ended by the server.
 inline constexpr int kQuietBeforeBreakMs = 2000;

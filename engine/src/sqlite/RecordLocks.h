@@ -17,6 +17,9 @@
 
 namespace engine::sqlite {
 
+// The record-lock file beside an SQLite database.
+inline std::string lockFilePath(const std::string& databaseFile) { return databaseFile + ".locks"; }
+
 std::uint64_t lockOffset(const std::string& table, const std::string& rowKey);
 
 class LockFile {

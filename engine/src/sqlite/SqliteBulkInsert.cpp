@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bulk_insert.h"
 #include "sqlite/SqliteTable.h"
 
 namespace engine::sqlite {
@@ -18,18 +19,18 @@ class SqliteBulkInsert final : public BulkInsert {
       names += (names.empty() ? "" : ", ") + table_.columns_[static_cast<std::size_t>(field)];
       marks += marks.empty() ? "?" : ", ?";
     }
-    sql_ = "INSERT INTO " + table_.quotedName_ + " (" + names + ") VALUES (" + marks + ")";
+    sql_ = "INSERT INTO " + table_.quotedName() + " (" + names + ") VALUES (" + marks + ")";
     params_.resize(fields_.size());
   }
 
   Status add(const std::vector<Value>& values, Error& err) override {
-    const int key = table_.cat_.rowidField;
+    const int key = table_.catalog().rowidField;
     const bool keyWritten = key >= 0 && std::find(fields_.begin(), fields_.end(), key) != fields_.end();
     if (!table_.checkValues(values, err) ||
         !table_.rowidKeyGiven(keyWritten ? &values[static_cast<std::size_t>(key)] : nullptr, err))
       return Status::Failed;
     for (std::size_t i = 0; i < fields_.size(); ++i) params_[i] = values[static_cast<std::size_t>(fields_[i])];
-    if (table_.core_->execute(sql_, params_, err) != Status::Ok) {
+    if (table_.core()->execute(sql_, params_, err) != Status::Ok) {
       table_.writeFailure(err);
       return Status::Failed;
     }
@@ -50,7 +51,7 @@ class SqliteBulkInsert final : public BulkInsert {
 Status SqliteTable::startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out,
                                     Error& err) {
   out.reset();
-  if (!checkBulkFields(fields, err) || !core_->usable(err)) return Status::Failed;
+  if (!checkBulkFields(fields, err) || !core()->usable(err)) return Status::Failed;
   out = std::make_unique<SqliteBulkInsert>(*this, fields);
   return Status::Ok;
 }

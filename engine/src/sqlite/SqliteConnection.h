@@ -27,6 +27,11 @@ class SqliteConnection final : public common::ConnectionBase {
   Status passwordHashes(const std::string& table, std::vector<std::string>& out,
                         Error& err) override;
   bool checkWritable(Error& err) const;
+  // SQLite refuses a BEGIN inside a transaction and a COMMIT outside one;
+  // the engine lets them pass, as the PostgreSQL server does.
+  bool nothingToDo(bool beginning) const override {
+    return !core_->closed() && beginning == (sqlite3_get_autocommit(core_->db()) == 0);
+  }
   Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
              Error& err) override;
   std::shared_ptr<Core> core_;

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "common/StatementObserver.h"
-#include "engine/admin.h"
 
 namespace engine::sqlite {
 
@@ -71,7 +69,7 @@ sqlite3_stmt* Core::prepare(const std::string& sql, Error& err) {
 Status Core::query(const std::string& sql, const std::vector<Value>& params,
                    const std::function<bool(sqlite3_stmt*)>& row, Error& err) {
   if (!usable(err)) return Status::Failed;
-  common::noteStatement(sql, params);
+  if (observer_) observer_(sql, params);
   sqlite3_stmt* stmt = prepare(sql, err);
   if (!stmt) return Status::Failed;
   Reset reset(stmt);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/StatementObserver.h"
 #include "engine/api.h"
 #include "sqlite/SqliteDialect.h"
 #include "sqlite/RecordLocks.h"
@@ -31,6 +32,7 @@ class Core {
   sqlite3* db() const { return db_; }
   LockFile& lockFile() { return lockFile_; }
   const sql::SqlDialect& dialect() const { return dialect_; }
+  void observeStatements(common::StatementObserver observer) { observer_ = std::move(observer); }
   void close();
 
   // Runs a statement; `row` is called per result row and returns false to
@@ -55,6 +57,7 @@ class Core {
   std::string path_;
   bool writable_;
   std::vector<std::string> readOnlyReason_;
+  common::StatementObserver observer_;
   SqliteDialect dialect_;
   std::map<std::string, sqlite3_stmt*> cache_;
   LockFile lockFile_;

@@ -42,10 +42,11 @@ bool writableByUs(const std::string& path) {
 // local one. A file system that cannot be asked may be a network one (a
 // stale NFS handle answers so): it is treated as one. `probe` is the file,
 // or its folder when it does not exist yet.
-std::vector<std::string> networkReason(const std::string& path, const std::string& probe) {
+std::vector<std::string> networkReason(const std::string& path, const std::string& probe,
+                                       const EngineOptions& options) {
   const std::string forSeveralUsers = "For several users, keep the data on a PostgreSQL server.";
   errno = 0;
-  auto type = files::fileSystemOf(probe);
+  auto type = files::fileSystemOf(probe, options.fileSystemProbe);
   if (!type)
     return {"The file system of the database file '" + path + "' cannot be determined (" +
                 (errno ? std::strerror(errno) : "no answer") +
@@ -79,7 +80,7 @@ class SqliteDriver final : public Driver {
       err.set(code::kConnectFailed, "'" + path + "' is not a database file.");
       return Status::Failed;
     }
-    std::vector<std::string> remote = networkReason(path, exists ? path : folder);
+    std::vector<std::string> remote = networkReason(path, exists ? path : folder, *request.options);
     if (!exists && !remote.empty()) {
       err.set(code::kNetworkFile, "A database cannot be created on a network file system.");
       err.texts.insert(err.texts.end(), remote.begin(), remote.end());
@@ -104,6 +105,7 @@ class SqliteDriver final : public Driver {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     text::registerFoldFunction(db);
     auto core = std::make_shared<Core>(db, path, writable);
+    core->observeStatements(request.options->statementObserver);
     core->setReadOnlyReason(std::move(remote));
     if (core->lockFile().markInUse(err) != Status::Ok) {
       err.texts.push_back("Database: " + path);

@@ -28,24 +28,24 @@ std::string failedColumns(const std::string& message) {
 
 using common::noRecord;
 
-SqliteTable::SqliteTable(std::shared_ptr<Core> core, Catalog catalog, bool writable)
-    : TableBase(std::move(core), std::move(catalog), writable) {
-  const auto& d = core_->dialect();
+SqliteTable::SqliteTable(std::shared_ptr<Core> connection, Catalog tableCatalog, bool writable)
+    : TableBase(std::move(connection), std::move(tableCatalog), writable) {
+  const auto& d = core()->dialect();
   std::string select = kRowid;
-  for (const FieldDef& f : cat_.fields) {
+  for (const FieldDef& f : catalog().fields) {
     columns_.push_back(d.quoteIdentifier(f.name));
     select += ", " + columns_.back();
   }
   shape_.dialect = &d;
   shape_.selectList = select;
-  shape_.source = quotedName_;
-  parts_ = {common::CursorPart{}};
-  rebuildShape();
+  shape_.source = quotedName();
+  Error ignored;
+  setOrder(-1, ignored);
 }
 
 SqliteTable::~SqliteTable() {
-  if (!core_->closed())
-    for (std::uint64_t offset : locks_) core_->lockFile().unlock(offset);
+  if (!core()->closed())
+    for (std::uint64_t offset : locks_) core()->lockFile().unlock(offset);
 }
 
 std::string SqliteTable::column(int field) const {
@@ -54,10 +54,10 @@ std::string SqliteTable::column(int field) const {
 
 void SqliteTable::rebuildShape() {
   shape_.parts.clear();
-  for (const common::CursorPart& p : parts_) {
+  for (const common::CursorPart& p : parts()) {
     std::string expr = column(p.field);
-    if (p.folded) expr = core_->dialect().foldFunction() + "(" + expr + ")";
-    const bool notNull = p.field < 0 || cat_.fields[static_cast<std::size_t>(p.field)].required;
+    if (p.folded) expr = core()->dialect().foldFunction() + "(" + expr + ")";
+    const bool notNull = p.field < 0 || catalog().fields[static_cast<std::size_t>(p.field)].required;
     shape_.parts.push_back({expr, p.descending, notNull});
   }
   shape_.filter = nullptr;
@@ -70,14 +70,14 @@ void SqliteTable::addIdentityParts(std::vector<common::CursorPart>& parts) const
 }
 
 Status SqliteTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
-  return core_->query(
+  return core()->query(
       q,
       [&](sqlite3_stmt* s) {
         Row r;
         r.id.push_back(Value::integer(sqlite3_column_int64(s, 0)));
-        r.values.reserve(cat_.fields.size());
-        for (std::size_t i = 0; i < cat_.fields.size(); ++i)
-          r.values.push_back(columnValue(s, static_cast<int>(i + 1), cat_.fields[i].type));
+        r.values.reserve(catalog().fields.size());
+        for (std::size_t i = 0; i < catalog().fields.size(); ++i)
+          r.values.push_back(columnValue(s, static_cast<int>(i + 1), catalog().fields[i].type));
         out.push_back(std::move(r));
         return true;
       },
@@ -95,7 +95,7 @@ Status SqliteTable::stepRows(const Row& from, bool forward, int limit, std::vect
                              Error& err) {
   if (!checkRow(from, err)) return Status::Failed;
   std::vector<Value> position;
-  for (const common::CursorPart& p : parts_) {
+  for (const common::CursorPart& p : parts()) {
     if (p.field < 0) {
       position.push_back(from.id[0]);
     } else {
@@ -116,13 +116,13 @@ Status SqliteTable::seekKey(const std::vector<Value>& key, Row& out, Error& err)
   if (!checkKey(key, err)) return Status::Failed;
   std::vector<Value> folded = key;
   for (std::size_t i = 0; i < key.size(); ++i)
-    if (parts_[i].folded && key[i].isText()) folded[i] = Value::text(text::foldCase(key[i].asText()));
+    if (parts()[i].folded && key[i].isText()) folded[i] = Value::text(text::foldCase(key[i].asText()));
   return oneRow(keyQuery(shape_, folded, 1), out, err);
 }
 
 Status SqliteTable::seekPrefix(int field, const std::string& prefix, Row& out, Error& err) {
   if (!checkPrefix(field, prefix, err)) return Status::Failed;
-  const std::string fold = core_->dialect().foldFunction();
+  const std::string fold = core()->dialect().foldFunction();
   const std::string folded = text::foldCase(prefix);
   const std::string expr = fold + "(" + column(field) + ")";
   if (foldedIndexOn(field)) {
@@ -159,11 +159,11 @@ Status SqliteTable::readById(const std::vector<Value>& id, bool filtered, Row& o
 
 Status SqliteTable::count(std::int64_t& out, Error& err) {
   out = 0;
-  return core_->query(countQuery(shape_.filter), [&](sqlite3_stmt* s) { return out = sqlite3_column_int64(s, 0), false; }, err);
+  return core()->query(countQuery(shape_.filter), [&](sqlite3_stmt* s) { return out = sqlite3_column_int64(s, 0), false; }, err);
 }
 
 void SqliteTable::writeFailure(Error& err) const {
-  sqlite3* db = core_->db();
+  sqlite3* db = core()->db();
   const int rc = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
   const std::string message = db ? sqlite3_errmsg(db) : "";
   switch (rc) {
@@ -171,24 +171,24 @@ void SqliteTable::writeFailure(Error& err) const {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_ROWID:
       err.set(code::kKeyViolation, "Key violation.");
-      err.texts.push_back("Table '" + cat_.name + "' already holds a record with this key (" +
+      err.texts.push_back("Table '" + catalog().name + "' already holds a record with this key (" +
                           failedColumns(message) + ").");
       return;
     case SQLITE_CONSTRAINT_NOTNULL:
       err.set(code::kRequiredMissing, "Field '" + failedColumns(message) + "' must have a value.");
-      err.texts.push_back("Table: " + cat_.name);
+      err.texts.push_back("Table: " + catalog().name);
       return;
     case SQLITE_MISMATCH:
-      err.set(code::kConstraint, "A value does not fit its field in table '" + cat_.name + "'.");
+      err.set(code::kConstraint, "A value does not fit its field in table '" + catalog().name + "'.");
       return;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       err.set(code::kIo, "The database is busy; another user is writing to it.");
-      err.texts.push_back("Table: " + cat_.name);
+      err.texts.push_back("Table: " + catalog().name);
       return;
     default:
       if ((rc & 0xff) == SQLITE_CONSTRAINT) {
-        err.set(code::kConstraint, "The database refused the change to table '" + cat_.name + "'.");
+        err.set(code::kConstraint, "The database refused the change to table '" + catalog().name + "'.");
         err.texts.push_back(message);
       }
       return;  // keep the kIo error set by the core
@@ -196,39 +196,39 @@ void SqliteTable::writeFailure(Error& err) const {
 }
 
 bool SqliteTable::rowidKeyGiven(const Value* key, Error& err) const {
-  if (cat_.rowidField < 0) return true;
-  const FieldDef& field = cat_.fields[static_cast<std::size_t>(cat_.rowidField)];
+  if (catalog().rowidField < 0) return true;
+  const FieldDef& field = catalog().fields[static_cast<std::size_t>(catalog().rowidField)];
   if (!field.required || (key && !key->isNull())) return true;
   err.set(code::kRequiredMissing, "Field '" + field.name + "' must have a value.");
-  err.texts.push_back("Table: " + cat_.name);
+  err.texts.push_back("Table: " + catalog().name);
   return false;
 }
 
 bool SqliteTable::rowidKeyGiven(const std::vector<Value>& values, Error& err) const {
-  return rowidKeyGiven(cat_.rowidField < 0 ? nullptr : &values[static_cast<std::size_t>(cat_.rowidField)], err);
+  return rowidKeyGiven(catalog().rowidField < 0 ? nullptr : &values[static_cast<std::size_t>(catalog().rowidField)], err);
 }
 
 Status SqliteTable::insert(const std::vector<Value>& values, Row& written, Error& err) {
   if (!checkWritable(err) || !checkValues(values, err) ||
       !rowidKeyGiven(values, err))
     return Status::Failed;
-  sql::SqlBuilder q(core_->dialect());
+  sql::SqlBuilder q(core()->dialect());
   std::string names, marks;
-  q << "INSERT INTO " << quotedName_;
+  q << "INSERT INTO " << quotedName();
   std::vector<Value> params;
-  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
-    if (cat_.fields[i].readOnly) continue;
+  for (std::size_t i = 0; i < catalog().fields.size(); ++i) {
+    if (catalog().fields[i].readOnly) continue;
     names += (names.empty() ? "" : ", ") + columns_[i];
     marks += marks.empty() ? "?" : ", ?";
     params.push_back(values[i]);
   }
-  std::string sql = names.empty() ? "INSERT INTO " + quotedName_ + " DEFAULT VALUES"
-                                  : "INSERT INTO " + quotedName_ + " (" + names + ") VALUES (" + marks + ")";
-  if (core_->execute(sql, params, err) != Status::Ok) {
+  std::string sql = names.empty() ? "INSERT INTO " + quotedName() + " DEFAULT VALUES"
+                                  : "INSERT INTO " + quotedName() + " (" + names + ") VALUES (" + marks + ")";
+  if (core()->execute(sql, params, err) != Status::Ok) {
     writeFailure(err);
     return Status::Failed;
   }
-  return readById({Value::integer(sqlite3_last_insert_rowid(core_->db()))}, false, written, err) == Status::Ok
+  return readById({Value::integer(sqlite3_last_insert_rowid(core()->db()))}, false, written, err) == Status::Ok
              ? Status::Ok
              : Status::Failed;
 }
@@ -242,19 +242,19 @@ Status SqliteTable::update(const Row& original, const std::vector<Value>& values
   // Only a row still holding every value it was read with is changed.
   std::string sets, same = std::string(kRowid) + " = ?";
   std::vector<Value> params;
-  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
-    if (cat_.fields[i].readOnly) continue;
+  for (std::size_t i = 0; i < catalog().fields.size(); ++i) {
+    if (catalog().fields[i].readOnly) continue;
     sets += (sets.empty() ? "" : ", ") + columns_[i] + " = ?";
     params.push_back(values[i]);
   }
   params.push_back(Value::integer(rowid));
-  for (std::size_t i = 0; i < cat_.fields.size(); ++i) {
+  for (std::size_t i = 0; i < catalog().fields.size(); ++i) {
     same += " AND " + columns_[i] + " IS ?";
     params.push_back(original.values[i]);
   }
   int changed = 0;
   if (!sets.empty()) {
-    if (core_->execute("UPDATE " + quotedName_ + " SET " + sets + " WHERE " + same, params, err,
+    if (core()->execute("UPDATE " + quotedName() + " SET " + sets + " WHERE " + same, params, err,
                        &changed) != Status::Ok) {
       writeFailure(err);
       return Status::Failed;
@@ -265,45 +265,45 @@ Status SqliteTable::update(const Row& original, const std::vector<Value>& values
     Status st = readById(original.id, false, current, err);
     if (st == Status::Failed) return st;
     if (st == Status::NoRecord)
-      return noRecord(err, "Record was deleted by another user (table '" + cat_.name + "').");
+      return noRecord(err, "Record was deleted by another user (table '" + catalog().name + "').");
     if (!sets.empty()) {
       err.set(code::kRecordChanged, "Record was changed by another user.");
-      err.texts.push_back("Table: " + cat_.name);
+      err.texts.push_back("Table: " + catalog().name);
       return Status::Failed;
     }
   }
   // Writing the INTEGER PRIMARY KEY column moves the row to that rowid.
   std::int64_t newId = rowid;
-  if (cat_.rowidField >= 0 && values[static_cast<std::size_t>(cat_.rowidField)].isInteger())
-    newId = values[static_cast<std::size_t>(cat_.rowidField)].asInteger();
+  if (catalog().rowidField >= 0 && values[static_cast<std::size_t>(catalog().rowidField)].isInteger())
+    newId = values[static_cast<std::size_t>(catalog().rowidField)].asInteger();
   return readById({Value::integer(newId)}, false, written, err) == Status::Ok ? Status::Ok : Status::Failed;
 }
 
 Status SqliteTable::remove(const Row& original, Error& err) {
   if (!checkWritable(err) || !checkRow(original, err)) return Status::Failed;
   int changed = 0;
-  if (core_->execute("DELETE FROM " + quotedName_ + " WHERE rowid = ?", {original.id[0]}, err,
+  if (core()->execute("DELETE FROM " + quotedName() + " WHERE rowid = ?", {original.id[0]}, err,
                      &changed) != Status::Ok) {
     writeFailure(err);
     return Status::Failed;
   }
-  if (changed == 0) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
+  if (changed == 0) return noRecord(err, "Record not found in table '" + catalog().name + "'.");
   return Status::Ok;
 }
 
 Status SqliteTable::lock(const Row& row, Error& err) {
   if (!checkLockable(row, err)) return Status::Failed;
-  const auto offset = lockOffset(cat_.name, std::to_string(row.id[0].asInteger()));
+  const auto offset = lockOffset(catalog().name, std::to_string(row.id[0].asInteger()));
   if (locks_.count(offset)) return Status::Ok;
-  if (core_->lockFile().lock(offset, cat_.name, err) != Status::Ok) return Status::Failed;
+  if (core()->lockFile().lock(offset, catalog().name, err) != Status::Ok) return Status::Failed;
   locks_.insert(offset);
   return Status::Ok;
 }
 
 Status SqliteTable::unlock(const Row& row, Error& err) {
   if (!checkLockable(row, err)) return Status::Failed;
-  const auto offset = lockOffset(cat_.name, std::to_string(row.id[0].asInteger()));
-  if (locks_.erase(offset)) core_->lockFile().unlock(offset);
+  const auto offset = lockOffset(catalog().name, std::to_string(row.id[0].asInteger()));
+  if (locks_.erase(offset)) core()->lockFile().unlock(offset);
   return Status::Ok;
 }
 

@@ -5,10 +5,13 @@
 #include <set>
 
 #include "common/TableBase.h"
-#include "engine/admin.h"
 #include "sqlite/SqliteKeyset.h"
 #include "sqlite/SqliteCatalog.h"
 #include "sqlite/SqliteCore.h"
+
+namespace engine {
+class BulkInsert;  // engine/bulk_insert.h
+}  // namespace engine
 
 namespace engine::sqlite {
 

@@ -63,8 +63,8 @@ TEST_F(DBCheckBoxTest, ClickStoresTheFirstValueAndNeverGrey) {
     EXPECT_EQ(table.State(), TDataSetState::Edit);
     EXPECT_EQ(check->checkState(), cases[i].shown);
     EXPECT_EQ(QApplication::focusWidget(), check);
-    ClickButton(Nav::nbNext);  // leaving the record collects and posts it
-    EXPECT_TRUE(errors.empty());
+    Press(*navigator, Nav::nbNext);  // leaving the record collects and posts it
+    EXPECT_TRUE(failures.empty());
     EXPECT_EQ(Stored("ELOADO", i + 1), cases[i].stored);
   }
 }
@@ -78,7 +78,7 @@ TEST_F(DBCheckBoxTest, EscReloadsAndBrowsingRefusesClicks) {
   QTest::keyClick(check, Qt::Key_Escape);
   EXPECT_EQ(check->checkState(), Qt::Unchecked);
   EXPECT_FALSE(check->Modified());
-  ClickButton(Nav::nbCancel);
+  Press(*navigator, Nav::nbCancel);
   QTest::keyClick(check, Qt::Key_Backspace);  // edit request alone
   EXPECT_EQ(table.State(), TDataSetState::Edit);
   EXPECT_EQ(check->checkState(), Qt::Unchecked);
@@ -91,7 +91,7 @@ TEST_F(DBCheckBoxTest, ClickIsDroppedWhileAnEditKeepsTheFocus) {
   QApplication::clipboard()->setText("1a");
   QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
   ClickBox();  // the edit refuses "1a" on leaving and keeps the focus
-  ASSERT_EQ(errors.size(), 1u);
+  ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(QApplication::focusWidget(), edit1);
   EXPECT_EQ(check->checkState(), Qt::Checked);
   EXPECT_FALSE(check->Modified());
@@ -100,15 +100,15 @@ TEST_F(DBCheckBoxTest, ClickIsDroppedWhileAnEditKeepsTheFocus) {
 TEST_F(DBCheckBoxTest, NewParticipantNeverClickedIsPostedWithNullFlag) {
   Store({{1, "A", "I"}});
   Open();
-  ClickButton(Nav::nbInsert);
+  Press(*navigator, Nav::nbInsert);
   ASSERT_EQ(table.State(), TDataSetState::Insert);
   EXPECT_EQ(check->checkState(), Qt::PartiallyChecked);
   edit1->setFocus(Qt::TabFocusReason);
   QTest::keyClicks(edit1, "7");
   QTest::keyClick(edit1, Qt::Key_Tab);
   QTest::keyClicks(edit2, "Uj");
-  ClickButton(Nav::nbPost);
-  EXPECT_TRUE(errors.empty());
+  Press(*navigator, Nav::nbPost);
+  EXPECT_TRUE(failures.empty());
   EXPECT_EQ(Stored("NEV", 7), "Uj");
   EXPECT_EQ(Stored("ELOADO", 7), std::nullopt);
   EXPECT_EQ(StoredCount(), 2);

@@ -152,8 +152,8 @@ TEST_F(DBEditTest, UndoAndRedoChangeNothingWhileBrowsing) {
   QTest::keyClick(edit2, Qt::Key_Backspace);
   QTest::keyClick(edit2, Qt::Key_Z, Qt::ControlModifier);  // the deletion undone: a redo waits
   ASSERT_EQ(edit2->text(), "Almaxy");
-  ClickButton(Nav::nbPost);
-  ASSERT_TRUE(errors.empty());
+  Press(*navigator, Nav::nbPost);
+  ASSERT_TRUE(failures.empty());
   ASSERT_EQ(table.State(), TDataSetState::Browse);
   ASSERT_EQ(Stored("NEV", 1), "Almaxy");
   ASSERT_TRUE(edit2->isUndoAvailable());
@@ -184,15 +184,15 @@ TEST_F(DBEditTest, PastedBadNumberIsRefusedOnTabAndKeepsTheFocus) {
   QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
   ASSERT_EQ(edit1->text(), "12a");
   QTest::keyClick(edit1, Qt::Key_Tab);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "'12a' is not a valid integer value for field 'RAZON'");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0], "'12a' is not a valid integer value for field 'RAZON'");
   EXPECT_EQ(QApplication::focusWidget(), edit1);
   EXPECT_EQ(edit1->selectedText(), "12a");
   EXPECT_TRUE(edit1->Modified());
   EXPECT_EQ(table.State(), TDataSetState::Edit);
   // Post tries the same text again and is refused the same way.
-  ClickButton(Nav::nbPost);
-  EXPECT_EQ(errors.size(), 2u);
+  Press(*navigator, Nav::nbPost);
+  EXPECT_EQ(failures.size(), 2u);
   EXPECT_EQ(table.State(), TDataSetState::Edit);
 }
 
@@ -205,7 +205,7 @@ TEST_F(DBEditTest, EscRestoresTheFieldAndKeepsEditState) {
   EXPECT_EQ(edit2->selectedText(), "Alma");
   EXPECT_FALSE(edit2->Modified());
   EXPECT_EQ(table.State(), TDataSetState::Edit);
-  ClickButton(Nav::nbCancel);
+  Press(*navigator, Nav::nbCancel);
   EXPECT_EQ(table.State(), TDataSetState::Browse);
 }
 
@@ -214,10 +214,10 @@ TEST_F(DBEditTest, ClearedTextWritesNullOnLeaving) {
   QTest::keyClick(edit2, Qt::Key_Delete);  // the whole text is selected on entry
   ASSERT_EQ(edit2->text(), "");
   QTest::keyClick(edit2, Qt::Key_Tab);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(failures.empty());
   EXPECT_TRUE(table.FindField("NEV")->IsNull());
-  ClickButton(Nav::nbPost);
-  EXPECT_TRUE(errors.empty());
+  Press(*navigator, Nav::nbPost);
+  EXPECT_TRUE(failures.empty());
   EXPECT_EQ(Stored("NEV", 1), std::nullopt);
 }
 
@@ -225,8 +225,8 @@ TEST_F(DBEditTest, PostWithTheCaretInAChangedEditWritesAndPosts) {
   edit2->setFocus(Qt::TabFocusReason);
   QTest::keyClicks(edit2, "Szilva");
   edit2->setCursorPosition(3);
-  ClickButton(Nav::nbPost);
-  EXPECT_TRUE(errors.empty());
+  Press(*navigator, Nav::nbPost);
+  EXPECT_TRUE(failures.empty());
   EXPECT_EQ(table.State(), TDataSetState::Browse);
   EXPECT_EQ(Stored("NEV", 1), "Szilva");
   EXPECT_EQ(QApplication::focusWidget(), edit2);
@@ -238,7 +238,7 @@ TEST_F(DBEditTest, AccentedLettersAreTypedAndStored) {
   edit2->setFocus(Qt::TabFocusReason);
   QTest::sendKeyEvent(QTest::Click, edit2, Qt::Key_unknown, QString::fromUtf8("ő"), Qt::NoModifier);
   QTest::keyClick(edit2, Qt::Key_Tab);
-  ClickButton(Nav::nbPost);
+  Press(*navigator, Nav::nbPost);
   EXPECT_EQ(Stored("NEV", 1), "ő");
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -51,13 +52,13 @@ TEST_F(DBNavigatorTest, OnlyOkOrEnterDeletes) {
                    box.defaultButton() == box.findChild<QPushButton*>("OK");
       c.answer(box);
     });
-    ClickButton(Nav::nbDelete);
+    Press(*navigator, Nav::nbDelete);
     EXPECT_TRUE(looksRight) << c.way;
     if (c.deletes) --count;
     EXPECT_EQ(StoredCount(), count) << c.way;
     EXPECT_EQ(Stored("RAZON", current).has_value(), !c.deletes) << c.way;
   }
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(failures.empty());
 }
 
 // The delete question passes the program's modal hook like every other box,
@@ -74,7 +75,7 @@ TEST_F(DBNavigatorTest, TheDeleteQuestionPassesTheModalHook) {
     seen.push_back(dialog.objectName().toStdString());
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton*>("Cancel")->click(); });
   });
-  ClickButton(Nav::nbDelete);
+  Press(*navigator, Nav::nbDelete);
   ui::SetModalHook(nullptr);
   EXPECT_EQ(seen, std::vector<std::string>{"DeleteConfirmation"});
   EXPECT_EQ(StoredCount(), 2);
@@ -83,8 +84,8 @@ TEST_F(DBNavigatorTest, TheDeleteQuestionPassesTheModalHook) {
 TEST_F(DBNavigatorTest, DeleteWhileInsertingDropsTheNewRecord) {
   Store({{1, "A", "I"}, {2, "B", "H"}});
   Open();
-  ClickButton(Nav::nbNext);
-  ClickButton(Nav::nbInsert);
+  Press(*navigator, Nav::nbNext);
+  Press(*navigator, Nav::nbInsert);
   ASSERT_EQ(table.State(), TDataSetState::Insert);
   EXPECT_TRUE(navigator->ButtonEnabled(Nav::nbDelete));
   bool asked = false;
@@ -92,7 +93,7 @@ TEST_F(DBNavigatorTest, DeleteWhileInsertingDropsTheNewRecord) {
     asked = true;
     QTest::keyClick(&box, Qt::Key_Return);
   });
-  ClickButton(Nav::nbDelete);
+  Press(*navigator, Nav::nbDelete);
   EXPECT_TRUE(asked);
   EXPECT_EQ(table.State(), TDataSetState::Browse);
   EXPECT_EQ(CurrentRazon(), 2);
@@ -104,7 +105,7 @@ TEST_F(DBNavigatorTest, EmptyTableEnablesInsertEditAndRefreshOnly) {
   Open();
   EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, false, true, false,
                                           false, true}));
-  ClickButton(Nav::nbEdit);  // edit on an empty cursor inserts
+  Press(*navigator, Nav::nbEdit);  // edit on an empty cursor inserts
   EXPECT_EQ(table.State(), TDataSetState::Insert);
   EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, false, false, true,
                                           true, true}));
@@ -134,7 +135,7 @@ TEST_F(DBNavigatorTest, ReadOnlyCursorRefusesEveryChange) {
   QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
   EXPECT_EQ(check->checkState(), Qt::Checked);
   EXPECT_EQ(table.State(), TDataSetState::Browse);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(DBNavigatorTest, HoldingNextRepeatsAndActsOnceMoreOnRelease) {

@@ -1,29 +1,12 @@
 #include "PaneFixture.h"
 
-#include <QApplication>
-#include <QTest>
 #include <filesystem>
 
 #include "Participants.h"
-#include "StoredRows.h"
-#include "TempAlias.h"
-#include "admin/Admin.h"
-#include "engine/admin.h"
-#include "ui/Guard.h"
 
 namespace controls_test {
 
 namespace {
-
-// The suite's folder and configuration, removed when the process ends.
-std::unique_ptr<testsupport::ScopedAlias> folder;
-
-std::string& DatabasePath() {
-  static std::string path;
-  return path;
-}
-
-testsupport::StoredRows StoredTables() { return testsupport::StoredRows::OfSqliteFile(DatabasePath()); }
 
 ui::SettingValue Integer(long long v) {
   ui::SettingValue value;
@@ -46,33 +29,15 @@ Control* Place(QWidget& window, const std::string& name, int left, int top, int 
 }  // namespace
 
 void PaneTest::SetUpTestSuite() {
-  if (!DatabasePath().empty()) return;
-  folder = std::make_unique<testsupport::ScopedAlias>("events-controls");
-  DatabasePath() = folder->file("events.db");
-  folder->addAlias("ABI", {{"DRIVER", "SQLITE"}, {"PATH", DatabasePath()}});
+  auto database = uitest::WindowDatabase::WithRows(uitest::Driver::Sqlite, {{testsupport::participantTable()}, {}});
   // A second alias on a copy that only its readers may use (made by
   // OpenReadOnlyCopy).
-  folder->addAlias("ABIREAD", {{"DRIVER", "SQLITE"}, {"PATH", folder->file("read.db")}});
-
-  engine::Error err;
-  std::unique_ptr<engine::Engine> engine(engine::startEngine(err));
-  ASSERT_TRUE(engine) << (err.texts.empty() ? "" : err.texts[0]);
-  std::unique_ptr<engine::Connection> connection;
-  admin::check(engine::connectCreating(*engine, "ABI", nullptr, connection, err), err);
-  admin::check(connection->createTable(testsupport::participantTable(), err), err);
-  connection.reset();
-  engine->shutdown();
+  database->AddAlias("ABIREAD", {{"DRIVER", "SQLITE"}, {"PATH", database->File("read.db")}});
+  ShareDatabase(std::move(database));
 }
 
 void PaneTest::SetUp() {
-  errors.clear();
-  ui::SetFailureHandler([this](std::exception_ptr failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      errors.push_back(e.what());
-    }
-  });
+  CollectFailures();
   table.DatabaseName = "ABI";
   table.TableName = "TRESZTVEVO";
   table.IndexFieldNames = "RAZON";
@@ -102,26 +67,25 @@ void PaneTest::SetUp() {
 void PaneTest::TearDown() {
   window.reset();
   table.Close();
-  ui::SetFailureHandler(nullptr);
+  WindowFixture::TearDown();
 }
 
 void PaneTest::Store(const std::vector<Row>& rows) {
-  Sql("DELETE FROM TRESZTVEVO");
-  for (const Row& row : rows) {
-    const std::string flag = row.flag ? "'" + *row.flag + "'" : "NULL";
-    Sql("INSERT INTO TRESZTVEVO (RAZON, NEV, ELOADO) VALUES (" + std::to_string(row.razon) +
-        ", '" + row.name + "', " + flag + ")");
-  }
+  uitest::TableRows stored{"TRESZTVEVO", {"RAZON", "NEV", "ELOADO"}, {}};
+  for (const Row& row : rows)
+    stored.rows.push_back({engine::Value::integer(row.razon), engine::Value::text(row.name),
+                           row.flag ? engine::Value::text(*row.flag) : engine::Value()});
+  Database().Replace({stored});
 }
 
 void PaneTest::Open() {
   table.Open();
-  ActivateWindow();
+  ShowAndActivate(*window);
 }
 
 void PaneTest::OpenReadOnlyCopy() {
   namespace fs = std::filesystem;
-  const fs::path copy = fs::path(DatabasePath()).parent_path() / "read.db";
+  const fs::path copy = Database().File("read.db");
   fs::remove(copy);
   Sql("VACUUM INTO '" + copy.string() + "'");  // includes what the log holds
   fs::permissions(copy, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -129,29 +93,19 @@ void PaneTest::OpenReadOnlyCopy() {
   Open();
 }
 
-void PaneTest::ActivateWindow() {
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-}
-
 void PaneTest::Sql(const std::string& statement) {
   try {
-    StoredTables().Execute(statement);
+    Database().Stored().Execute(statement);
   } catch (const std::exception& e) {
     FAIL() << e.what() << " in " << statement;
   }
 }
 
 std::optional<std::string> PaneTest::Stored(const std::string& column, int razon) {
-  return StoredTables().Scalar("SELECT " + column + " FROM TRESZTVEVO WHERE RAZON = $1", {razon});
+  return Database().Stored().Scalar("SELECT " + column + " FROM TRESZTVEVO WHERE RAZON = $1", {razon});
 }
 
-int PaneTest::StoredCount() { return std::stoi(StoredTables().Scalar("SELECT COUNT(*) FROM TRESZTVEVO").value()); }
-
-void PaneTest::ClickButton(int button) {
-  QTest::mouseClick(navigator, Qt::LeftButton, {}, navigator->ButtonRect(button).center());
-}
+int PaneTest::StoredCount() { return std::stoi(Database().Stored().Scalar("SELECT COUNT(*) FROM TRESZTVEVO").value()); }
 
 int PaneTest::CurrentRazon() const {
   const data::TField* field = table.FindField("RAZON");
@@ -159,9 +113,3 @@ int PaneTest::CurrentRazon() const {
 }
 
 }  // namespace controls_test
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -1,20 +1,18 @@
 // A participant pane on a real SQLite database: Table1 on TRESZTVEVO in
 // RAZON order, DataSource1, three field edits, the flag check box and the
 // navigator, in a window of their own. Failures that would reach the error
-// box are collected in Errors().
+// box are collected in `failures`.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QMessageBox>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "QtWait.h"
+#include "WindowFixture.h"
 #include "data/DataSource.h"
 #include "data/Table.h"
 #include "ui/controls/DBCheckBox.h"
@@ -23,8 +21,6 @@
 
 namespace controls_test {
 
-using testsupport::AnswerNextBox;
-
 // One participant row: RAZON, NEV, ELOADO (nullopt stores null).
 struct Row {
   int razon;
@@ -32,7 +28,7 @@ struct Row {
   std::optional<std::string> flag;
 };
 
-class PaneTest : public ::testing::Test {
+class PaneTest : public uitest::WindowFixture {
  protected:
   static void SetUpTestSuite();
   void SetUp() override;
@@ -50,9 +46,6 @@ class PaneTest : public ::testing::Test {
   void Sql(const std::string& statement);
 
   int CurrentRazon() const;
-  // A left click on one of the navigator's buttons.
-  void ClickButton(int button);
-  void ActivateWindow();
 
   data::TTable table{"Table1"};
   data::TDataSource source{"DataSource1"};
@@ -62,7 +55,6 @@ class PaneTest : public ::testing::Test {
   ui::TDBEdit* edit3 = nullptr;  // SZUL (date)
   ui::TDBCheckBox* check = nullptr;
   ui::TDBNavigator* navigator = nullptr;
-  std::vector<std::string> errors;
 };
 
 }  // namespace controls_test

@@ -14,7 +14,6 @@
 
 #include "LookupFixture.h"
 #include "data/Fields.h"
-#include "data/Session.h"
 #include "ui/controls/LookupList.h"
 
 namespace engine {
@@ -276,17 +275,17 @@ TEST_F(LookupFixture, EscapeOrTabInTheOpenListKeepThePresenter) {
 // acceptance, however far the highlight had moved.
 TEST_F(LookupFixture, TheOpenListClosesWhenTheWindowMovesResizesScrollsOrIsDeactivated) {
   Open(ThreePresenters());
-  const QSize whole = form->size();
+  const QSize whole = form_->size();
   QWidget other;
   const struct {
     const char* what;
     QSize windowSize;  // the window's size while the list is open
     std::function<void()> act;
   } cases[] = {
-      {"moved", whole, [&] { form->move(form->pos() + QPoint(15, 10)); }},
-      {"resized", whole, [&] { form->resize(whole - QSize(20, 20)); }},
+      {"moved", whole, [&] { form_->move(form_->pos() + QPoint(15, 10)); }},
+      {"resized", whole, [&] { form_->resize(whole - QSize(20, 20)); }},
       {"scrolled", QSize(400, 250),
-       [&] { form->ScrollArea()->verticalScrollBar()->setValue(form->ScrollArea()->verticalScrollBar()->maximum()); }},
+       [&] { form_->ScrollArea()->verticalScrollBar()->setValue(form_->ScrollArea()->verticalScrollBar()->maximum()); }},
       {"deactivated", whole,
        [&] {
          other.show();
@@ -297,8 +296,8 @@ TEST_F(LookupFixture, TheOpenListClosesWhenTheWindowMovesResizesScrollsOrIsDeact
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     other.hide();
-    form->resize(c.windowSize);
-    form->ScrollArea()->verticalScrollBar()->setValue(0);
+    form_->resize(c.windowSize);
+    form_->ScrollArea()->verticalScrollBar()->setValue(0);
     ShowPresentation(10);
     FocusBox();
     PressKey(Qt::Key_Down, Qt::AltModifier);
@@ -372,7 +371,7 @@ TEST_F(LookupFixture, MouseClickOpensAndAClickInTheListChooses) {
   // A click elsewhere in the window closes the list without a choice.
   QTest::mouseClick(&Box(), Qt::LeftButton, {}, Box().rect().center());
   ASSERT_TRUE(Box().ListVisible());
-  QTest::mouseClick(form->ClientArea(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(form_->ClientArea(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(Box().ListVisible());
   EXPECT_EQ(Box().KeyValue(), Id(4));
 }
@@ -382,7 +381,7 @@ TEST_F(LookupFixture, MouseClickOpensAndAClickInTheListChooses) {
 TEST_F(LookupFixture, PressWhileAnEditKeepsTheFocusOpensNothing) {
   Open(ThreePresenters());
   FocusBox();
-  QWidget* length = form->FindComponent("DBEdit6")->Widget();
+  QWidget* length = form_->FindComponent("DBEdit6")->Widget();
   ASSERT_NE(length, nullptr);
   length->setFocus(Qt::TabFocusReason);
   QApplication::clipboard()->setText("1a");
@@ -441,7 +440,7 @@ TEST_F(LookupFixture, TheListOpensAboveTheBoxAtTheBottomOfTheScreen) {
   FocusBox();
   const QRect screen = Box().screen()->geometry();
   const int boxBottom = Box().mapToGlobal(QPoint(0, Box().height())).y();
-  form->move(form->pos() + QPoint(0, screen.bottom() - 5 - boxBottom));
+  form_->move(form_->pos() + QPoint(0, screen.bottom() - 5 - boxBottom));
   PressKey(Qt::Key_Down, Qt::AltModifier);
   ASSERT_TRUE(Box().ListVisible());
   EXPECT_EQ(Box().List().geometry().bottom() + 1, Box().mapToGlobal(QPoint(0, 0)).y());
@@ -518,15 +517,8 @@ TEST_F(LookupFixture, AMissingFieldFailsAtStartUp) {
       EXPECT_EQ(std::string(e.what()),
                 "DBLookupComboBox1: Field '" + field.substr(0, field.size() - 1) + "' not found");
     }
-    data::Session::Instance().Shutdown();
+    EndSession();
   }
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

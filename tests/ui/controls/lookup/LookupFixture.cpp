@@ -1,19 +1,10 @@
 #include "LookupFixture.h"
 
-#include <QApplication>
 #include <QTest>
 
 #include <stdexcept>
 
-#include "StoredRows.h"
-#include "admin/Admin.h"
-#include "data/Session.h"
-#include "engine/admin.h"
-#include "ui/Guard.h"
-
 namespace {
-
-void Check(engine::Status status, const engine::Error& err) { admin::check(status, err); }
 
 engine::Value TextOrNull(const std::string& text) {
   return text.empty() ? engine::Value() : engine::Value::text(text);
@@ -36,86 +27,30 @@ EventData ThreePresenters() {
 }
 
 void LookupFixture::MakeDatabase(const EventData& data) {
-  alias_ = std::make_unique<testsupport::ScopedAlias>("events-lookup");
-  dbPath_ = alias_->file("events.db");
-  alias_->addAlias("ABI", {{"DRIVER", "SQLITE"}, {"PATH", dbPath_}});
-
-  engine::Error err;
-  engine::Engine* engine = engine::startEngine(err);
-  if (!engine) throw admin::EngineFailure(err);
-  {
-    std::unique_ptr<engine::Connection> connection;
-    Check(engine::connectCreating(*engine, "ABI", nullptr, connection, err), err);
-    admin::applySchema(*connection, admin::parseSchema(admin::demoSchemaText()));
-    Check(connection->begin(err), err);
-    {
-      // Through the engine: its case-insensitive indexes need the engine's own functions.
-      admin::RowWriter participants(*connection, "TRESZTVEVO");
-      for (const Participant& p : data.participants)
-        participants.insertNamed({{"RAZON", engine::Value::integer(p.razon)},
-                                  {"NEV", TextOrNull(p.nev)},
-                                  {"ELOADO", TextOrNull(p.eloado)}});
-      admin::RowWriter presentations(*connection, "TELOADAS");
-      for (const Presentation& p : data.presentations)
-        presentations.insertNamed({{"EAZON", engine::Value::integer(p.eazon)},
-                                   {"CIM", TextOrNull(p.cim)},
-                                   {"ELOADO", p.eloado ? engine::Value::integer(*p.eloado) : engine::Value()}});
-    }
-    Check(connection->commit(err), err);
-  }
-  engine->shutdown();
-  delete engine;
+  uitest::TableRows participants{"TRESZTVEVO", {"RAZON", "NEV", "ELOADO"}, {}};
+  for (const Participant& p : data.participants)
+    participants.rows.push_back({engine::Value::integer(p.razon), TextOrNull(p.nev), TextOrNull(p.eloado)});
+  uitest::TableRows presentations{"TELOADAS", {"EAZON", "CIM", "ELOADO"}, {}};
+  for (const Presentation& p : data.presentations)
+    presentations.rows.push_back({engine::Value::integer(p.eazon), TextOrNull(p.cim),
+                                  p.eloado ? engine::Value::integer(*p.eloado) : engine::Value()});
+  UseDatabase(uitest::WindowDatabase::WithRows(uitest::Driver::Sqlite, uitest::DemoSchema(),
+                                             {participants, presentations}));
 }
 
 void LookupFixture::Open(const EventData& data, const std::string& description) {
   MakeDatabase(data);
-  ui::SetFailureHandler([this](std::exception_ptr failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      failures.emplace_back(e.what());
-    }
-  });
-  form = description.empty() ? std::make_unique<ui::TForm1>()
-                             : std::make_unique<ui::TForm1>(description, nullptr);
+  CollectFailures();
+  CreateForm(description);
   Box().SetClock([this] { return now_; });
 }
 
-void LookupFixture::LockPresentation(int eazon) {
-  engine::Error err;
-  otherUser_ = engine::startEngine(err);
-  if (!otherUser_) throw admin::EngineFailure(err);
-  Check(otherUser_->connect("ABI", nullptr, otherConnection_, err), err);
-  Check(otherConnection_->openTable("TELOADAS", true, {}, otherTable_, err), err);
-  engine::Row row;
-  Check(otherTable_->setOrder(0, err), err);
-  Check(otherTable_->seekKey({engine::Value::integer(eazon)}, row, err), err);
-  Check(otherTable_->lock(row, err), err);
-}
-
-void LookupFixture::TearDown() {
-  otherTable_.reset();
-  otherConnection_.reset();
-  if (otherUser_) {
-    otherUser_->shutdown();
-    delete otherUser_;
-  }
-  form.reset();
-  data::Session::Instance().Shutdown();
-  ui::SetFailureHandler({});
-  alias_.reset();
-}
+void LookupFixture::LockPresentation(int eazon) { LockAsOtherUser("TELOADAS", {engine::Value::integer(eazon)}); }
 
 ui::TDBLookupComboBox& LookupFixture::Box() const {
-  auto* box = dynamic_cast<ui::TDBLookupComboBox*>(form->FindComponent("DBLookupComboBox1"));
+  auto* box = dynamic_cast<ui::TDBLookupComboBox*>(form_->FindComponent("DBLookupComboBox1"));
   if (!box) throw std::runtime_error("DBLookupComboBox1 is not a lookup box");
   return *box;
-}
-
-data::TTable& LookupFixture::Table(const std::string& name) const {
-  auto* table = dynamic_cast<data::TTable*>(&form->FindComponent(name)->Component());
-  if (!table) throw std::runtime_error(name + " is not a table cursor");
-  return *table;
 }
 
 void LookupFixture::ShowPresentation(int eazon) {
@@ -128,9 +63,7 @@ void LookupFixture::ShowPresentation(int eazon) {
 }
 
 void LookupFixture::FocusBox() {
-  form->show();
-  form->activateWindow();
-  if (!QTest::qWaitForWindowActive(form.get())) throw std::runtime_error("window not active");
+  ShowAndActivate();
   Box().setFocus(Qt::OtherFocusReason);
   if (!Box().hasFocus()) throw std::runtime_error("box has no focus");
 }
@@ -139,14 +72,9 @@ void LookupFixture::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QTest::keyClick(&Box(), key, modifiers);
 }
 
-void LookupFixture::Type(const std::string& text) {
-  for (const QChar c : QString::fromStdString(text))
-    QTest::sendKeyEvent(QTest::Click, &Box(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
+void LookupFixture::Type(const std::string& text) { WindowFixture::Type(Box(), QString::fromStdString(text)); }
 
-std::string LookupFixture::Stored(const std::string& sql) const {
-  return testsupport::StoredRows::OfSqliteFile(dbPath_).Scalar(sql).value_or("");
-}
+std::string LookupFixture::Stored(const std::string& sql) const { return Database().Stored().Scalar(sql).value_or(""); }
 
 std::string LookupFixture::Eloado(int eazon) const {
   return Stored("SELECT ELOADO FROM TELOADAS WHERE EAZON = " + std::to_string(eazon));

@@ -1,17 +1,14 @@
-// A temporary SQLite event database under the alias ABI, filled with the
-// rows a test asks for, and the real window TForm1 opened on it.
+// The real window TForm1 on a temporary SQLite event database under the
+// alias ABI, filled with the rows a test asks for, and its presenter lookup
+// box DBLookupComboBox1.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "TempAlias.h"
-#include "data/Table.h"
-#include "ui/Unit1.h"
+#include "WindowFixture.h"
 #include "ui/controls/DBLookupComboBox.h"
 
 struct Participant {
@@ -36,16 +33,13 @@ struct EventData {
 // a participant that does not exist, 50 the first and 60 the last presenter.
 EventData ThreePresenters();
 
-class LookupFixture : public ::testing::Test {
+class LookupFixture : public uitest::WindowFixture {
  protected:
-  void TearDown() override;
-
   // Makes the database, then the window (from `description` when given).
   void Open(const EventData& data, const std::string& description = {});
   void MakeDatabase(const EventData& data);
 
   ui::TDBLookupComboBox& Box() const;
-  data::TTable& Table(const std::string& name) const;
   // Moves Table2 to the presentation with this EAZON.
   void ShowPresentation(int eazon);
   // Gives the box the focus in the active window.
@@ -62,14 +56,6 @@ class LookupFixture : public ::testing::Test {
   std::string Stored(const std::string& sql) const;
   std::string Eloado(int eazon) const;
 
-  std::vector<std::string> failures;  // messages that reached the error box
-  std::unique_ptr<ui::TForm1> form;
-
  private:
-  std::unique_ptr<testsupport::ScopedAlias> alias_;
-  std::string dbPath_;
-  engine::Engine* otherUser_ = nullptr;
-  std::unique_ptr<engine::Connection> otherConnection_;
-  std::unique_ptr<engine::Table> otherTable_;
   std::int64_t now_ = 1'000'000;
 };
