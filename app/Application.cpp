@@ -4,7 +4,6 @@
 #include <QTimer>
 
 #include "app/Boxes.h"
-#include "app/EarlySessionBus.h"
 #include "app/Icon.h"
 #include "app/LoginDialog.h"
 #include "app/Messages.h"
@@ -48,8 +47,7 @@ void Application::SetShowState(ShowState state) { StartupShowState() = state; }
 Application::Application(int argc, char** argv)
     : qtArgc_(argc > 0 ? 1 : 0),
       qtArgv_{argc > 0 ? argv[0] : nullptr, nullptr},
-      qt_(std::make_unique<GuardedApplication>(qtArgc_, qtArgv_)),
-      sessionBus_(std::make_unique<EarlySessionBus>()) {
+      qt_(std::make_unique<GuardedApplication>(qtArgc_, qtArgv_)) {
   title_ = ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
   // On X11 the application name is the window class, which task bars show.
   QCoreApplication::setApplicationName(QString::fromStdString(title_));

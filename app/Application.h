@@ -12,8 +12,6 @@ class TForm1;
 
 namespace app {
 
-class EarlySessionBus;
-
 // How the main window is first shown.
 enum class ShowState { Normal, Maximized, MinimizedNoActivate };
 
@@ -47,7 +45,6 @@ class Application {
   int qtArgc_ = 1;
   char* qtArgv_[2] = {nullptr, nullptr};
   std::unique_ptr<GuardedApplication> qt_;
-  std::unique_ptr<EarlySessionBus> sessionBus_;  // made after qt_, ended before it
   std::string title_;
   std::unique_ptr<ui::TForm1> form_;
   bool terminated_ = false;
