@@ -55,8 +55,11 @@ TEST_P(Writes, ChangedOrDeletedMeanwhileIsReported) {
 
 // A row whose every field is read-only has nothing to write: update gives
 // the row as stored, and a gone row is reported as with any other table.
-TEST_P(Writes, UpdateWithNothingToWriteGivesTheStoredRowOrReportsItGone) {
-  if (!postgres()) GTEST_SKIP() << "an SQLite table always has a column that can be written";
+// Only a server has such tables (an SQLite table always has a column that
+// can be written), so these run on PostgreSQL alone.
+class ReadOnlyRowWrites : public Writes {};
+
+TEST_P(ReadOnlyRowWrites, UpdateWithNothingToWriteGivesTheStoredRowOrReportsItGone) {
   directExec("CREATE TABLE \"GEN\" (\"ID\" integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
              "\"TWICE\" integer GENERATED ALWAYS AS (\"ID\" * 2) STORED); "
              "INSERT INTO \"GEN\" DEFAULT VALUES");
@@ -234,5 +237,6 @@ TEST_P(Writes, ATableMadeAgainUnderItsNameHasNoPassword) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Writes, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, ReadOnlyRowWrites, ::testing::Values("postgresql"));
 
 }  // namespace
