@@ -16,7 +16,7 @@ TEST_P(Catalog, DeclaredTypesMapToFieldTypesAndSizes) {
                    "\"M\" TEXT, \"TXT\" TEXT DEFAULT 'it''s', \"BL\" BYTEA, "
                    "\"G\" INTEGER GENERATED ALWAYS AS (\"I\" + 1) STORED)"
                  : "CREATE TABLE TYPES (FC CHAR(1) NOT NULL, VC VARCHAR(40), TX TEXT(12), SI SMALLINT, "
-                   "I INTEGER, W WORD, F DOUBLE, D NUMERIC(8,2), DT DATE, TM TIME, TS TIMESTAMP, "
+                   "I INTEGER, W WORD, F DOUBLE \t PRECISION, D NUMERIC(8,2), DT DATE, TM TIME, TS TIMESTAMP, "
                    "B BOOLEAN DEFAULT 1, M MEMO, TXT TEXT DEFAULT 'it''s', BL BLOB, "
                    "G INTEGER GENERATED ALWAYS AS (I + 1))");
   auto t = open("types");

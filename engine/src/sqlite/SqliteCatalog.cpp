@@ -24,8 +24,15 @@ void splitType(const std::string& declared, std::string& base, std::vector<int>&
   std::string upper = upperAscii(declared);
   auto open = upper.find('(');
   base = trim(upper.substr(0, open));
-  // Collapse inner blanks: "DOUBLE  PRECISION" -> "DOUBLE PRECISION".
-  base = std::regex_replace(base, std::regex("\\s+"), " ");
+  // Collapse inner blanks: "DOUBLE  PRECISION" -> "DOUBLE PRECISION". A plain
+  // scan: this runs for every column of every table opened.
+  std::string collapsed;
+  for (char c : base) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    if (!blank) collapsed += c;
+    else if (collapsed.empty() || collapsed.back() != ' ') collapsed += ' ';
+  }
+  base = std::move(collapsed);
   if (open == std::string::npos) return;
   static const std::regex number("\\d+");
   std::string inner = upper.substr(open + 1);
