@@ -111,7 +111,7 @@ void scenarios(DelayRelay& relay, std::vector<Row>& rows, bool slow) {
     starts.push_back(m);
   }
   std::sort(starts.begin(), starts.end(), [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
-  record("start-up: login to window shown", "<= 16", starts[starts.size() / 2]);
+  record("start-up: login to window shown", "<= 8", starts[starts.size() / 2]);
 
   for (const char* name : {"DBNavigator1", "DBNavigator2", "DBNavigator3"}) {
     auto& navigator = control<ui::TDBNavigator>(*form, name);

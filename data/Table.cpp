@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "DataSource.h"
-#include "IndexChoice.h"
+#include "OpeningTogether.h"
 #include "Session.h"
 #include "TableImpl.h"
 #include "Text.h"
@@ -20,49 +20,6 @@ void RaiseMissing(engine::Error err) {
   raise(EDBEngineError(err));
 }
 
-namespace {
-
-// Filter failures keep the engine's wording; a missing field is named by the
-// cursor, a constant that does not convert and a syntax error by nobody.
-[[noreturn]] void RaiseFilterFailure(const TComponent* cursor, const engine::Error& err) {
-  const std::string message = EDBEngineError(err).Message();
-  switch (err.code) {
-    case engine::code::kFilterField: raise(EDatabaseError(cursor, message));
-    case engine::code::kFilterType:
-    case engine::code::kFilterSyntax: raise(EDatabaseError(message));
-    default: raise(EDBEngineError(err));
-  }
-}
-
-// Opens the table for reading and writing, else for reading only; asks for
-// table passwords while the engine wants one and the user confirms.
-std::unique_ptr<engine::Table> OpenEngineTable(Session& session, engine::Connection& connection,
-                                               const std::string& name, bool& readWrite,
-                                               engine::Error& readOnlyReason) {
-  std::unique_ptr<engine::Table> table;
-  engine::Error err;
-  readWrite = true;
-  while (true) {
-    switch (connection.openTable(name, readWrite, session.TablePasswords(), table, err)) {
-      case engine::Status::Ok:
-        return table;
-      case engine::Status::ReadOnly:
-        if (!readWrite) raise(EDBEngineError(err));
-        readWrite = false;
-        if (err.code == engine::code::kNetworkFile) readOnlyReason = err;
-        break;
-      case engine::Status::PasswordRequired: {
-        const auto& prompt = session.GetPrompts().tablePassword;
-        if (!prompt || !prompt(session.TablePasswords())) raise(EDBEngineError(err));
-        break;
-      }
-      default:
-        raise(EDBEngineError(err));
-    }
-  }
-}
-
-}  // namespace
 
 TTable::TTable(std::string name) : TComponent(std::move(name)), impl_(std::make_unique<Impl>()) {}
 
@@ -90,53 +47,9 @@ void TTable::SetActive(bool active) {
 
 void TTable::Loaded() {
   impl_->loaded = true;
-  if (activeNoted_) Open();
-}
-
-void TTable::Open() {
-  if (Active()) return;
-  Session& session = Session::Instance();
-  engine::Connection& connection = session.Connect(DatabaseName);
-  bool readWrite = true;
-  engine::Error readOnlyReason;
-  std::unique_ptr<engine::Table> table = OpenEngineTable(session, connection, TableName, readWrite, readOnlyReason);
-
-  engine::Error err;
-  const int order = ChooseIndex(table->indexes(), IndexFieldNames, this);
-  if (table->setOrder(order, err) != engine::Status::Ok) raise(EDBEngineError(err));
-
-  std::vector<std::unique_ptr<TField>> fields;
-  const auto& defs = table->fields();
-  for (std::size_t i = 0; i < defs.size(); ++i) fields.push_back(TField::Make(this, static_cast<int>(i), defs[i]));
-
-  if (!Filter.empty() && table->setFilter(Filter, false, err) != engine::Status::Ok) RaiseFilterFailure(this, err);
-  table->setFilterActive(Filtered);
-
-  engine::Row first;
-  const bool found = FoundOrThrow(table->first(first, err), err);
-
-  static std::uint64_t openings = 0;
-  impl_->table = std::move(table);
-  impl_->opening = ++openings;
-  impl_->lookups.clear();
-  impl_->modifiable = readWrite && impl_->table->writable();
-  impl_->readOnlyReason = std::move(readOnlyReason);
-  impl_->order = order;
-  fields_ = std::move(fields);
-  state_ = TDataSetState::Browse;
-  ShowRow(found ? &first : nullptr);
-  bof_ = true;
-  eof_ = !found;
-  session.RegisterCursor(this);
-
-  // A control that cannot bind refuses the open: the cursor closes again.
-  try {
-    NotifyActive();
-    NotifyRecord(nullptr);
-  } catch (...) {
-    ForceClose();
-    throw;
-  }
+  if (!activeNoted_) return;
+  if (OpeningTogether* together = OpeningTogether::Current()) together->Note(this);
+  else Open();
 }
 
 void TTable::Close() {

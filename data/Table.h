@@ -39,6 +39,10 @@ class TTable : public TComponent, private SessionCursor {
 
   void Open();
   void Close();  // drops an unposted change, frees locks
+  // Opens these cursors as Open would, one after another, but on a server
+  // in two requests for all of them: their catalogs, then their first
+  // records with the rows their lookup boxes show (TableOpening.cpp).
+  static void OpenTogether(const std::vector<TTable*>& tables);
 
   TDataSetState State() const { return state_; }
   bool Bof() const { return bof_; }
@@ -97,6 +101,18 @@ class TTable : public TComponent, private SessionCursor {
 
  private:
   struct Impl;
+
+  // Opening in steps: the engine table with its order, fields and filter
+  // (nothing of the cursor changes); then the cursor active on it with no
+  // record yet; then its first record; then the notices. Opening together
+  // announces every cursor active before any first record is read.
+  struct Opening;
+  Opening OpenEngine();
+  void Install(Opening opening);
+  void ShowFirst(const engine::Row* first);
+  void NotifyOpened();
+  // The first record of a cursor already announced active, and its notice.
+  void ReadFirstAlone();
 
   // Closes without any notice, dropping an unposted change and its lock.
   void CloseWithoutNotices();

@@ -61,6 +61,15 @@ struct TTable::Impl {
   bool lookupsFresh = false;
 };
 
+// What opening read of the engine before the cursor takes it over.
+struct TTable::Opening {
+  std::unique_ptr<engine::Table> table;
+  bool readWrite = true;
+  engine::Error readOnlyReason;
+  int order = -1;
+  std::vector<std::unique_ptr<TField>> fields;
+};
+
 // Ok: true; NoRecord: false; anything else raises the engine's failure.
 bool FoundOrThrow(engine::Status status, const engine::Error& err);
 // Raises the engine's failure for a call that had to find its record.

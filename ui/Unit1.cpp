@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 
+#include "data/OpeningTogether.h"
 #include "ui/ClientScrollArea.h"
 #include "ui/DescriptionReader.h"
 #include "ui/Scaling.h"
@@ -98,8 +99,12 @@ void TForm1::Build(const std::string& description) {
   NameControlsByLabels(ControlsInTabOrder());
 
   // The final pass: the window first, then every component in stored order.
+  // The cursors it opens open together: on a server, their catalogs in one
+  // request and their first records in one more.
+  data::OpeningTogether together;
   Loaded();
   for (const auto& c : components_.items) c->Loaded();
+  together.Open();
 }
 
 bool TForm1::SetSetting(const std::string& name, const SettingValue& value) {

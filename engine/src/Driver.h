@@ -1,7 +1,9 @@
 // What a database driver provides to the engine: connections for an alias.
-// Drivers are listed by their DRIVER name in Engine.cpp.
+// Drivers are listed by their DRIVER name in BuiltInDrivers.cpp and
+// DriverModules.cpp.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,4 +32,15 @@ class Driver {
   virtual void shutdown() = 0;
 };
 
+// Bumped whenever ConnectRequest or Driver changes its layout or virtual
+// table. A driver module and the engine that loads it must agree on this and
+// on kApiVersion (the Connection and Table objects it hands out).
+inline constexpr std::uint32_t kDriverInterfaceVersion = 1;
+
 }  // namespace engine
+
+// A driver module's entry point: a new driver, or null with *err filled when
+// it cannot start or speaks other interface versions.
+extern "C" engine::Driver* events_driver_start(std::uint32_t apiVersion, std::uint32_t driverVersion,
+                                               engine::Error* err);
+inline constexpr const char* kDriverStartSymbol = "events_driver_start";

@@ -1,32 +1,17 @@
-// The engine object: alias lookup in the configuration, the driver registry,
-// and the library's entry point.
-#include <sqlite3.h>
-
+// The engine object: alias lookup in the configuration, the drivers in use
+// (from DriverSource.h), and the library's entry point.
 #include <memory>
 #include <mutex>
 
-#include "Driver.h"
+#include "DriverSource.h"
 #include "config/Config.h"
 #include "engine/configuration.h"
 #include "engine/linked.h"
 #include "engine/ascii.h"
-#include "pg/PgDriver.h"
-#include "sqlite/SqliteDriver.h"
 
 namespace engine {
 
 namespace {
-
-struct DriverEntry {
-  const char* name;  // the DRIVER value, upper case
-  std::unique_ptr<Driver> (*make)();
-};
-
-// Adding a driver is one line here.
-const DriverEntry kDrivers[] = {
-    {"SQLITE", &sqlite::makeDriver},
-    {"POSTGRESQL", &pg::makeDriver},
-};
 
 class EngineImpl final : public Engine {
  public:
@@ -64,7 +49,11 @@ class EngineImpl final : public Engine {
     request.activity = [this] { return hook_ ? hook_() : WaitAnswer::KeepWaiting; };
     request.options = &options_;
     const std::string driverName = text::upperAscii(request.params["DRIVER"]);
-    Driver* driver = driverFor(driverName);
+    Driver* driver = driverFor(driverName, err);
+    if (!driver && err.code != 0) {
+      err.texts.push_back("Alias: " + alias.name + " (" + alias.configFile + ")");
+      return Status::Failed;
+    }
     if (!driver) {
       err.set(code::kDriverUnknown,
               driverName.empty() ? "Alias '" + alias.name + "' names no DRIVER."
@@ -84,11 +73,10 @@ class EngineImpl final : public Engine {
   }
 
  private:
-  Driver* driverFor(const std::string& name) {
+  Driver* driverFor(const std::string& name, Error& err) {
     if (auto it = drivers_.find(name); it != drivers_.end()) return it->second.get();
-    for (const DriverEntry& entry : kDrivers)
-      if (name == entry.name) return (drivers_[name] = entry.make()).get();
-    return nullptr;
+    std::unique_ptr<Driver> made = makeDriver(name, err);
+    return made ? (drivers_[name] = std::move(made)).get() : nullptr;
   }
 
   EngineOptions options_;
@@ -98,11 +86,7 @@ class EngineImpl final : public Engine {
 
 }  // namespace
 
-std::unique_ptr<Engine> startEngine(const EngineOptions& options, Error& err) {
-  if (sqlite3_initialize() != SQLITE_OK) {
-    err.set(code::kInitFailed, "The SQLite library could not be initialised.");
-    return nullptr;
-  }
+std::unique_ptr<Engine> startEngine(const EngineOptions& options, Error&) {
   return std::make_unique<EngineImpl>(options);
 }
 

@@ -11,10 +11,40 @@
 #include <QGuiApplication>
 
 #include "UserStory.h"
+#include "data/Session.h"
 
 namespace {
 
 using namespace e2e;
+
+// On a server the window comes up after the login (the connection's own
+// exchange: here the TLS request declined and three of SCRAM) and two more
+// round trips: the catalogs of its three tables, then its six cursors'
+// first records with the rows its lookup boxes show. Every pane and box
+// shows its first record.
+TEST_P(UserStory, TheWindowComesUpOnItsFirstRecordsInTwoRoundTripsAfterTheLogin) {
+  // The program's engine counts its round trips here.
+  const auto trips = std::make_shared<engine::RoundTripCounter>(0);
+  engine::EngineOptions options = Database().Options();
+  options.roundTrips = trips;
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
+  data::Session::Instance().Connect("ABI");
+  const std::uint64_t connected = *trips;
+  OpenWindow();
+  const std::uint64_t shown = *trips;
+  if (GetParam() == "postgresql") {
+    EXPECT_EQ(shown - connected, 2u);
+    EXPECT_LE(shown, 8u);
+  } else {
+    EXPECT_EQ(shown, 0u);
+  }
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), kFirstName);
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit5").text(), QString::fromUtf8("A magyar népzene öröksége"));
+  EXPECT_EQ(Get<ui::TDBLookupComboBox>("DBLookupComboBox1").Text(), kFirstName);
+  EXPECT_EQ(Participant().Text(), kFirstName);
+  EXPECT_EQ(Presentation().Text(), kFirstRowTitle);
+  EXPECT_TRUE(failures.empty());
+}
 
 TEST_P(UserStory, TypicalEditStoresTheNameOnNextWhileTheLookupBoxesKeepTheOldName) {
   OpenWindow();

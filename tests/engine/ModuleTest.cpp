@@ -1,6 +1,12 @@
-// The run-time loaded library: its one entry point and the version check.
+// The run-time loaded libraries: the engine's and each driver's entry point
+// with their version checks, and the engine loading only the driver module an
+// alias names, from its own folder.
 #include <dlfcn.h>
+#include <sqlite3.h>
 
+#include <filesystem>
+
+#include "Driver.h"
 #include "EngineFixture.h"
 
 using namespace enginetest;
@@ -8,6 +14,7 @@ using namespace enginetest;
 namespace {
 
 using StartFn = engine::Engine* (*)(std::uint32_t, const engine::EngineOptions*, engine::Error*);
+using DriverStartFn = engine::Driver* (*)(std::uint32_t, std::uint32_t, engine::Error*);
 
 TEST(Module, ExportsTheEntryPointAndChecksTheVersion) {
   void* lib = dlopen(EVENTS_ENGINE_MODULE, RTLD_NOW | RTLD_LOCAL);
@@ -24,6 +31,84 @@ TEST(Module, ExportsTheEntryPointAndChecksTheVersion) {
 
   std::unique_ptr<engine::Engine> e(start(engine::kApiVersion, &options, &err));
   ASSERT_NE(e, nullptr) << describe(err);
+  e.reset();
+  dlclose(lib);
+}
+
+TEST(Module, EachDriverModuleChecksBothInterfaceVersions) {
+  for (const char* path : {EVENTS_SQLITE_DRIVER_MODULE, EVENTS_PG_DRIVER_MODULE}) {
+    SCOPED_TRACE(path);
+    void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto start = reinterpret_cast<DriverStartFn>(dlsym(lib, kDriverStartSymbol));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(dlsym(lib, "_ZN6engine6sqlite10makeDriverEv"), nullptr) << "only the entry points are exported";
+    EXPECT_EQ(dlsym(lib, "_ZN6engine2pg10makeDriverEv"), nullptr) << "only the entry points are exported";
+
+    const std::uint32_t api = engine::kApiVersion, driver = engine::kDriverInterfaceVersion;
+    for (auto [a, d] : {std::pair{api + 1, driver}, std::pair{api, driver + 1}}) {
+      engine::Error err;
+      EXPECT_EQ(start(a, d, &err), nullptr);
+      EXPECT_EQ(err.code, engine::code::kVersionMismatch);
+      ASSERT_FALSE(err.texts.empty());
+      EXPECT_NE(err.texts[0].find(std::to_string(a) + "." + std::to_string(d)), std::string::npos) << err.texts[0];
+    }
+    engine::Error err;
+    std::unique_ptr<engine::Driver> made(start(api, driver, &err));
+    ASSERT_NE(made, nullptr) << describe(err);
+    made->shutdown();
+    made.reset();
+    dlclose(lib);
+  }
+}
+
+// The engine and the SQLite driver alone in a folder, as on a machine where
+// the PostgreSQL driver (or libpq) is not installed: SQLite aliases work, a
+// PostgreSQL alias is refused naming the driver and the file looked for.
+TEST(Module, SqliteWorksWithoutThePostgresqlModule) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir.file("lib"));
+  fs::copy_file(EVENTS_ENGINE_MODULE, dir.file("lib/libevents-engine.so"));
+  fs::copy_file(EVENTS_SQLITE_DRIVER_MODULE, dir.file("lib/libevents-driver-sqlite.so"));
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file("events.db").c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE T (ID INTEGER PRIMARY KEY, N VARCHAR(10)); INSERT INTO T VALUES (7, 'hét')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  ConfigFile config(dir,
+                    "[LOCAL]\nDRIVER = SQLITE\nPATH = events.db\n"
+                    "[SERVER]\nDRIVER = POSTGRESQL\nHOST = 127.0.0.1\nDBNAME = events\n");
+
+  void* lib = dlopen(dir.file("lib/libevents-engine.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto start = reinterpret_cast<StartFn>(dlsym(lib, kEngineStartSymbol));
+  ASSERT_NE(start, nullptr);
+  engine::Error err;
+  engine::EngineOptions options;
+  options.configFile = config.path();
+  std::unique_ptr<engine::Engine> e(start(engine::kApiVersion, &options, &err));
+  ASSERT_NE(e, nullptr) << describe(err);
+
+  {
+    std::unique_ptr<engine::Connection> local;
+    ASSERT_EQ(e->connect("LOCAL", nullptr, local, err), Status::Ok) << describe(err);
+    std::unique_ptr<engine::Table> t;
+    ASSERT_EQ(local->openTable("T", false, {}, t, err), Status::Ok) << describe(err);
+    Row row;
+    ASSERT_EQ(t->first(row, err), Status::Ok) << describe(err);
+    EXPECT_EQ(row.values, (std::vector<Value>{Value::integer(7), Value::text("hét")}));
+
+    std::unique_ptr<engine::Connection> server;
+    ASSERT_EQ(e->connect("SERVER", nullptr, server, err), Status::Failed);
+    EXPECT_EQ(err.code, engine::code::kDriverUnknown);
+    const std::string all = describe(err);
+    EXPECT_NE(all.find("The PostgreSQL driver could not be loaded."), std::string::npos) << all;
+    EXPECT_NE(all.find(dir.file("lib/libevents-driver-postgresql.so")), std::string::npos) << all;
+    EXPECT_NE(all.find("SERVER"), std::string::npos) << all;
+  }
   e.reset();
   dlclose(lib);
 }

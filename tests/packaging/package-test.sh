@@ -14,6 +14,7 @@ DEB="$(ls "$T"/events_*.deb)"
 dpkg-deb -c "$DEB" | awk '{print $6}' | sed 's|^\./|/|' >"$T/files"
 for f in /usr/bin/events /usr/bin/events-admin \
          /usr/lib/events/libevents-engine.so /usr/lib/events/events-fold.so \
+         /usr/lib/events/libevents-driver-sqlite.so /usr/lib/events/libevents-driver-postgresql.so \
          /usr/share/applications/events.desktop /usr/share/icons/hicolor/32x32/apps/events.png \
          /usr/share/metainfo/org.example.events.metainfo.xml \
          /usr/share/man/man1/events.1.gz /usr/share/man/man1/events-admin.1.gz \
@@ -30,14 +31,26 @@ dpkg-deb -x "$DEB" "$T/root"
 if readelf -S "$T/root/usr/bin/events" | grep -q '\.debug_info'; then fail "the program is not stripped"; fi
 
 DEPENDS="$(dpkg-deb -f "$DEB" Depends)"
+RECOMMENDS="$(dpkg-deb -f "$DEB" Recommends)"
 SUGGESTS="$(dpkg-deb -f "$DEB" Suggests)"
 echo "Depends: $DEPENDS"
-for lib in libpq5 libsqlite3-0 libsodium23 libinih1 libqt6widgets6 qt6-translations-l10n; do
+echo "Recommends: $RECOMMENDS"
+for lib in libsqlite3-0 libsodium23 libinih1 libqt6widgets6 libicu72 qt6-translations-l10n; do
   echo "$DEPENDS" | grep -q "\b$lib\b" || fail "no dependency on $lib"
 done
+# Only the PostgreSQL driver module and the admin command need libpq: an
+# SQLite user's machine may lack it.
+if echo "$DEPENDS" | grep -q '\blibpq5\b'; then fail "libpq is a dependency"; fi
+echo "$RECOMMENDS" | grep -q '\blibpq5\b' || fail "libpq is not recommended"
 if echo "$DEPENDS" | grep -q -- '-dev\b'; then fail "depends on a -dev package: $DEPENDS"; fi
 if echo "$DEPENDS" | grep -q '\bpostgresql\b'; then fail "the server is a dependency"; fi
 echo "$SUGGESTS" | grep -q '\bpostgresql\b' || fail "the server is not suggested"
+# The engine loads its drivers from its own folder.
+for m in libevents-driver-sqlite.so libevents-driver-postgresql.so; do
+  [ -f "$T/root/usr/lib/events/$m" ] || fail "$m not beside the engine"
+done
+if readelf -d "$T/root/usr/lib/events/libevents-engine.so" "$T/root/usr/lib/events/libevents-driver-sqlite.so" \
+    | grep -q 'libpq\.so'; then fail "the engine or the SQLite driver links libpq"; fi
 
 appstreamcli validate --no-net "$T/root/usr/share/metainfo/org.example.events.metainfo.xml" >/dev/null \
   || fail "metainfo does not validate"

@@ -372,6 +372,23 @@ class Connection {
   virtual Status openTable(const std::string& name, bool readWrite,
                            const std::vector<std::string>& passwords, std::unique_ptr<Table>& out,
                            Error& err) = 0;
+  // Says which tables are about to be opened, so that a driver on a server
+  // reads what opening them needs (their catalogs) for all of them in one
+  // request, and the openTable calls that follow send none (PostgreSQL);
+  // SQLite, where that costs no round trip, reads nothing ahead. Only a
+  // hint: a table that is missing, or cannot be read, is reported by its
+  // openTable as before. Failed when the request failed; the opens then
+  // read for themselves.
+  virtual Status prepareTables(const std::vector<std::string>& names, Error& err) = 0;
+  // The first row of each table, as tables[i]->first() would read it (its
+  // lookups with it), in one request on a server. Requires: every table was
+  // opened through this connection (PostgreSQL answers another with Failed,
+  // kBadArgument). Ok: found[i]
+  // is Ok or NoRecord and rows[i] holds the row where Ok; both are resized
+  // to the tables first. Failed: `err` holds the first failure, and the
+  // caller may read the tables one at a time to learn which one failed.
+  virtual Status firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows,
+                           std::vector<Status>& found, Error& err) = 0;
 
   // Administration (the admin command). Names must be plain identifiers
   // ([A-Za-z_][A-Za-z0-9_]*), else Failed with kBadArgument.

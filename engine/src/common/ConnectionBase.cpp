@@ -142,4 +142,21 @@ Status ConnectionBase::rollback(Error& err) {
   return run("ROLLBACK", {}, "The transaction could not be rolled back.", err);
 }
 
+Status ConnectionBase::prepareTables(const std::vector<std::string>&, Error&) { return Status::Ok; }
+
+Status ConnectionBase::firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows,
+                                 std::vector<Status>& found, Error& err) {
+  rows.assign(tables.size(), Row{});
+  found.assign(tables.size(), Status::NoRecord);
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    if (!tables[i]) {
+      err.set(code::kBadArgument, "No table to read the first row of.");
+      return Status::Failed;
+    }
+    found[i] = tables[i]->first(rows[i], err);
+    if (found[i] == Status::Failed) return Status::Failed;
+  }
+  return Status::Ok;
+}
+
 }  // namespace engine::common

@@ -55,6 +55,11 @@ class ConnectionBase : public Connection {
   Status begin(Error& err) final;
   Status commit(Error& err) final;
   Status rollback(Error& err) final;
+  // Where a catalog costs no round trip (SQLite) nothing is read ahead, and
+  // first rows are read one table at a time; a server driver overrides both.
+  Status prepareTables(const std::vector<std::string>& names, Error& err) override;
+  Status firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows, std::vector<Status>& found,
+                   Error& err) override;
 
  protected:
   explicit ConnectionBase(PasswordStatements passwordSql) : passwordSql_(std::move(passwordSql)) {}

@@ -268,54 +268,91 @@ Status findTable(Core& core, const std::string& name, std::string& stored, std::
       err);
 }
 
-Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, TableFacts& out,
-                 Error& err) {
-  out = TableFacts{};
-  if (isInternalTable(name)) return Status::Ok;
-  Catalog& cat = out.catalog;
+namespace {
+
+// What one table's facts are assembled from while its statements run.
+struct TableReading {
   bool hasHiddenRowid = false;
   std::vector<int> primaryKey;
-  std::vector<Statement> statements = {
-      // One row even without the table: whether the password store exists
-      // must be known when a dropped table's password is to be removed.
-      Statement{"SELECT c.oid, c.relname, has_table_privilege(c.oid, 'SELECT'), "
-                "has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
-                "AND has_table_privilege(c.oid, 'DELETE') AND NOT pg_is_in_recovery() "
-                "AND current_setting('default_transaction_read_only') = 'off', "
-                "to_regprocedure('events_fold(text)') IS NOT NULL AND to_regtype('events_uint16') IS NOT NULL, "
-                "to_regclass('_events_passwords') IS NOT NULL "
-                "FROM (SELECT 1) AS one LEFT JOIN pg_class c ON c.oid = " + std::string(kTableOid),
-                {Value::text(name)},
-                [&](const ResultRow& r) {
-                  out.passwordStore = r.text(5) == "t";
-                  if (r.isNull(0)) return;
-                  cat.oid = static_cast<std::uint32_t>(std::stoul(r.text(0)));
-                  cat.name = r.text(1);
-                  out.canRead = r.text(2) == "t";
-                  out.canWrite = r.text(3) == "t";
-                  out.helpersPresent = r.text(4) == "t";
-                }},
-      readFields(name, cat, hasHiddenRowid),
-      readIndexes(name, cat, primaryKey)};
+};
+
+// The statements that read one table's facts into `out`.
+void addTableStatements(const std::string& name, bool passwordStoreKnown, TableFacts& out, TableReading& reading,
+                        std::vector<Statement>& statements) {
+  Catalog& cat = out.catalog;
+  // One row even without the table: whether the password store exists
+  // must be known when a dropped table's password is to be removed.
+  statements.push_back(Statement{
+      "SELECT c.oid, c.relname, has_table_privilege(c.oid, 'SELECT'), "
+      "has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
+      "AND has_table_privilege(c.oid, 'DELETE') AND NOT pg_is_in_recovery() "
+      "AND current_setting('default_transaction_read_only') = 'off', "
+      "to_regprocedure('events_fold(text)') IS NOT NULL AND to_regtype('events_uint16') IS NOT NULL, "
+      "to_regclass('_events_passwords') IS NOT NULL "
+      "FROM (SELECT 1) AS one LEFT JOIN pg_class c ON c.oid = " + std::string(kTableOid),
+      {Value::text(name)},
+      [&](const ResultRow& r) {
+        out.passwordStore = r.text(5) == "t";
+        if (r.isNull(0)) return;
+        cat.oid = static_cast<std::uint32_t>(std::stoul(r.text(0)));
+        cat.name = r.text(1);
+        out.canRead = r.text(2) == "t";
+        out.canWrite = r.text(3) == "t";
+        out.helpersPresent = r.text(4) == "t";
+      }});
+  statements.push_back(readFields(name, cat, reading.hasHiddenRowid));
+  statements.push_back(readIndexes(name, cat, reading.primaryKey));
   if (passwordStoreKnown)
     statements.push_back(Statement{std::string("SELECT hash FROM ") + kPasswordTable +
                                        " WHERE lower(table_name) = lower($1::text)",
                                    {Value::text(name)},
                                    [&](const ResultRow& r) { out.passwordHashes.push_back(r.text(0)); }});
-  if (core.run(statements, err) != Status::Ok) return Status::Failed;
-  out.hashesRead = passwordStoreKnown;
-  if (cat.name.empty()) return Status::Ok;
-  const auto& d = core.dialect();
-  if (!primaryKey.empty()) {
-    for (int f : primaryKey) {
+}
+
+// The row identity, once the fields and indexes are read.
+void finishTable(const sql::SqlDialect& d, TableFacts& out, const TableReading& reading) {
+  Catalog& cat = out.catalog;
+  if (cat.name.empty()) return;
+  if (!reading.primaryKey.empty()) {
+    for (int f : reading.primaryKey) {
       cat.identity.exprs.push_back(d.quoteIdentifier(cat.fields[static_cast<std::size_t>(f)].name));
       cat.identity.fields.push_back(f);
     }
   } else {
-    cat.identity.exprs.push_back(hasHiddenRowid ? d.quoteIdentifier(kHiddenRowid) : "ctid");
+    cat.identity.exprs.push_back(reading.hasHiddenRowid ? d.quoteIdentifier(kHiddenRowid) : "ctid");
     cat.identity.fields.push_back(-1);
   }
-  hideIdentitySuffix(cat, hasHiddenRowid);
+  hideIdentitySuffix(cat, reading.hasHiddenRowid);
+}
+
+}  // namespace
+
+Status readTables(Core& core, const std::vector<std::string>& names, bool passwordStoreKnown,
+                  std::vector<TableFacts>& out, Error& err) {
+  out.assign(names.size(), TableFacts{});
+  // Sized once: the statements write into these while they run.
+  std::vector<TableReading> readings(names.size());
+  std::vector<Statement> statements;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!isInternalTable(names[i])) addTableStatements(names[i], passwordStoreKnown, out[i], readings[i], statements);
+  if (statements.empty()) return Status::Ok;
+  if (core.run(statements, err) != Status::Ok) return Status::Failed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (isInternalTable(names[i])) continue;
+    out[i].hashesRead = passwordStoreKnown;
+    finishTable(core.dialect(), out[i], readings[i]);
+  }
+  return Status::Ok;
+}
+
+Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, TableFacts& out,
+                 Error& err) {
+  std::vector<TableFacts> read;
+  if (readTables(core, {name}, passwordStoreKnown, read, err) != Status::Ok) {
+    out = TableFacts{};
+    return Status::Failed;
+  }
+  out = std::move(read.front());
   return Status::Ok;
 }
 

@@ -70,5 +70,8 @@ struct TableFacts {
 // password store is known to exist) its password hashes, in one round trip.
 Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, TableFacts& out,
                  Error& err);
+// The same for several tables, all in one round trip; out[i] for names[i].
+Status readTables(Core& core, const std::vector<std::string>& names, bool passwordStoreKnown,
+                  std::vector<TableFacts>& out, Error& err);
 
 }  // namespace engine::pg

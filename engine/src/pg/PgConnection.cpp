@@ -77,6 +77,11 @@ const TableFacts* PgConnection::tableFacts(const std::string& name, Error& err) 
     passwordStore_ = true;
     if (readTable(*core_, name, passwordStore_, facts, err) != Status::Ok) return nullptr;
   }
+  return keep(name, std::move(facts));
+}
+
+const TableFacts* PgConnection::keep(const std::string& name, TableFacts facts) {
+  const std::string key = text::upperAscii(name);
   if (!facts.catalog.name.empty() && !facts.helpersPresent && !helpersChecked_) {
     helpersChecked_ = true;
     ensureHelpers(*core_);

@@ -19,6 +19,10 @@ class PgConnection final : public common::ConnectionBase {
                    std::unique_ptr<Table>& out, Error& err) override;
   Status tableNames(std::vector<std::string>& out, Error& err) override;
   Status createTable(const TableDefinition& definition, Error& err) override;
+  // Several tables in one exchange each (PgBatch.cpp).
+  Status prepareTables(const std::vector<std::string>& names, Error& err) override;
+  Status firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows, std::vector<Status>& found,
+                   Error& err) override;
 
  private:
   bool canChangeSchema(Error& err) override { return core_->usable(err); }
@@ -30,6 +34,9 @@ class PgConnection final : public common::ConnectionBase {
   // The facts about a table, read once per connection and shared by every
   // cursor opened on it; null, with the error set, when they cannot be read.
   const TableFacts* tableFacts(const std::string& name, Error& err);
+  // Keeps the facts read for a table (the engine's helpers made on the way
+  // where they are missing); a missing table is not kept.
+  const TableFacts* keep(const std::string& name, TableFacts facts);
   // After a change of the schema or of a table password.
   void forgetTables() { tables_.clear(); }
   Status passwordHashes(const std::string& table, std::vector<std::string>& out,

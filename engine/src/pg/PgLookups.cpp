@@ -39,7 +39,7 @@ bool PgTable::servesLookupOf(FieldType key) const {
   return comparableKeys(key, catalog().fields[static_cast<std::size_t>(parts()[0].field)].type);
 }
 
-Status PgTable::looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
+Statement PgTable::lookedStatement(const sql::SqlBuilder& q, std::vector<Row>& out) const {
   // The lists to read now: still open, and ordered so that seekKey could
   // search them for the key (their order may have changed since).
   std::vector<const PgTable*> lists;
@@ -50,11 +50,14 @@ Status PgTable::looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& e
     lists.push_back(list && list->asList().servesLookupOf(key) ? list : nullptr);
     any = any || lists.back();
   }
-  const std::size_t first = out.size();
+  const std::size_t lookupCount = lookups_.size();
   if (!any) {
-    const Status st = rows(q, out, err);
-    for (std::size_t i = first; i < out.size(); ++i) out[i].lookups.resize(lookups_.size());
-    return st;
+    return Statement{q.sql(), q.params(),
+                     [this, &out, lookupCount](const ResultRow& r) {
+                       out.push_back(decode(r));
+                       out.back().lookups.resize(lookupCount);
+                     },
+                     nullptr};
   }
 
   sql::SqlBuilder w(core()->dialect());
@@ -74,28 +77,31 @@ Status PgTable::looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& e
     appendKeyLookup(w, lists[i]->asList().shape(), key);
     w << ") AS _events_l" << std::to_string(i) << " ON true";
   }
-  return core()->run({Statement{w.sql(), w.params(),
-                               [&](const ResultRow& r) {
-                                 Row row = decode(r);
-                                 row.lookups.resize(lookups_.size());
-                                 int offset = columnCount();
-                                 for (std::size_t i = 0; i < lists.size(); ++i) {
-                                   if (!lists[i]) continue;
-                                   LookupRow& found = row.lookups[i];
-                                   found.read = true;
-                                   // A row identity is never NULL: NULL there is no row.
-                                   found.found = !r.isNull(offset);
-                                   if (found.found) {
-                                     Row listRow = lists[i]->asList().decode(r, offset);
-                                     found.id = std::move(listRow.id);
-                                     found.values = std::move(listRow.values);
-                                   }
-                                   offset += lists[i]->asList().columnCount();
-                                 }
-                                 out.push_back(std::move(row));
-                               },
-                               nullptr}},
-                    err);
+  return Statement{w.sql(), w.params(),
+                   [this, &out, lists, lookupCount](const ResultRow& r) {
+                     Row row = decode(r);
+                     row.lookups.resize(lookupCount);
+                     int offset = columnCount();
+                     for (std::size_t i = 0; i < lists.size(); ++i) {
+                       if (!lists[i]) continue;
+                       LookupRow& found = row.lookups[i];
+                       found.read = true;
+                       // A row identity is never NULL: NULL there is no row.
+                       found.found = !r.isNull(offset);
+                       if (found.found) {
+                         Row listRow = lists[i]->asList().decode(r, offset);
+                         found.id = std::move(listRow.id);
+                         found.values = std::move(listRow.values);
+                       }
+                       offset += lists[i]->asList().columnCount();
+                     }
+                     out.push_back(std::move(row));
+                   },
+                   nullptr};
+}
+
+Status PgTable::looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) {
+  return core()->run({lookedStatement(q, out)}, err);
 }
 
 Status PgTable::oneLooked(const sql::SqlBuilder& q, Row& out, Error& err) {

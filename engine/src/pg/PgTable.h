@@ -40,6 +40,13 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   Status lock(const Row& row, Error& err) override;
   Status unlock(const Row& row, Error& err) override;
 
+  // The statement of first(), its rows appended to `out`, for a connection
+  // that reads several tables' first rows in one exchange.
+  Statement firstStatement(std::vector<Row>& out) const {
+    return lookedStatement(common::endQuery(shape_, true, 1), out);
+  }
+  bool onCore(const Core* other) const { return core().get() == other; }
+
   // See engine::startBulkInsert.
   Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);
 
@@ -80,6 +87,7 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   std::string columnAliases() const;
   // Rows read one at a time, with their lookups (PgLookups.cpp).
   Status looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err);
+  Statement lookedStatement(const sql::SqlBuilder& q, std::vector<Row>& out) const;
   Status oneLooked(const sql::SqlBuilder& q, Row& out, Error& err);
   // Whether a key of this type can be searched for in this table's order
   // as seekKey searches, by the server comparing the two columns.
