@@ -111,6 +111,9 @@ class TTable : public TComponent, private SessionCursor {
   void Install(Opening opening);
   void ShowFirst(const engine::Row* first);
   void NotifyOpened();
+  // The rest of opening alone, from an engine table opened for this cursor:
+  // its first record, the cursor active on it, the notices.
+  void OpenAlone(Opening opening);
   // The first record of a cursor already announced active, and its notice.
   void ReadFirstAlone();
 

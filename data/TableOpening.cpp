@@ -135,15 +135,18 @@ void TTable::ReadFirstAlone() {
   }
 }
 
-void TTable::Open() {
-  if (Active()) return;
-  Opening opening = OpenEngine();
+void TTable::OpenAlone(Opening opening) {
   engine::Row first;
   engine::Error err;
   const bool found = FoundOrThrow(opening.table->first(first, err), err);
   Install(std::move(opening));
   ShowFirst(found ? &first : nullptr);
   NotifyOpened();
+}
+
+void TTable::Open() {
+  if (Active()) return;
+  OpenAlone(OpenEngine());
 }
 
 void TTable::OpenTogether(const std::vector<TTable*>& wanted) {
@@ -170,14 +173,7 @@ void TTable::OpenTogether(const std::vector<TTable*>& wanted) {
       openings.push_back(tables[i]->OpenEngine());
     } catch (...) {
       const std::exception_ptr failure = std::current_exception();
-      for (std::size_t j = 0; j < i; ++j) {
-        engine::Row first;
-        engine::Error err;
-        const bool found = FoundOrThrow(openings[j].table->first(first, err), err);
-        tables[j]->Install(std::move(openings[j]));
-        tables[j]->ShowFirst(found ? &first : nullptr);
-        tables[j]->NotifyOpened();
-      }
+      for (std::size_t j = 0; j < i; ++j) tables[j]->OpenAlone(std::move(openings[j]));
       std::rethrow_exception(failure);
     }
   }
