@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "PgTestServer.h"
-#include "engine/linked.h"
+#include "admin/AdminSession.h"
 
 namespace uitest {
 
@@ -33,11 +33,10 @@ void RemoveEveryRow(engine::Connection& connection, const std::string& table) {
 
 class WindowDatabase::EngineLock : public OtherUserLock {
  public:
-  EngineLock(EngineHandle engine, std::unique_ptr<engine::Connection> connection, const std::string& table,
+  EngineLock(std::unique_ptr<admin::AdminSession> session, const std::string& table,
              const std::vector<engine::Value>& key)
-      : engine_(std::move(engine)), connection_(std::move(connection)) {
+      : session_(std::move(session)), table_(session_->openTable(table, true)) {
     engine::Error err;
-    admin::check(connection_->openTable(table, true, {}, table_, err), err);
     engine::Row row;
     admin::check(table_->setOrder(0, err), err);
     admin::check(table_->seekKey(key, row, err), err);
@@ -45,28 +44,16 @@ class WindowDatabase::EngineLock : public OtherUserLock {
   }
 
  private:
-  EngineHandle engine_;
-  std::unique_ptr<engine::Connection> connection_;
-  std::unique_ptr<engine::Table> table_;
+  std::unique_ptr<admin::AdminSession> session_;
+  std::unique_ptr<engine::Table> table_;  // closed before its session
 };
 
 // Every engine the window tests start past the program's session starts
-// here, on this database's configuration.
-WindowDatabase::EngineHandle WindowDatabase::StartEngine() const {
-  engine::Error err;
-  EngineHandle engine = engine::startEngine(Options(), err);
-  if (!engine) throw admin::EngineFailure(err);
-  return engine;
-}
-
-std::unique_ptr<engine::Connection> WindowDatabase::Connect(engine::Engine& engine, bool creating) const {
-  engine::Error err;
-  std::unique_ptr<engine::Connection> connection;
-  const engine::Credentials* credentials = login_ ? &*login_ : nullptr;
-  admin::check(creating ? engine::connectCreating(engine, "ABI", credentials, connection, err)
-                        : engine.connect("ABI", credentials, connection, err),
-               err);
-  return connection;
+// here, on this database's configuration, logged in as the program is.
+std::unique_ptr<admin::AdminSession> WindowDatabase::Session(bool creating) const {
+  admin::SecretPrompt password;
+  if (login_) password = [secret = login_->password](const std::string&) { return secret; };
+  return std::make_unique<admin::AdminSession>(Options(), "ABI", creating, std::move(password));
 }
 
 Driver DriverNamed(const std::string& name) {
@@ -121,8 +108,7 @@ std::unique_ptr<WindowDatabase> WindowDatabase::WithRows(Driver driver, const ad
 }
 
 void WindowDatabase::Build(const std::function<void(engine::Connection&)>& fill) const {
-  EngineHandle engine = StartEngine();
-  fill(*Connect(*engine, true));
+  fill(Session(true)->connection());
 }
 
 void WindowDatabase::AddAlias(const std::string& alias, const testsupport::AliasParams& params) const {
@@ -142,15 +128,12 @@ void WindowDatabase::Replace(const std::vector<TableRows>& tables) const {
 }
 
 void WindowDatabase::WithConnection(const std::function<void(engine::Connection&)>& work) const {
-  EngineHandle engine = StartEngine();
-  work(*Connect(*engine, false));
+  work(Session(false)->connection());
 }
 
 std::unique_ptr<OtherUserLock> WindowDatabase::LockAsOtherUser(const std::string& table,
                                                              const std::vector<engine::Value>& key) const {
-  EngineHandle engine = StartEngine();
-  std::unique_ptr<engine::Connection> connection = Connect(*engine, false);
-  return std::make_unique<EngineLock>(std::move(engine), std::move(connection), table, key);
+  return std::make_unique<EngineLock>(Session(false), table, key);
 }
 
 }  // namespace uitest

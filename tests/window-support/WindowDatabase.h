@@ -3,7 +3,8 @@
 // test server (dropped with the object). It holds the demo, or the tables
 // and rows a test gives. What it stored is read past the program (Stored());
 // a connection of the test's own and another user's record lock come from an
-// engine linked into the test, started in one place (StartEngine).
+// admin session of the test's own (an engine linked into the test), made in
+// one place (Session).
 #pragma once
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include "StoredRows.h"
 #include "TempAlias.h"
 #include "admin/Admin.h"
+#include "admin/AdminSession.h"
 #include "engine/api.h"
 
 namespace uitest {
@@ -82,13 +84,12 @@ class WindowDatabase {
                                                  const std::vector<engine::Value>& key) const;
 
  private:
-  using EngineHandle = std::unique_ptr<engine::Engine>;
   class EngineLock;
 
   explicit WindowDatabase(Driver driver, const testsupport::AliasParams& extraParams = {});
-  // An engine on this database's configuration, and a connection through alias ABI.
-  EngineHandle StartEngine() const;
-  std::unique_ptr<engine::Connection> Connect(engine::Engine& engine, bool creating) const;
+  // An engine on this database's configuration and a connection through
+  // alias ABI, with the program's login (creating: an SQLite file is made).
+  std::unique_ptr<admin::AdminSession> Session(bool creating) const;
   // Creates the database through alias ABI, then fills it.
   void Build(const std::function<void(engine::Connection&)>& fill) const;
 
