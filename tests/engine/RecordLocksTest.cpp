@@ -3,9 +3,13 @@
 // lets go, closes or ends; the in-use mark and a restore's exclusive use keep
 // each other out.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
+#include <regex>
 
 #include "TempAlias.h"
 #include "sqlite/RecordLocks.h"
@@ -25,12 +29,21 @@ class RecordLocks : public ::testing::Test {
   LockFile second_{folder_.file("events.db.lck"), folder_.file("events.db")};
   const std::uint64_t row_ = lockOffset("TRESZTVEVO", "7");
 
-  // kRecordLocked naming the table, or another outcome described.
+  // The line a holder in this process gets: this user and host, a time.
+  static std::regex holderLine() {
+    char host[HOST_NAME_MAX + 1] = {};
+    gethostname(host, sizeof host - 1);
+    const passwd* me = getpwuid(geteuid());
+    return std::regex("Held by " + std::string(me ? me->pw_name : "") + " \\(" + host +
+                      "\\) since [0-9]{2}:[0-9]{2}\\.");
+  }
+  // kRecordLocked naming the table, or another outcome described; the
+  // line naming the holder (this process) shows as "<holder>".
   static std::string refusal(LockFile& file, std::uint64_t offset) {
     engine::Error err;
-    if (file.lock(offset, "TRESZTVEVO", err) == Status::Ok) return "locked";
+    if (file.lock(offset, "TRESZTVEVO", "RAZON=7", err) == Status::Ok) return "locked";
     std::string out = err.code == engine::code::kRecordLocked ? "refused" : "code " + std::to_string(err.code);
-    for (const auto& text : err.texts) out += " | " + text;
+    for (const auto& text : err.texts) out += " | " + (std::regex_match(text, holderLine()) ? "<holder>" : text);
     return out;
   }
   static bool take(LockFile& file, std::uint64_t offset) { return refusal(file, offset) == "locked"; }
@@ -39,15 +52,15 @@ class RecordLocks : public ::testing::Test {
 TEST_F(RecordLocks, ARecordHeldByAnotherConnectionIsRefusedUntilItsLastUseEnds) {
   ASSERT_TRUE(take(first_, row_));
   ASSERT_TRUE(take(first_, row_));  // a second use by the same holder
-  EXPECT_EQ(refusal(second_, row_), "refused | Record locked by another user. | Table: TRESZTVEVO");
+  EXPECT_EQ(refusal(second_, row_), "refused | Record locked by another user. | <holder> | Table: TRESZTVEVO");
   EXPECT_TRUE(take(second_, lockOffset("TRESZTVEVO", "8"))) << "another record is free";
 
   first_.unlock(row_);
-  EXPECT_EQ(refusal(second_, row_), "refused | Record locked by another user. | Table: TRESZTVEVO")
+  EXPECT_EQ(refusal(second_, row_), "refused | Record locked by another user. | <holder> | Table: TRESZTVEVO")
       << "one use is left";
   first_.unlock(row_);
   EXPECT_TRUE(take(second_, row_));
-  EXPECT_EQ(refusal(first_, row_), "refused | Record locked by another user. | Table: TRESZTVEVO");
+  EXPECT_EQ(refusal(first_, row_), "refused | Record locked by another user. | <holder> | Table: TRESZTVEVO");
 }
 
 TEST_F(RecordLocks, ClosingReleasesEveryLockItHeld) {
@@ -67,7 +80,7 @@ TEST_F(RecordLocks, ALockOfAnotherProcessIsRefusedAndFreedWhenItEnds) {
     close(ready[0]);
     LockFile own(folder_.file("events.db.lck"), folder_.file("events.db"));
     engine::Error err;
-    const char ok = own.lock(row_, "TRESZTVEVO", err) == Status::Ok ? 1 : 0;
+    const char ok = own.lock(row_, "TRESZTVEVO", "RAZON=7", err) == Status::Ok ? 1 : 0;
     if (write(ready[1], &ok, 1) != 1) _exit(1);
     pause();
     _exit(0);
@@ -78,7 +91,7 @@ TEST_F(RecordLocks, ALockOfAnotherProcessIsRefusedAndFreedWhenItEnds) {
   close(ready[0]);
   ASSERT_EQ(ok, 1) << "the other process could not lock";
 
-  EXPECT_EQ(refusal(first_, row_), "refused | Record locked by another user. | Table: TRESZTVEVO");
+  EXPECT_EQ(refusal(first_, row_), "refused | Record locked by another user. | <holder> | Table: TRESZTVEVO");
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);

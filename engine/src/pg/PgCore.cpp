@@ -149,6 +149,9 @@ bool Core::reconnectIfLost(Error& err) {
   conn_ = fresh;
   statements_.clear();  // prepared statements belonged to the old session
   ++session_;
+  // The new session hears of nothing until it listens again.
+  if (listen_ != Listen::Off) listen_ = Listen::Pending;
+  newSession_ = true;
   lostTransaction_ = lostTransaction_ || inTransaction_;
   inTransaction_ = false;
   endAbandonedSession();
@@ -400,6 +403,9 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   std::vector<Planned> planned(statements.size());
   std::map<std::string, std::string> named;  // new names within this exchange
   std::vector<std::function<int()>> requests;
+  // A pending LISTEN rides along, first; it holds once the exchange commits.
+  const bool listening = listen_ == Listen::Pending && !inTransaction_;
+  if (listening) requests.push_back([this] { return listenRequest(); });
   bool wrote = false;  // the exchange may change data outside a transaction
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const Statement& st = statements[i];
@@ -429,8 +435,17 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   std::vector<PGresult*> results = exchange(requests);
   std::vector<std::unique_ptr<Result>> owned;
   for (PGresult* r : results) owned.push_back(std::make_unique<Result>(r));
+  if (listening && PQstatus(conn_) == CONNECTION_OK &&
+      (!results[0] || PQresultStatus(results[0]) != PGRES_COMMAND_OK)) {
+    // A server that cannot listen (a standby in recovery) sends no notices:
+    // the request runs again without the LISTEN, which is not tried again.
+    listen_ = Listen::Off;
+    owned.clear();
+    return runOnce(statements, err);
+  }
   // Every result is checked before any row is handed out.
-  std::size_t next = 0;
+  const std::size_t first = listening ? 1 : 0;
+  std::size_t next = first;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) {
       if (failed(results[next++], err, "The database server could not prepare a query.", wrote))
@@ -445,7 +460,8 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
       return Status::Failed;
     }
   }
-  next = 0;
+  if (listening) listen_ = Listen::On;
+  next = first;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) ++next;
     PGresult* r = results[next++];
