@@ -168,6 +168,22 @@ void TDBLookupComboBox::ListActiveChanged() {
   AnnounceShownText(*this, before);
 }
 
+void TDBLookupComboBox::ListChangedByOthers(const engine::Changes& changes) {
+  if (!ListActive()) return;
+  data::TTable& list = *ListTable();
+  // A value no row matched may match one now; which row that would be is
+  // not known before the search.
+  const bool shownConcerned = !value_.isNull() && (shownRow_.empty() || list.Concerns(changes, shownRow_));
+  const bool listConcerned = listOpen_ && list.ConcernsWindow(changes);
+  if (shownConcerned) {
+    const QString before = text_;
+    LookUp(false);
+    if (text_ != before) update();
+    AnnounceShownText(*this, before);
+  }
+  if (listOpen_ && (listConcerned || shownConcerned)) list_->ReadShownRowsAgain();
+}
+
 bool TDBLookupComboBox::TakeLookedUp(bool& found) {
   const data::TTable* data = dataLink_.DataSet();
   const data::TField* field = dataLink_.Field();
@@ -186,11 +202,13 @@ bool TDBLookupComboBox::TakeLookedUp(bool& found) {
 
 void TDBLookupComboBox::LookUp(bool withRecord) {
   text_.clear();
+  shownRow_.clear();
   alignment_ = data::TAlignment::Left;
   if (!ListActive() || value_.isNull()) return;
   bool found = false;
   if (!(withRecord && TakeLookedUp(found))) found = LocateQuietly(*ListTable(), value_);
   if (!found) return;
+  shownRow_ = ListTable()->CurrentIdentity();
   text_ = QString::fromStdString(listField_->DisplayText());
   alignment_ = listField_->Alignment();
 }

@@ -164,6 +164,9 @@ class Core {
   // (`newSession` then says that notices may have been missed); Failed when
   // it cannot be.
   Status takeNotices(std::vector<std::string>& payloads, bool& newSession, Error& err);
+  // Whether a table open on this connection held record locks in the last
+  // session: an edit under way, whose write must learn of the loss itself.
+  bool holdsRecordLocks() const;
 
   // The tables open on this connection, each under a number never given
   // twice, so a table that refers to another (a lookup's list) finds out

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <utility>
 
+#include "pg/PgTable.h"
+
 namespace engine::pg {
 
 namespace {
@@ -92,7 +94,13 @@ Status Core::takeNotices(std::vector<std::string>& payloads, bool& newSession, E
   if (PQstatus(conn_) == CONNECTION_OK) PQconsumeInput(conn_);
   if (PQstatus(conn_) != CONNECTION_OK || listen_ == Listen::Pending) {
     // Lost while idle (a server restart), or listening not yet sent: a
-    // request of its own, since no other may come for a while.
+    // request of its own, since no other may come for a while. An edit
+    // under way lost its lock with the session: its Post reports that and
+    // connects again, as it would without notices.
+    if (PQstatus(conn_) != CONNECTION_OK && holdsRecordLocks()) {
+      err.set(code::kConnectionLost, "The connection to the database server was lost.");
+      return Status::Failed;
+    }
     if (!reconnectIfLost(err)) return Status::Failed;
     if (listen_ == Listen::Pending && execute(std::string("LISTEN ") + kChangeChannel, err) == Status::Ok)
       listen_ = Listen::On;
@@ -104,6 +112,12 @@ Status Core::takeNotices(std::vector<std::string>& payloads, bool& newSession, E
   }
   newSession = std::exchange(newSession_, false);
   return Status::Ok;
+}
+
+bool Core::holdsRecordLocks() const {
+  for (const auto& [number, table] : tables_)
+    if (table->holdsLocks()) return true;
+  return false;
 }
 
 std::vector<std::string> identityColumns(const Catalog& catalog) {
