@@ -110,6 +110,84 @@ TEST_P(SeveralDesks, TheProgramsOwnChangeIsNoNotice) {
   EXPECT_TRUE(failures.empty());
 }
 
+// The refusal of an edit names who holds the record and since when.
+TEST_P(SeveralDesks, ALockedRecordSaysWhoHoldsIt) {
+  OpenWindow();
+  LockAsOtherUser("TRESZTVEVO", {V::integer(1)});
+  auto& name = Get<ui::TDBEdit>("DBEdit2");
+  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+  QTest::keyClick(&name, Qt::Key_X);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind("Record locked by another user.", 0), 0u) << failures[0];
+  const std::string user = GetParam() == "postgresql" ? std::getenv("EVENTS_TEST_PG_USER") : "";
+  EXPECT_NE(failures[0].find("Held by " + user), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find(" since "), std::string::npos) << failures[0];
+  EXPECT_EQ(name.text(), kFirstName);
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+}
+
+// While the caret stands in a name that another user changes, it stays
+// where it was; the open presenter list shows the new name on its row and
+// stays open with its highlight.
+TEST_P(SeveralDesks, CaretAndTheOpenListStayWhileTheirRowsChange) {
+  OpenWindow();
+  auto& name = Get<ui::TDBEdit>("DBEdit2");
+  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+  name.setCursorPosition(3);
+  ASSERT_EQ(RenameAtDeskB(1, "Kovács Béla"), Status::Ok);
+  ASSERT_TRUE(Shows([&] { return name.text() == QString::fromUtf8("Kovács Béla"); }));
+  EXPECT_TRUE(name.hasFocus());
+  EXPECT_EQ(name.cursorPosition(), 3);
+
+  auto& presenter = Get<ui::TDBLookupComboBox>("DBLookupComboBox1");
+  presenter.setFocus(Qt::TabFocusReason);
+  presenter.DropDown();
+  ASSERT_TRUE(presenter.ListVisible());
+  const int highlighted = presenter.List().HighlightedRow();
+  ASSERT_GE(highlighted, 0);
+  ASSERT_EQ(presenter.List().RowText(highlighted), QString::fromUtf8("Kovács Béla"));
+  ASSERT_EQ(RenameAtDeskB(1, "Kiss Anna"), Status::Ok);
+  EXPECT_TRUE(Shows([&] { return presenter.List().RowText(highlighted) == QString::fromUtf8("Kiss Anna"); }));
+  EXPECT_TRUE(presenter.ListVisible());
+  EXPECT_EQ(presenter.List().HighlightedRow(), highlighted);
+  EXPECT_EQ(presenter.Text(), QString::fromUtf8("Kiss Anna"));
+  EXPECT_EQ(Table("Table2").State(), TDataSetState::Browse);
+  presenter.CloseUp(false);
+  EXPECT_TRUE(failures.empty());
+}
+
+// A change of a table that the window does not show: nothing changes, and
+// on a server nothing is even read.
+TEST_P(SeveralDesks, AChangeOfATableNotShownChangesNothing) {
+  const auto trips = std::make_shared<engine::RoundTripCounter>(0);
+  engine::EngineOptions options = Database().Options();
+  options.roundTrips = trips;
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
+  Database().WithConnection([](engine::Connection& c) {
+    engine::Error err;
+    ASSERT_EQ(c.createTable({"NAPLO", {{"ID", engine::FieldType::Int32, 0, 0, 0, true, false}}, {"ID"}}, err),
+              Status::Ok);
+  });
+  OpenWindow();
+  Press("DBNavigator1", Nav::nbNext);  // not at either end, so the flags show any change
+  const QString shown = Get<ui::TDBEdit>("DBEdit2").text();
+  const bool bof = Table("Table1").Bof(), eof = Table("Table1").Eof();
+  QTest::qWait(300);
+  const std::uint64_t before = *trips;
+  AtDeskB("NAPLO", [](engine::Table& t) {
+    engine::Error err;
+    engine::Row written;
+    ASSERT_EQ(t.insert({V::integer(1)}, written, err), Status::Ok);
+  });
+  QTest::qWait(800);
+  EXPECT_EQ(*trips, before) << "nothing read for it";
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), shown);
+  EXPECT_EQ(Table("Table1").Bof(), bof);
+  EXPECT_EQ(Table("Table1").Eof(), eof);
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_TRUE(failures.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, SeveralDesks, ::testing::Values("sqlite", "postgresql"));
 
 // After the server ended A's session (a restart), A listens again: B's

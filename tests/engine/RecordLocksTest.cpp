@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <climits>
+#include <cstring>
 #include <regex>
 
 #include "TempAlias.h"
@@ -117,6 +120,47 @@ TEST_F(RecordLocks, TheInUseMarkAndARestoreKeepEachOtherOut) {
   EXPECT_EQ(refused.code, engine::code::kConnectFailed);
   ASSERT_FALSE(refused.texts.empty());
   EXPECT_EQ(refused.texts[0], "The database is being restored from a backup; try again when that is done.");
+}
+
+// The lock file may be written by anyone who may write the database: what
+// a holder wrote is shown printable, a slot nobody holds counts for nothing,
+// and a huge file costs no more to read than a small one.
+TEST_F(RecordLocks, WhatOthersWroteIntoTheFileIsShownWithCare) {
+  const std::string path = folder_.file("events.db.lck");
+  ASSERT_TRUE(take(first_, row_));
+  const int fd = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  // The holder's user, overwritten with terminal escapes and a line break.
+  const char evil[] = "\x1b[31mevil\nline\xff";
+  ASSERT_EQ(pwrite(fd, evil, sizeof evil, 28), static_cast<ssize_t>(sizeof evil));
+  // A slot that claims a record but whose holder is gone (no lock on it).
+  unsigned char stale[256] = {'E', 'V', 'L', '1'};
+  const std::uint64_t other = lockOffset("TRESZTVEVO", "8");
+  std::memcpy(stale + 4, &other, sizeof other);
+  std::memcpy(stale + 28, "mallory", 7);
+  ASSERT_EQ(pwrite(fd, stale, sizeof stale, 5 * 256), 256);
+  ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0);
+  ::close(fd);
+
+  engine::Error err;
+  ASSERT_EQ(second_.lock(row_, "TRESZTVEVO", "RAZON=7", err), Status::Failed);
+  ASSERT_GE(err.texts.size(), 2u);
+  EXPECT_EQ(err.texts[1].rfind("Held by ?[31mevil?line? (", 0), 0u) << err.texts[1];
+
+  std::vector<engine::RecordLock> locks;
+  ASSERT_EQ(engine::sqlite::listRecordLocks(path, locks, err), Status::Ok);
+  ASSERT_EQ(locks.size(), 1u) << "the stale slot is not listed";
+  EXPECT_EQ(locks[0].user, "?[31mevil?line?");
+  EXPECT_EQ(locks[0].key, "RAZON=7");
+  EXPECT_EQ(locks[0].pid, getpid());
+  EXPECT_TRUE(take(second_, other)) << "the stale slot locks nothing";
+  ASSERT_EQ(engine::sqlite::listRecordLocks(path, locks, err), Status::Ok);
+  EXPECT_EQ(locks.size(), 2u);
+
+  first_.unlock(row_);
+  second_.unlock(other);
+  ASSERT_EQ(engine::sqlite::listRecordLocks(path, locks, err), Status::Ok);
+  EXPECT_TRUE(locks.empty()) << "a lock given back is listed no more";
 }
 
 // The byte of a record is the same in every process and build (running
