@@ -177,7 +177,14 @@ void TDBLookupComboBox::ListChangedByOthers(const engine::Changes& changes) {
   const bool listConcerned = listOpen_ && list.ConcernsWindow(changes);
   if (shownConcerned) {
     const QString before = text_;
-    LookUp(false);
+    // The list cursor re-read its own record already: where that is still
+    // the row shown, with the same key, it is the answer the search would give.
+    if (!shownRow_.empty() && list.CurrentIdentity() == shownRow_ && keyField_->Value() == value_) {
+      text_ = QString::fromStdString(listField_->DisplayText());
+      alignment_ = listField_->Alignment();
+    } else {
+      LookUp(false);
+    }
     if (text_ != before) update();
     AnnounceShownText(*this, before);
   }
