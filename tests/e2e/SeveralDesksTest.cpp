@@ -80,6 +80,32 @@ TEST_P(SeveralDesks, WhileATypesBWaitsForTheLockAndAKeepsItsText) {
   EXPECT_TRUE(failures.empty());
 }
 
+// A tool that writes without taking the record's lock changes the very
+// record A edits: A's typed values stay, and A's Post meets the change.
+TEST_P(SeveralDesks, AnEditIsNeverTouchedEvenByAWriteWithoutALock) {
+  OpenWindow();
+  auto& name = Get<ui::TDBEdit>("DBEdit2");
+  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+  QTest::keyClick(&name, Qt::Key_End);
+  QTest::keyClick(&name, Qt::Key_X);
+  ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  AtDeskB("TRESZTVEVO", [&](engine::Table& t) {
+    engine::Error err;
+    engine::Row row, written;
+    ASSERT_EQ(t.seekKey({V::integer(1)}, row, err), Status::Ok);
+    std::vector<V> values = row.values;
+    values[1] = V::text("Kovács Béla");
+    ASSERT_EQ(t.update(row, values, written, err), Status::Ok);
+  });
+  QTest::qWait(700);
+  EXPECT_EQ(name.text(), kFirstName + "x");
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  Press("DBNavigator1", Nav::nbPost);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind("Record was changed by another user.", 0), 0u) << failures[0];
+  EXPECT_EQ(name.text(), kFirstName + "x");
+}
+
 TEST_P(SeveralDesks, ARecordDeletedAtBMovesAOnAsADeleteWould) {
   OpenWindow();
   ASSERT_EQ(Get<ui::TDBEdit>("DBEdit1").text(), "1");
