@@ -119,13 +119,7 @@ Status PgTable::rereadAndLock(const Row& of, Row& out, Error& err) {
                   err) != Status::Ok)
     return Status::Failed;
   if (read.empty()) return noRecord(err, "Record not found in table '" + catalog().name + "'.");
-  if (!taken) {
-    err.set(code::kRecordLocked, "Record locked by another user.");
-    err.texts.push_back("Table: " + catalog().name);
-    return Status::Failed;
-  }
-  lost_.erase(key);
-  locks_.insert(key);
+  if (noteLock(key, taken, err) != Status::Ok) return Status::Failed;
   out = std::move(read.front());
   return Status::Ok;
 }

@@ -453,6 +453,10 @@ Status PgTable::lock(const Row& row, Error& err) {
                    {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)},
                    [&](const ResultRow& r) { taken = r.text(0) == "t"; }, err) != Status::Ok)
     return Status::Failed;
+  return noteLock(key, taken, err);
+}
+
+Status PgTable::noteLock(std::int32_t key, bool taken, Error& err) {
   if (!taken) {
     err.set(code::kRecordLocked, "Record locked by another user.");
     err.texts.push_back("Table: " + catalog().name);

@@ -133,6 +133,9 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   // Before a write: a new session if the old one was lost, and the record's
   // lost lock taken again (refused when another user holds it meanwhile).
   Status relockForWrite(const Row& row, Error& err);
+  // Notes the answer of a try for the row's lock: refused when another
+  // user holds it.
+  Status noteLock(std::int32_t key, bool taken, Error& err);
 
   std::string returning_;
   std::vector<std::string> columns_;  // per field; COLLATE "C" where the column has another
