@@ -35,6 +35,10 @@ TEST_P(OneRequest, APostWritesUnlocksAndReadsTheRecordAgain) {
   EXPECT_EQ(answer.again.id, answer.written.id);
   EXPECT_EQ(other.ask('L'), 'o') << "the post freed the lock";
   EXPECT_EQ(other.ask('C'), 'o');
+  // The next edit start takes the lock on the server again.
+  startEdit();
+  EXPECT_EQ(other.ask('L'), 'l');
+  ASSERT_EQ(table_->unlock(row_, err), Status::Ok);
 
   // An insert and its re-read, under a key of its own.
   ASSERT_EQ(table_->post(nullptr, {V::integer(7), V::text("hét")}, false, answer, err), Status::Ok) << describe(err);
