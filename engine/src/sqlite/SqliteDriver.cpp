@@ -11,6 +11,7 @@
 #include "common/CoreRegistry.h"
 #include "files/NetworkFileSystem.h"
 #include "files/PrivateFiles.h"
+#include "sqlite/SchemaAsData.h"
 #include "sqlite/SqliteConnection.h"
 #include "sqlite/SqliteCore.h"
 #include "text/FoldSqlFunction.h"
@@ -103,9 +104,14 @@ class SqliteDriver final : public Driver {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    text::registerFoldFunction(db);
+    if (treatSchemaAsData(db) != SQLITE_OK || text::registerFoldFunction(db) != SQLITE_OK) {
+      err.set(code::kConnectFailed, "Database file '" + path + "' cannot be opened: SQLite refused its settings.");
+      sqlite3_close_v2(db);
+      return Status::Failed;
+    }
     auto core = std::make_shared<Core>(db, path, writable);
     core->observeStatements(request.options->statementObserver);
+    core->reportActivity(request.activity);
     core->setReadOnlyReason(std::move(remote));
     if (core->lockFile().markInUse(err) != Status::Ok) {
       err.texts.push_back("Database: " + path);
