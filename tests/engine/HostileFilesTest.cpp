@@ -191,3 +191,48 @@ TEST(HostileFiles, AGroupMemberIsToldHowToShareALockFileLeftPrivate) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// A trigger of the file's own that never ends: the statement calls the
+// activity hook as a wait for a server does, Giving up ends it with nothing
+// written, and the connection goes on.
+TEST(HostileFiles, AStatementThatNeverEndsAsksTheActivityHookAndEndsOnGiveUp) {
+  Database d(0600);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(d.file.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TABLE P (ID INTEGER PRIMARY KEY, NEV TEXT); INSERT INTO P VALUES (1, 'before');"
+                         "CREATE VIEW endless AS WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) "
+                         "SELECT i FROM r;"
+                         "CREATE TRIGGER spin AFTER UPDATE ON P BEGIN SELECT count(*) FROM endless; END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+
+  engine::Error err;
+  std::unique_ptr<engine::Engine> engine = engine::startEngine(d.config.options(), err);
+  ASSERT_TRUE(engine) << describe(err);
+  int calls = 0;
+  engine->setActivityHook([&calls] { return ++calls >= 4 ? engine::WaitAnswer::GiveUp : engine::WaitAnswer::KeepWaiting; });
+  std::unique_ptr<engine::Connection> conn;
+  std::unique_ptr<engine::Table> table;
+  engine::Row row, written;
+  ASSERT_EQ(engine->connect("TEST", nullptr, conn, err), Status::Ok) << describe(err);
+  ASSERT_EQ(conn->openTable("P", true, {}, table, err), Status::Ok) << describe(err);
+  ASSERT_EQ(table->first(row, err), Status::Ok) << describe(err);
+  const int callsBefore = calls;
+  EXPECT_EQ(callsBefore, 0) << "a short request called the hook";
+
+  EXPECT_EQ(table->update(row, {engine::Value::integer(1), engine::Value::text("after")}, written, err), Status::Failed);
+  EXPECT_NE(describe(err).find("cancelled"), std::string::npos) << describe(err);
+  EXPECT_EQ(calls, 4);
+  engine::Row reread;
+  ASSERT_EQ(table->first(reread, err), Status::Ok) << describe(err);
+  EXPECT_EQ(reread.values.at(1), engine::Value::text("before"));
+}
+
+}  // namespace
+}  // namespace enginetest
