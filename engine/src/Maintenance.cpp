@@ -54,7 +54,7 @@ std::vector<std::string> databaseFiles(const std::string& databaseFile) {
 
 namespace {
 // SQLite's auto-extension entry point: called for every handle opened.
-int addFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
+int addFunctions(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
   const int rc = sqlite::treatSchemaAsData(db);
   return rc == SQLITE_OK ? text::registerFoldFunction(db) : rc;
 }

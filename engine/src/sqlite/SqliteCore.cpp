@@ -59,12 +59,17 @@ void Core::reportActivity(std::function<WaitAnswer()> activity) {
   sqlite3_progress_handler(db_, activity_ ? kProgressSteps : 0, activity_ ? &Core::progress : nullptr, this);
 }
 
-int Core::progress(void* self) {
+int Core::progress(void* self) noexcept {
   auto* core = static_cast<Core*>(self);
   const auto now = std::chrono::steady_clock::now();
   if (now - core->lastActivity_ < kActivityTick) return 0;
   core->lastActivity_ = now;
-  if (core->activity_() == WaitAnswer::GiveUp) core->gaveUp_ = true;
+  // A hook that fails ends the statement: nothing may be thrown into SQLite.
+  try {
+    if (core->activity_() == WaitAnswer::GiveUp) core->gaveUp_ = true;
+  } catch (...) {
+    core->gaveUp_ = true;
+  }
   return core->gaveUp_ ? 1 : 0;
 }
 

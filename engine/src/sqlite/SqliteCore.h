@@ -60,7 +60,7 @@ class Core {
   sqlite3_stmt* prepare(const std::string& sql, Error& err);
   // Runs one step of `stmt` with the progress handler armed.
   int step(sqlite3_stmt* stmt);
-  static int progress(void* core);
+  static int progress(void* core) noexcept;
   // The failure of a step that did not end with SQLITE_DONE.
   void failStep(Error& err, const std::string& what) const;
   sqlite3* db_;
