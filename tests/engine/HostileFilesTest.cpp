@@ -236,3 +236,49 @@ TEST(HostileFiles, AStatementThatNeverEndsAsksTheActivityHookAndEndsOnGiveUp) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// A configuration another user wrote or may change could send the login to
+// their server; a database everyone may change could carry their trigger.
+// Each is refused with the reason and the command that mends it.
+TEST(HostileFiles, AConfigurationOrDatabaseOthersMayChangeIsRefused) {
+  struct Case {
+    const char* name;
+    mode_t configMode, databaseMode;
+    uid_t configOwner;  // 0: this user's
+    const char* reason;  // empty: used
+  };
+  const Case cases[] = {
+      {"private files", 0600, 0600, 0, ""},
+      {"a readable configuration, a group-shared database", 0644, 0660, 0, ""},
+      {"a group-writable configuration", 0664, 0600, 0, "(mode 0664) and so point the program at a server of theirs; run: chmod go-w '"},
+      {"a configuration everyone may change", 0606, 0600, 0, "run: chmod go-w '"},
+      {"another user's configuration", 0644, 0600, kOtherUser, "belongs to another user (64991)"},
+      {"a database everyone may change", 0600, 0666, 0, "every user may change it (mode 0666); run: chmod o-w '"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.configOwner != 0 && geteuid() != 0) {
+      if (testsupport::RunningInCi()) ADD_FAILURE() << "another user's file needs root (required in CI)";
+      continue;
+    }
+    Database d(c.databaseMode);
+    ASSERT_EQ(chmod(d.config.path().c_str(), c.configMode), 0);
+    if (c.configOwner != 0) {
+      ASSERT_EQ(chown(d.config.path().c_str(), c.configOwner, kOtherGroup), 0);
+    }
+    engine::Error err;
+    const Status status = d.connect(err);
+    if (*c.reason == '\0') {
+      EXPECT_EQ(status, Status::Ok) << describe(err);
+      continue;
+    }
+    EXPECT_EQ(status, Status::Failed);
+    EXPECT_NE(describe(err).find(c.reason), std::string::npos) << describe(err);
+  }
+}
+
+}  // namespace
+}  // namespace enginetest

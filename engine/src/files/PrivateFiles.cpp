@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "files/FileText.h"
 
 namespace engine::files {
 
@@ -32,12 +33,6 @@ std::string userName(uid_t uid) {
   char buffer[1024];
   if (getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
   return "user " + std::to_string(uid);
-}
-
-std::string octal(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
 }
 
 std::string problemOf(const struct stat& st, bool ownerFits) {
@@ -67,11 +62,11 @@ std::string refusal(const std::string& path, const struct stat* database, int& e
     return problemOf(st, true);
   }
   if (error != EACCES || !database || st.st_uid == geteuid()) return std::strerror(error);
-  const std::string quoted = "'" + path + "'";
+  const std::string quoted = shellQuoted(path);
   std::string commands;
   if (st.st_gid != database->st_gid) commands = "chgrp " + groupName(database->st_gid) + " " + quoted + " && ";
-  commands += "chmod " + octal(database->st_mode & kReadWriteBits) + " " + quoted;
-  return std::string(std::strerror(error)) + ": it has mode " + octal(st.st_mode) + " and belongs to " +
+  commands += "chmod " + octalMode(database->st_mode & kReadWriteBits) + " " + quoted;
+  return std::string(std::strerror(error)) + ": it has mode " + octalMode(st.st_mode) + " and belongs to " +
          userName(st.st_uid) + "; to share it with the database's group, " + userName(st.st_uid) + " runs: " +
          commands;
 }

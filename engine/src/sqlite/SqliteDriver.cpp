@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/CoreRegistry.h"
+#include "files/FileText.h"
 #include "files/NetworkFileSystem.h"
 #include "files/PrivateFiles.h"
 #include "sqlite/SchemaAsData.h"
@@ -79,6 +80,14 @@ class SqliteDriver final : public Driver {
     }
     if (exists && !S_ISREG(st.st_mode)) {
       err.set(code::kConnectFailed, "'" + path + "' is not a database file.");
+      return Status::Failed;
+    }
+    // Group-writable is the shared case; writable by everyone, anyone could
+    // change the data or add a trigger that runs on this user's changes.
+    if (exists && (st.st_mode & S_IWOTH)) {
+      err.set(code::kConnectFailed, "Database file '" + path + "' is not used: every user may change it (mode " +
+                                        files::octalMode(st.st_mode) + "); run: chmod o-w " + files::shellQuoted(path));
+      err.texts.push_back("For several users, share the file with their group instead (mode 0660).");
       return Status::Failed;
     }
     std::vector<std::string> remote = networkReason(path, exists ? path : folder, *request.options);
