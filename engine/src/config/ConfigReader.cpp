@@ -103,6 +103,17 @@ int onEntry(void* user, const char* section, const char* key, const char* value)
   if (!state->fault.empty()) return 1;
   ConfigSection& target = sectionNamed(*state->sections, section);
   const std::string name = key;
+  // A key or alias name with a control character is no setting of ours, and
+  // printed back it could act on a terminal (an escape sequence).
+  for (const std::string_view part : {std::string_view(section), std::string_view(name)}) {
+    for (char c : part) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        state->refuse(std::string(part.data() == section ? "the section name" : "a key") +
+                      " holds a control character");
+        return 1;
+      }
+    }
+  }
   if (isSecretConfigKey(name)) {
     state->refuse("key '" + name + "' holds a secret; secrets are not kept in the configuration, "
                   "they are asked for at login");
