@@ -622,6 +622,36 @@ TEST(Restore, AWalThatCannotBeFoldedInStopsTheRestore) {
   }
 }
 
+// Links someone put beside the database or at the backup's target: restore
+// refuses a linked lock file naming it, and a backup replaces a linked
+// target with its own file; neither changes the file the link points at.
+TEST(Restore, ALinkBesideTheDatabaseOrAtTheTargetChangesNothingItPointsAt) {
+  RestoreScene scene;
+  const std::string secret = scene.folder.path("secret");
+  std::ofstream(secret) << "mine";
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  ASSERT_EQ(chmod(scene.folder.database().c_str(), 0660), 0);
+  const std::string locks = scene.folder.database() + ".locks";
+  std::filesystem::remove(locks);
+  std::filesystem::create_symlink(secret, locks);
+  const std::string message = restoreFailure(scene.folder.database(), scene.backup);
+  EXPECT_NE(message.find("'" + locks + "'"), std::string::npos) << message;
+  EXPECT_NE(message.find("symbolic link"), std::string::npos) << message;
+  scene.expectUntouched(message);
+
+  const std::string target = scene.folder.path("linked-target.db");
+  std::filesystem::create_symlink(secret, target);
+  std::filesystem::remove(locks);
+  admin::backupSqliteFile(scene.folder.database(), target, true, {});
+  EXPECT_FALSE(std::filesystem::is_symlink(target));
+  EXPECT_GT(numberFrom(target, "SELECT count(*) FROM TRESZTVEVO"), 0);
+
+  struct stat st {};
+  ASSERT_EQ(stat(secret.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_size, 4);
+}
+
 // The shell hands pg_dump each value unchanged, however it is quoted, and
 // libpq reads the connection string back to the alias's values.
 TEST(Check, PgDumpCommandReachesPgDumpWordForWord) {
