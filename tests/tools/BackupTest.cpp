@@ -420,23 +420,29 @@ class SmallFileSystem {
 // The real condition: a backup larger than the free space. The copy cannot
 // be written, and the database keeps its place and its rows.
 TEST(Restore, OntoAFullDiskTheDatabaseKeepsItsPlace) {
-  RestoreScene scene;
-  SmallFileSystem small(scene.folder.path("small"));
-  if (!small.mounted()) {
-    SKIP_OR_FAIL_IN_CI("cannot mount a small file system: " << small.error());
-  }
-  const std::string database = scene.folder.path("small/events.db");
-  std::filesystem::copy_file(scene.folder.database(), database);
-  small.fill();
-  const std::string message = restoreFailure(database, scene.backup);
-  EXPECT_TRUE(message.find("full") != std::string::npos || message.find("No space") != std::string::npos) << message;
-  EXPECT_NE(message.find("was left as it is"), std::string::npos) << message;
-  // Reading a database in WAL mode needs room for its -shm.
-  std::filesystem::remove(scene.folder.path("small/filler"));
-  EXPECT_EQ(numberFrom(database, kMarkerCount), 1);
-  for (const auto& entry : std::filesystem::directory_iterator(scene.folder.path("small"))) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name.find(".tmp-") == std::string::npos && name.find(".replaced-") == std::string::npos) << name;
+  // No room at all, and room for the copy's journal and first pages only.
+  for (const std::uintmax_t room : {std::uintmax_t{0}, std::uintmax_t{12} << 10}) {
+    SCOPED_TRACE(room);
+    RestoreScene scene;
+    SmallFileSystem small(scene.folder.path("small"));
+    if (!small.mounted()) {
+      SKIP_OR_FAIL_IN_CI("cannot mount a small file system: " << small.error());
+    }
+    const std::string database = scene.folder.path("small/events.db");
+    std::filesystem::copy_file(scene.folder.database(), database);
+    small.fill();
+    const std::string filler = scene.folder.path("small/filler");
+    std::filesystem::resize_file(filler, std::filesystem::file_size(filler) - room);
+    const std::string message = restoreFailure(database, scene.backup);
+    EXPECT_TRUE(message.find("full") != std::string::npos || message.find("No space") != std::string::npos) << message;
+    EXPECT_NE(message.find("was left as it is"), std::string::npos) << message;
+    // Reading a database in WAL mode needs room for its -shm.
+    std::filesystem::remove(filler);
+    EXPECT_EQ(numberFrom(database, kMarkerCount), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(scene.folder.path("small"))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name.find(".tmp-") == std::string::npos && name.find(".replaced-") == std::string::npos) << name;
+    }
   }
 }
 
