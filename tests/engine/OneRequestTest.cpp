@@ -120,8 +120,12 @@ TEST_P(OneRequest, AListOpensAtItsKeyOrElseAtTheFirstRecordWithTheRowsAround) {
     EXPECT_EQ(exact, c.exact);
     ASSERT_EQ(before.size(), c.before);
     ASSERT_EQ(after.size(), c.after);
-    if (!before.empty()) EXPECT_EQ(before[0].values[0], V::integer(c.at - 1)) << "nearest first";
-    if (!after.empty()) EXPECT_EQ(after.back().values[0], V::integer(c.at + static_cast<std::int64_t>(c.after)));
+    if (!before.empty()) {
+      EXPECT_EQ(before[0].values[0], V::integer(c.at - 1)) << "nearest first";
+    }
+    if (!after.empty()) {
+      EXPECT_EQ(after.back().values[0], V::integer(c.at + static_cast<std::int64_t>(c.after)));
+    }
   }
   directExec(postgres() ? "DELETE FROM \"L\"" : "DELETE FROM L");
   engine::Row out;
