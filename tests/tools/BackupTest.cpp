@@ -20,6 +20,7 @@
 #include <set>
 
 #include "AdminSession.h"
+#include "MissingInCi.h"
 #include "TempAlias.h"
 #include "admin/Admin.h"
 #include "admin/Maintenance.h"
@@ -422,9 +423,7 @@ TEST(Restore, OntoAFullDiskTheDatabaseKeepsItsPlace) {
   RestoreScene scene;
   SmallFileSystem small(scene.folder.path("small"));
   if (!small.mounted()) {
-    if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
-      FAIL() << "cannot mount a small file system (" << small.error() << "); required in CI";
-    GTEST_SKIP() << "cannot mount a small file system: " << small.error();
+    SKIP_OR_FAIL_IN_CI("cannot mount a small file system: " << small.error());
   }
   const std::string database = scene.folder.path("small/events.db");
   std::filesystem::copy_file(scene.folder.database(), database);
