@@ -158,6 +158,12 @@ TEST(Printable, EscapesWhatATerminalWouldActOn) {
       {"latin1 \xe1", "latin1 \\xe1"},           // not UTF-8
       {"cut \xc5", "cut \\xc5"},                 // a sequence cut short
       {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+      {"overlong3 \xe0\x9f\xbf", "overlong3 \\xe0\\x9f\\xbf"},
+      {"overlong4 \xf0\x8f\xbf\xbf", "overlong4 \\xf0\\x8f\\xbf\\xbf"},
+      {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},  // U+D800 encoded
+      {"last \xed\x9f\xbf", "last \xed\x9f\xbf"},                  // U+D7FF, just below them
+      {"past \xf4\x90\x80\x80", "past \\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
+      {"top \xf4\x8f\xbf\xbf", "top \xf4\x8f\xbf\xbf"},          // U+10FFFF itself
       {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},          // U+00A0 is no control
   };
   for (const auto& c : cases) EXPECT_EQ(admin::printableText(c.in), c.out) << c.in;

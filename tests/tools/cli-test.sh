@@ -86,6 +86,25 @@ expect_rc 1 "$ADMIN" restore ABI "$DB"
 grep -q "the database itself" "$T/out" || { cat "$T/out" >&2; fail "restore from the database itself not refused"; }
 expect_rc 0 "$ADMIN" restore ABI "$T/copy.db"
 ls "$DB".replaced-* >/dev/null 2>&1 || fail "replaced database not kept"
+# The copy's mode and owner reach the disk before it takes the database's
+# place: an fsync of the copy after its fchmod and fchown, before the rename
+# (fdatasync may leave them out), as the system call trace shows.
+if command -v strace >/dev/null 2>&1; then
+  expect_rc 0 strace -f -qq -e trace=fchmod,fchown,fsync,fdatasync,rename,renameat,renameat2 \
+    -o "$T/trace" "$ADMIN" restore ABI "$T/copy.db"
+  fd="$(grep -oP 'fchmod\(\K[0-9]+' "$T/trace" | tail -1)"
+  [ -n "$fd" ] || { cat "$T/trace" >&2; fail "restore set no mode on its copy"; }
+  at() { grep -n -E "$1" "$T/trace" | tail -1 | cut -d: -f1; }
+  chmod_at="$(at "fchmod\($fd,")" chown_at="$(at "fchown\($fd,")"
+  rename_at="$(at "rename(at2?)?\(.*\"$DB\"(, [A-Z_0-9|]+)?\) += 0")"
+  sync_at="$(grep -n -E "^[0-9]+ +fsync\($fd\) += 0" "$T/trace" | cut -d: -f1 |
+    awk -v after="$((chmod_at > chown_at ? chmod_at : chown_at))" '$1 > after { print; exit }')"
+  [ -n "$chown_at" ] && [ -n "$rename_at" ] && [ -n "$sync_at" ] && [ "$sync_at" -lt "$rename_at" ] ||
+    { cat "$T/trace" >&2; fail "the copy's mode and owner were not synced before the rename"; }
+else
+  [ "${CI:-}" = true ] && fail "strace is not installed (required in CI; scripts/install-deps installs it)"
+  echo "cli-test: strace is not installed: the restore's sync is not checked"
+fi
 expect_rc 0 "$ADMIN" check ABI
 sqlite3 "$DB" "INSERT INTO THALLGAT (RAZON, EAZON) VALUES (4242, 4343)"
 expect_rc 1 "$ADMIN" check ABI
