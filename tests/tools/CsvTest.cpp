@@ -164,6 +164,7 @@ TEST(Printable, EscapesWhatATerminalWouldActOn) {
       {"last \xed\x9f\xbf", "last \xed\x9f\xbf"},                  // U+D7FF, just below them
       {"past \xf4\x90\x80\x80", "past \\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
       {"top \xf4\x8f\xbf\xbf", "top \xf4\x8f\xbf\xbf"},          // U+10FFFF itself
+      {"lead \xf5\x80\x80\x80", "lead \\xf5\\x80\\x80\\x80"},  // no code point starts so
       {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},          // U+00A0 is no control
   };
   for (const auto& c : cases) EXPECT_EQ(admin::printableText(c.in), c.out) << c.in;

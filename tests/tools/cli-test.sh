@@ -88,9 +88,10 @@ expect_rc 0 "$ADMIN" restore ABI "$T/copy.db"
 ls "$DB".replaced-* >/dev/null 2>&1 || fail "replaced database not kept"
 # The copy's mode and owner reach the disk before it takes the database's
 # place: an fsync of the copy after its fchmod and fchown, before the rename
-# (fdatasync may leave them out), as the system call trace shows.
+# (fdatasync may leave them out), and one of the folder after the rename, as
+# the system call trace shows.
 if command -v strace >/dev/null 2>&1; then
-  expect_rc 0 strace -f -qq -e trace=fchmod,fchown,fsync,fdatasync,rename,renameat,renameat2 \
+  expect_rc 0 strace -f -qq -e trace=openat,fchmod,fchown,fsync,fdatasync,rename,renameat,renameat2 \
     -o "$T/trace" "$ADMIN" restore ABI "$T/copy.db"
   fd="$(grep -oP 'fchmod\(\K[0-9]+' "$T/trace" | tail -1)"
   [ -n "$fd" ] || { cat "$T/trace" >&2; fail "restore set no mode on its copy"; }
@@ -101,6 +102,9 @@ if command -v strace >/dev/null 2>&1; then
     awk -v after="$((chmod_at > chown_at ? chmod_at : chown_at))" '$1 > after { print; exit }')"
   [ -n "$chown_at" ] && [ -n "$rename_at" ] && [ -n "$sync_at" ] && [ "$sync_at" -lt "$rename_at" ] ||
     { cat "$T/trace" >&2; fail "the copy's mode and owner were not synced before the rename"; }
+  folder_fd="$(tail -n +"$rename_at" "$T/trace" | grep -oP "openat\(AT_FDCWD, \"$(dirname "$DB")\", O_RDONLY\|O_[A-Z_|]*DIRECTORY[A-Z_|]*\) += \K[0-9]+" | head -1)"
+  [ -n "$folder_fd" ] && tail -n +"$rename_at" "$T/trace" | grep -q -E "^[0-9]+ +fsync\($folder_fd\) += 0" ||
+    { cat "$T/trace" >&2; fail "the folder was not synced after the rename"; }
 else
   [ "${CI:-}" = true ] && fail "strace is not installed (required in CI; scripts/install-deps installs it)"
   echo "cli-test: strace is not installed: the restore's sync is not checked"
