@@ -115,7 +115,7 @@ TEST_F(WaitFeedbackTest, TheWindowRepaintsButHoldsInputAndTimersWhileItWaits) {
   bool inputPosted = false, timerDuringWait = false;
   QString textDuringWait;
   bool busyPointer = false;
-  const WaitResult wait = FakeWait(600, [&](qint64 elapsed) {
+  const WaitResult wait = FakeWait(900, [&](qint64 elapsed) {
     window_.update();  // as an uncovered window asks
     busyPointer = busyPointer || (QApplication::overrideCursor() &&
                                   QApplication::overrideCursor()->shape() == Qt::BusyCursor);
