@@ -24,6 +24,7 @@
 #include "ui/controls/DBLookupComboBox.h"
 #include "ui/controls/DBNavigator.h"
 #include "ui/controls/LookupList.h"
+#include "ui/controls/NavigatorKeys.h"
 
 namespace {
 
@@ -191,6 +192,12 @@ TEST_F(AccessibilityTest, NavigatorsAreToolBarsOfTenButtonsNamedByTheirHints) {
       EXPECT_EQ(button->rect(), onScreen);
       EXPECT_EQ(bar->childAt(onScreen.center().x(), onScreen.center().y()), button);
       EXPECT_EQ(button->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+      // Each button carries the key that presses it from its pane.
+      const QString key = ui::NavigatorKey(i).toString(QKeySequence::NativeText);
+      EXPECT_FALSE(key.isEmpty()) << hints[i];
+      EXPECT_EQ(button->text(QAccessible::Accelerator), key) << hints[i];
+      EXPECT_EQ(button->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                QStringList{key}) << hints[i];
     }
     // The cursors start on their first record.
     EXPECT_TRUE(bar->child(ui::TDBNavigator::nbFirst)->state().disabled) << name;

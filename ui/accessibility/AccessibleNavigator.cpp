@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include "ui/controls/NavigatorKeys.h"
+
 namespace ui {
 
 namespace {
@@ -54,8 +56,10 @@ void AccessibleNavigator::AnnounceChanges() {
 }
 
 QString AccessibleNavigatorButton::text(QAccessible::Text t) const {
-  if (t != QAccessible::Name || !owner_) return {};
-  return TDBNavigator::Hint(index_);
+  if (!owner_) return {};
+  if (t == QAccessible::Name) return TDBNavigator::Hint(index_);
+  if (t == QAccessible::Accelerator) return NavigatorKey(index_).toString(QKeySequence::NativeText);
+  return {};
 }
 
 QAccessible::State AccessibleNavigatorButton::state() const {
@@ -82,12 +86,17 @@ void* AccessibleNavigatorButton::interface_cast(QAccessible::InterfaceType type)
 
 QStringList AccessibleNavigatorButton::actionNames() const { return {pressAction()}; }
 
+QStringList AccessibleNavigatorButton::keyBindingsForAction(const QString& actionName) const {
+  if (actionName != pressAction() || !owner_) return {};
+  return {NavigatorKey(index_).toString(QKeySequence::NativeText)};
+}
+
 void AccessibleNavigatorButton::doAction(const QString& actionName) {
   if (actionName != pressAction() || !owner_) return;
   QPointer<TDBNavigator> navigator = Navigator();
   const int button = index_;
   QTimer::singleShot(0, navigator, [navigator, button] {
-    if (navigator) navigator->Click(button);
+    if (navigator) navigator->PressByKey(button);
   });
 }
 

@@ -47,7 +47,8 @@ class AccessibleNavigatorButton : public VirtualChild, public QAccessibleActionI
   // Press acts as a click, after the call returns: a click may open the
   // delete confirmation, which must not hold up the caller.
   void doAction(const QString& actionName) override;
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  // The navigator key that presses the button from anywhere in its pane.
+  QStringList keyBindingsForAction(const QString& actionName) const override;
 
  private:
   TDBNavigator* Navigator() const { return static_cast<TDBNavigator*>(owner_.data()); }

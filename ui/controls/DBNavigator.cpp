@@ -74,6 +74,8 @@ bool TDBNavigator::Click(int button) {
   return done;
 }
 
+bool TDBNavigator::PressByKey(int button) { return Click(button); }
+
 void TDBNavigator::Act(int button) {
   if (button < 0 || button >= kButtonCount || !enabled_[button]) return;
   data::TTable* table = link_.DataSet();
@@ -194,7 +196,7 @@ void TDBNavigator::keyPressEvent(QKeyEvent* event) {
       AnnounceNavigatorChanges(*this);
       break;
     case Qt::Key_Space:
-      Click(focused_);
+      PressByKey(focused_);
       break;
     case Qt::Key_Up:
     case Qt::Key_Down:

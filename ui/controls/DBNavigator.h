@@ -29,6 +29,7 @@ class TDBNavigator : public DataControl<QWidget> {
   void AfterScale() override { TrimSize(); }
 
   bool ButtonEnabled(int button) const { return enabled_[button]; }
+  data::TDataSource* DataSource() const { return link_.DataSource(); }
   QRect ButtonRect(int button) const;
   int FocusedButton() const { return focused_; }
   // The hint of each button; held for the window's hint setting, never shown.
@@ -36,6 +37,10 @@ class TDBNavigator : public DataControl<QWidget> {
   // Acts as a click of the button (the delete confirmation first); failures
   // go to the error box. False when it failed.
   bool Click(int button);
+  // A click made from the keyboard (Space on the focused button, a navigator
+  // key) or by assistive technology: the same, and then what changed is
+  // announced through the control that has the focus.
+  bool PressByKey(int button);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -12,6 +12,7 @@
 
 #include "PaneFixture.h"
 #include "ui/Modal.h"
+#include "ui/controls/NavigatorKeys.h"
 
 namespace controls_test {
 namespace {
@@ -172,6 +173,42 @@ TEST_F(DBNavigatorTest, WidthIsWholeButtonsAndHasAMinimum) {
   EXPECT_EQ(navigator->size(), QSize(200, 18));
   EXPECT_EQ(Nav::Hint(Nav::nbPost), "Post edit");
   EXPECT_TRUE(navigator->toolTip().isEmpty());
+}
+
+}  // namespace
+}  // namespace controls_test
+
+namespace controls_test {
+namespace {
+
+// The navigator keys take no key that a control of the window already uses:
+// typing and editing keys, the focus keys, the check box's and the lookup
+// boxes' keys, open or closed.
+TEST(NavigatorKeys, NoneIsAKeyTheControlsUse) {
+  const QKeyCombination used[] = {
+      Qt::Key_Tab, Qt::SHIFT | Qt::Key_Backtab, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
+      Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Backspace, Qt::Key_Delete,
+      Qt::CTRL | Qt::Key_V, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_A,
+      Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::SHIFT | Qt::Key_Insert,
+      Qt::CTRL | Qt::Key_Insert, Qt::SHIFT | Qt::Key_Delete, Qt::CTRL | Qt::Key_Delete,
+      Qt::CTRL | Qt::Key_Backspace, Qt::ALT | Qt::Key_Down, Qt::ALT | Qt::Key_Up, Qt::Key_PageUp,
+      Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::SHIFT | Qt::Key_Home, Qt::SHIFT | Qt::Key_End,
+      Qt::CTRL | Qt::Key_Left, Qt::CTRL | Qt::Key_Right, Qt::Key_F4, Qt::Key_Insert, Qt::Key_A,
+      Qt::SHIFT | Qt::Key_A, Qt::Key_Period,
+  };
+  for (QKeyCombination key : used) {
+    QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(ui::NavigatorButtonForKey(event), -1) << QKeySequence(key).toString().toStdString();
+  }
+  // Each button has a key of its own, found again from its key press (the
+  // keypad's Enter counting as Return).
+  for (int button = 0; button < Nav::kButtonCount; ++button) {
+    const QKeyCombination key = ui::NavigatorKey(button)[0];
+    QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(ui::NavigatorButtonForKey(event), button) << button;
+  }
+  QKeyEvent keypadEnter(QEvent::KeyPress, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_EQ(ui::NavigatorButtonForKey(keypadEnter), Nav::nbPost);
 }
 
 }  // namespace
