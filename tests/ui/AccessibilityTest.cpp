@@ -152,11 +152,6 @@ TEST_F(AccessibilityTest, EveryFocusableControlIsNamedByItsLabelWithItsRoleAndVa
       EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), box->Text());
     }
   }
-  // The check box keeps its caption as its description, and says its state.
-  auto* check = qobject_cast<QCheckBox*>(Control("DBCheckBox1"));
-  EXPECT_EQ(Iface(check)->text(QAccessible::Description), "DBCheckBox1");
-  EXPECT_EQ(bool(Iface(check)->state().checked), check->checkState() == Qt::Checked);
-  EXPECT_EQ(bool(Iface(check)->state().checkStateMixed), check->checkState() == Qt::PartiallyChecked);
 
   // Nothing focusable anywhere in the window is left without a name.
   std::vector<QAccessibleInterface*> all;
@@ -168,6 +163,45 @@ TEST_F(AccessibilityTest, EveryFocusableControlIsNamedByItsLabelWithItsRoleAndVa
     EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << iface->role();
   }
   EXPECT_EQ(focusable, 10);
+}
+
+// The check box is read by its label alone and says each of its three
+// states: a grey (null) flag is indeterminate, not checked; every change of
+// state is announced.
+TEST_F(AccessibilityTest, TheCheckBoxSaysItsThreeStatesUnderItsLabelAlone) {
+  Open();
+  auto* check = qobject_cast<QCheckBox*>(Control("DBCheckBox1"));
+  QAccessibleInterface* iface = Iface(check);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Eloado");
+  EXPECT_EQ(iface->text(QAccessible::Description), "");
+  auto stateIs = [&](Qt::CheckState expected) {
+    const QAccessible::State state = iface->state();
+    return check->checkState() == expected && state.checkable && bool(state.checked) == (expected == Qt::Checked) &&
+           bool(state.checkStateMixed) == (expected == Qt::PartiallyChecked);
+  };
+  auto heardChange = [&] {
+    for (const auto& h : events_)
+      if (h.type == QAccessible::StateChanged && h.iface == iface && (h.changed.checked || h.changed.checkStateMixed))
+        return true;
+    return false;
+  };
+  check->setFocus();
+  Press("DBNavigator1", ui::TDBNavigator::nbInsert, [&] { return Table("Table1").State() == data::TDataSetState::Insert; });
+  EXPECT_TRUE(stateIs(Qt::PartiallyChecked));
+  EXPECT_TRUE(heardChange());
+  for (Qt::CheckState next : {Qt::Checked, Qt::Unchecked}) {
+    events_.clear();
+    QTest::keyClick(check, Qt::Key_Space);
+    EXPECT_TRUE(stateIs(next)) << next;
+    EXPECT_TRUE(heardChange()) << next;
+  }
+  // The toggle action clicks as Space does.
+  events_.clear();
+  ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  ASSERT_TRUE(WaitUntil([&] { return check->checkState() == Qt::Checked; }, 5000));
+  EXPECT_TRUE(stateIs(Qt::Checked));
+  EXPECT_TRUE(heardChange());
 }
 
 TEST_F(AccessibilityTest, NavigatorsAreToolBarsOfTenButtonsNamedByTheirHints) {
@@ -380,7 +414,7 @@ TEST(ControlLabels, TheNearestLabelBeforeTheControlOnItsRowNamesIt) {
   EXPECT_EQ(named->accessibleName(), "Own");
   EXPECT_EQ(lone->accessibleName(), "");
   EXPECT_EQ(check->accessibleName(), "Flag");
-  EXPECT_EQ(check->accessibleDescription(), "Caption");
+  EXPECT_EQ(check->accessibleDescription(), "");  // the caption is not read
 }
 
 }  // namespace

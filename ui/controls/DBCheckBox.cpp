@@ -9,6 +9,7 @@
 #include "data/Value.h"
 #include "ui/Focus.h"
 #include "ui/Guard.h"
+#include "ui/accessibility/AccessibleCheckBox.h"
 
 namespace ui {
 
@@ -29,6 +30,7 @@ bool Matches(const QString& text, const QStringList& values) {
 TDBCheckBox::TDBCheckBox(QWidget* parent, const std::string& name) : DataControl(parent, name) {
   setTristate(true);
   setFocusPolicy(Qt::StrongFocus);
+  connect(this, &QCheckBox::stateChanged, this, [this] { AnnounceCheckState(*this); });
 }
 
 QStringList TDBCheckBox::SplitValues(const QString& values) {
