@@ -126,7 +126,7 @@ void TDBNavigator::paintEvent(QPaintEvent*) {
     const bool sunken = down_ && pressed_ == i;
     qDrawWinButton(&painter, r, palette(), sunken, &palette().button());
     const QPoint shift = sunken ? QPoint(1, 1) : QPoint(0, 0);
-    DrawNavigatorGlyph(painter, i, r.center() + shift, enabled_[i], palette());
+    DrawNavigatorGlyph(painter, i, r.translated(shift), enabled_[i], palette());
     if (hasFocus() && i == focused_) {
       painter.save();
       painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 #include "PaneFixture.h"
 #include "ui/Modal.h"
@@ -173,6 +175,68 @@ TEST_F(DBNavigatorTest, WidthIsWholeButtonsAndHasAMinimum) {
   EXPECT_EQ(navigator->size(), QSize(200, 18));
   EXPECT_EQ(Nav::Hint(Nav::nbPost), "Post edit");
   EXPECT_TRUE(navigator->toolTip().isEmpty());
+}
+
+}  // namespace
+}  // namespace controls_test
+
+namespace controls_test {
+namespace {
+
+// WCAG contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast any pixel of a button's glyph area has against the
+// button face: the glyph as the eye finds it.
+double GlyphContrast(const QImage& image, const QRect& button, const QColor& face) {
+  double best = 1.0;
+  const QRect glyph = button.adjusted(4, 4, -4, -4);
+  for (int y = glyph.top(); y <= glyph.bottom(); ++y)
+    for (int x = glyph.left(); x <= glyph.right(); ++x) best = std::max(best, Contrast(image.pixelColor(x, y), face));
+  return best;
+}
+
+// In a high-contrast (white on black) and a dark theme both enabled and
+// disabled glyphs stand out from the face, and the enabled ones more.
+TEST_F(DBNavigatorTest, GlyphsKeepTheirContrastInDarkAndHighContrastThemes) {
+  Store({{1, "A", "I"}, {2, "B", "H"}});
+  Open();  // on the first record: First disabled, Next enabled
+  ASSERT_FALSE(navigator->ButtonEnabled(Nav::nbFirst));
+  ASSERT_TRUE(navigator->ButtonEnabled(Nav::nbNext));
+  const struct {
+    const char* theme;
+    QColor face, text, disabledText, light;
+    double enabledAtLeast;
+  } themes[] = {
+      {"white on black", Qt::black, Qt::white, QColor(0x80, 0x80, 0x80), Qt::white, 15.0},
+      {"dark", QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xec), QColor(0x91, 0x91, 0x90), QColor(0x50, 0x50, 0x50), 7.0},
+  };
+  const QPalette saved = navigator->palette();
+  for (const auto& t : themes) {
+    QPalette p = saved;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      p.setColor(g, QPalette::Button, t.face);
+      p.setColor(g, QPalette::Window, t.face);
+      p.setColor(g, QPalette::WindowText, g == QPalette::Disabled ? t.disabledText : t.text);
+      p.setColor(g, QPalette::Light, t.light);
+      p.setColor(g, QPalette::Dark, t.light);
+    }
+    navigator->setPalette(p);
+    const QImage image = navigator->grab().toImage();
+    const double enabled = GlyphContrast(image, navigator->ButtonRect(Nav::nbNext), t.face);
+    const double disabled = GlyphContrast(image, navigator->ButtonRect(Nav::nbFirst), t.face);
+    EXPECT_GE(enabled, t.enabledAtLeast) << t.theme;
+    EXPECT_GE(disabled, 3.0) << t.theme;
+    EXPECT_GT(enabled, disabled * 1.5) << t.theme;  // the two states look apart
+  }
+  navigator->setPalette(saved);
 }
 
 }  // namespace
