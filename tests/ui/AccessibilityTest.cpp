@@ -37,13 +37,18 @@ struct Heard {
   QAccessibleInterface* iface;
   QString value;                // ValueChanged: the new value; text events: the text inserted
   QAccessible::State changed;   // StateChanged: which states changed
+  QString name, description;    // the object's, when the event was sent
 };
 
 std::vector<Heard>* heard = nullptr;
 
 void Listen(QAccessibleEvent* event) {
   if (!heard) return;
-  Heard h{event->type(), event->accessibleInterface(), {}, {}};
+  Heard h{event->type(), event->accessibleInterface(), {}, {}, {}, {}};
+  if (h.iface) {
+    h.name = h.iface->text(QAccessible::Name);
+    h.description = h.iface->text(QAccessible::Description);
+  }
   if (event->type() == QAccessible::ValueChanged)
     h.value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
   if (event->type() == QAccessible::TextUpdated)
@@ -376,6 +381,62 @@ TEST_F(AccessibilityTest, ALookupBoxAnnouncesItsValueAndShowsItsOpenListAsAList)
   EXPECT_EQ(iface->childCount(), 0);
   EXPECT_EQ(box.Text(), shown);
   EXPECT_TRUE(Heard(QAccessible::Focus, iface));
+}
+
+// In the 36 names of the "Resztvevő" list every step is heard, also past
+// the seventh row where the list scrolls under a highlight that stays on its
+// bottom row: a selection and a focus event for the row now highlighted,
+// with its name and its place among all 36.
+TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
+  Open();
+  ui::TDBLookupComboBox& box = LookupBox("DBLookupComboBox3");
+  box.setFocus();
+  QTest::keyClick(&box, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(box.ListVisible());
+  const ui::LookupList& rows = box.List();
+  QAccessibleInterface* list = Iface(&box)->child(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(rows.Count(), 36);
+  ASSERT_EQ(rows.PositionOf(rows.HighlightedRow()), 1) << "the first attendance row names the first participant";
+  // The focus event last heard for a row of the list: its name and place.
+  auto lastFocus = [&]() -> const ::Heard* {
+    for (auto it = events_.rbegin(); it != events_.rend(); ++it)
+      if (it->type == QAccessible::Focus && it->iface && it->iface->parent() == list) return &*it;
+    return nullptr;
+  };
+  auto heardSelection = [&](QAccessibleInterface* row) {
+    for (const auto& h : events_) if (h.type == QAccessible::Selection && h.iface == row) return true;
+    return false;
+  };
+  const struct {
+    Qt::Key key;
+    int times;
+    int position;
+  } steps[] = {{Qt::Key_Down, 15, 0}, {Qt::Key_PageDown, 1, 22}, {Qt::Key_End, 1, 36},
+               {Qt::Key_Up, 1, 35}, {Qt::Key_Home, 1, 1}, {Qt::Key_PageDown, 2, 13}};
+  int position = 1;
+  QString previous = rows.RowText(rows.HighlightedRow());
+  for (const auto& step : steps) {
+    for (int i = 0; i < step.times; ++i) {
+      events_.clear();
+      QTest::keyClick(&box, step.key);
+      if (step.key == Qt::Key_Down) ++position;
+      const int row = rows.HighlightedRow();
+      ASSERT_GE(row, 0);
+      const ::Heard* focus = lastFocus();
+      ASSERT_NE(focus, nullptr) << "nothing heard at step " << step.key << " to " << position;
+      EXPECT_EQ(focus->iface, list->child(row));
+      EXPECT_TRUE(heardSelection(list->child(row)));
+      EXPECT_EQ(focus->name, rows.RowText(row));
+      EXPECT_NE(focus->name, previous);
+      previous = focus->name;
+    }
+    if (step.position) position = step.position;
+    EXPECT_EQ(lastFocus()->description, QStringLiteral("%1 of 36").arg(position)) << step.key;
+  }
+  // The rows are exposed as they are shown now.
+  for (int row = 0; row < rows.FilledRows(); ++row) EXPECT_EQ(list->child(row)->text(QAccessible::Name), rows.RowText(row));
+  QTest::keyClick(&box, Qt::Key_Escape);
 }
 
 // The rule that ties a label to its control, on a small layout of its own.

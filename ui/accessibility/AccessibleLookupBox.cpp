@@ -70,14 +70,34 @@ void AccessibleLookupBox::AnnounceHighlight() {
   if (!box->ListVisible()) {
     if (announcedRow_ == kClosed) return;
     announcedRow_ = kClosed;
+    announcedTexts_.clear();
     if (box->hasFocus()) Announce(this, QAccessible::Focus);
     return;
   }
-  const int row = box->List().HighlightedRow();
-  if (row == announcedRow_) return;
-  announcedRow_ = row;
+  const LookupList& rows = box->List();
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&box->List());
-  Announce(row >= 0 ? list->child(row) : list, QAccessible::Focus);
+  const bool opened = announcedRow_ == kClosed;
+  QStringList texts;
+  for (int row = 0; row < rows.FilledRows(); ++row) texts << rows.RowText(row);
+  if (!opened) {
+    for (int row = 0; row < texts.size(); ++row) {
+      if (row < announcedTexts_.size() && announcedTexts_[row] == texts[row]) continue;
+      Announce(list->child(row), QAccessible::NameChanged);
+      Announce(list->child(row), QAccessible::DescriptionChanged);
+    }
+  }
+  announcedTexts_ = texts;
+  const int row = rows.HighlightedRow();
+  const data::Value key = row >= 0 ? rows.Highlight() : data::Value();
+  if (!opened && row == announcedRow_ && key == announcedKey_) return;
+  announcedRow_ = row;
+  announcedKey_ = key;
+  if (row < 0) {
+    Announce(list, QAccessible::Focus);
+    return;
+  }
+  Announce(list->child(row), QAccessible::Selection);
+  Announce(list->child(row), QAccessible::Focus);
 }
 
 QAccessibleInterface* AccessibleLookupList::parent() const {
@@ -95,7 +115,13 @@ int AccessibleLookupList::indexOfChild(const QAccessibleInterface* child) const 
 }
 
 QString AccessibleListRow::text(QAccessible::Text t) const {
-  return t == QAccessible::Name && owner_ ? List()->RowText(index_) : QString();
+  if (!owner_) return {};
+  if (t == QAccessible::Name) return List()->RowText(index_);
+  if (t != QAccessible::Description) return {};
+  const int position = List()->PositionOf(index_);
+  if (position <= 0) return {};
+  if (List()->Count() < 0) return QString::number(position);
+  return QStringLiteral("%1 of %2").arg(position).arg(List()->Count());
 }
 
 QAccessible::State AccessibleListRow::state() const {

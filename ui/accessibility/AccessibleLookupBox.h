@@ -42,8 +42,11 @@ class AccessibleLookupBox : public QAccessibleWidget, public QAccessibleTextInte
   void scrollToSubstring(int, int) override {}
   QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
-  // Announces the row now highlighted in the open list, or the box again
-  // once the list has closed.
+  // Announces the row now highlighted in the open list whenever it is
+  // another record, also when the list scrolled under a highlight that
+  // stays on the same row (a selection and a focus event); rows whose text
+  // changed by scrolling announce their new names first. Once the list has
+  // closed, the box is announced again.
   void AnnounceHighlight();
 
  private:
@@ -51,6 +54,8 @@ class AccessibleLookupBox : public QAccessibleWidget, public QAccessibleTextInte
 
   static constexpr int kClosed = -2;
   int announcedRow_ = kClosed;  // -1: the open list with no row highlighted
+  data::Value announcedKey_;    // the highlighted value announced
+  QStringList announcedTexts_;  // the rows' texts as last announced
 };
 
 class AccessibleLookupList : public QAccessibleWidget {
@@ -74,6 +79,8 @@ class AccessibleListRow : public VirtualChild {
   AccessibleListRow(LookupList* list, int row) : VirtualChild(list, row) {}
 
   QAccessible::Role role() const override { return QAccessible::ListItem; }
+  // The name is the row's text; the description its place in the list,
+  // "12 of 36", or "12" while the number of records is not known.
   QString text(QAccessible::Text t) const override;
   QAccessible::State state() const override;
   QRect rect() const override;
