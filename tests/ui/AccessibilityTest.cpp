@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,8 @@
 #include "QtWait.h"
 #include "WindowFixture.h"
 #include "data/Table.h"
+#include "ui/Guard.h"
+#include "ui/Modal.h"
 #include "ui/accessibility/ControlLabels.h"
 #include "ui/controls/DBLookupComboBox.h"
 #include "ui/controls/DBNavigator.h"
@@ -437,6 +441,47 @@ TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
   // The rows are exposed as they are shown now.
   for (int row = 0; row < rows.FilledRows(); ++row) EXPECT_EQ(list->child(row)->text(QAccessible::Name), rows.RowText(row));
   QTest::keyClick(&box, Qt::Key_Escape);
+}
+
+// Tab out of an edit whose text its field refuses: the error box, and the
+// edit takes the focus back. Once the box is closed, the last control heard
+// taking the focus is the edit, not the one Tab was heading for.
+TEST_F(AccessibilityTest, AfterTheErrorBoxTheControlThatHasTheFocusIsTheOneHeard) {
+  Open();
+  ui::SetFailureHandler([](std::exception_ptr failure) {
+    QString text;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      text = QString::fromUtf8(e.what());
+    }
+    QMessageBox box(QMessageBox::Critical, "Form1", text, QMessageBox::Ok);
+    ui::ExecModal(box);
+  });
+  auto* razon = qobject_cast<QLineEdit*>(Control("DBEdit1"));
+  auto* name = Control("DBEdit2");
+  razon->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(razon->hasFocus());
+  QApplication::clipboard()->setText("12a");
+  QTest::keyClick(razon, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(razon->text(), "12a");
+  QString shown;
+  AnswerNextBox([&](QMessageBox& box) {
+    shown = box.text();
+    box.button(QMessageBox::Ok)->click();
+  });
+  events_.clear();
+  QTest::keyClick(razon, Qt::Key_Tab);
+  ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_TRUE(shown.contains("'12a' is not a valid integer value for field 'RAZON'")) << shown.toStdString();
+  EXPECT_TRUE(razon->hasFocus());
+  const ::Heard* last = nullptr;
+  for (const auto& h : events_) if (h.type == QAccessible::Focus) last = &h;
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->iface, Iface(razon));
+  EXPECT_NE(last->iface, Iface(name));
+  ui::SetFailureHandler({});
 }
 
 // The rule that ties a label to its control, on a small layout of its own.
