@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QStringList>
+#include <algorithm>
 
 #include "ui/Unit1.h"
 #include "ui/controls/DBLookupComboBox.h"
@@ -53,6 +55,32 @@ TDBNavigator* NavigatorOfPane(const TForm1& form, const QWidget* control) {
     if (navigator && navigator->DataSource() && BoundTo(*navigator->DataSource(), component)) return navigator;
   }
   return nullptr;
+}
+
+std::vector<QWidget*> ControlsOfPane(const TDBNavigator& navigator) {
+  std::vector<QWidget*> controls;
+  const data::TDataSource* source = navigator.DataSource();
+  QWidget* parent = navigator.parentWidget();
+  if (!source || !parent) return controls;
+  for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    auto* described = dynamic_cast<Described*>(w);
+    if (w != &navigator && described && BoundTo(*source, described->Component())) controls.push_back(w);
+  }
+  std::stable_sort(controls.begin(), controls.end(), [](const QWidget* a, const QWidget* b) {
+    return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+  });
+  return controls;
+}
+
+void NameNavigatorsByPanes(TForm1& form) {
+  for (const auto& c : form.Components()) {
+    auto* navigator = dynamic_cast<TDBNavigator*>(c.get());
+    if (!navigator || !navigator->accessibleName().isEmpty()) continue;
+    QStringList names;
+    for (const QWidget* w : ControlsOfPane(*navigator))
+      if (!w->accessibleName().isEmpty()) names << w->accessibleName();
+    navigator->setAccessibleName(names.join(QStringLiteral(", ")));
+  }
 }
 
 void InstallNavigatorCommands(TForm1& form) {

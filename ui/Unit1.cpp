@@ -98,6 +98,7 @@ void TForm1::Build(const std::string& description) {
   BuildTabChain();
   // Screen readers name each control by the label before it on its row.
   NameControlsByLabels(ControlsInTabOrder());
+  NameNavigatorsByPanes(*this);
   InstallNavigatorCommands(*this);
 
   // The final pass: the window first, then every component in stored order.

@@ -258,8 +258,13 @@ TEST_F(AccessibilityTest, TheFocusedNavigatorAnnouncesItsFocusedButton) {
   QTest::keyClick(Control("DBCheckBox1"), Qt::Key_Up);  // the arrow keys lead to the navigator
   ASSERT_TRUE(navigator.hasFocus());
   QAccessibleInterface* first = bar->child(navigator.FocusedButton());
-  EXPECT_TRUE(Heard(QAccessible::Focus, first));
+  ASSERT_TRUE(WaitUntil([&] { return Heard(QAccessible::Focus, first); }, 5000));
   EXPECT_TRUE(first->state().focused);
+  // The button is heard after the tool bar: a screen reader settles on it.
+  const ::Heard* lastFocus = nullptr;
+  for (const auto& h : events_) if (h.type == QAccessible::Focus) lastFocus = &h;
+  EXPECT_EQ(lastFocus->iface, first);
+  EXPECT_EQ(lastFocus->name, "First record");
   events_.clear();
   QTest::keyClick(&navigator, Qt::Key_Right);
   QAccessibleInterface* next = bar->child(navigator.FocusedButton());
@@ -482,6 +487,57 @@ TEST_F(AccessibilityTest, AfterTheErrorBoxTheControlThatHasTheFocusIsTheOneHeard
   EXPECT_EQ(last->iface, Iface(razon));
   EXPECT_NE(last->iface, Iface(name));
   ui::SetFailureHandler({});
+}
+
+// Each tool bar is named by the labels of the pane it moves.
+TEST_F(AccessibilityTest, EachNavigatorIsNamedByItsPane) {
+  Open();
+  EXPECT_EQ(Iface(&Navigator("DBNavigator1"))->text(QAccessible::Name), "Razon, Nev, Datum, Eloado");
+  EXPECT_EQ(Iface(&Navigator("DBNavigator2"))->text(QAccessible::Name), QString::fromUtf8("Azonosíto, Cím, Hossz, Előadó"));
+  EXPECT_EQ(Iface(&Navigator("DBNavigator3"))->text(QAccessible::Name), QString::fromUtf8("Resztvevő, Eloadas"));
+}
+
+// A press from the keyboard is heard through the control that has the
+// focus: an edit of the pane again with its new value; the focused button
+// with the pane's new values.
+TEST_F(AccessibilityTest, AKeyboardPressIsHeardThroughTheFocusedControl) {
+  Open();
+  auto* name = qobject_cast<QLineEdit*>(Control("DBEdit2"));
+  name->setFocus(Qt::TabFocusReason);
+  const QString before = name->text();
+  events_.clear();
+  QTest::keyClick(name, Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_NE(name->text(), before);
+  auto focusHeard = [&] {
+    for (const auto& h : events_) if (h.type == QAccessible::Focus && h.iface == Iface(name) && h.name == "Nev") return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil(focusHeard, 5000));
+
+  ui::TDBNavigator& navigator = Navigator("DBNavigator1");
+  Control("DBCheckBox1")->setFocus();
+  QTest::keyClick(Control("DBCheckBox1"), Qt::Key_Up);
+  ASSERT_TRUE(navigator.hasFocus());
+  QTest::keyClick(&navigator, Qt::Key_Right);
+  QTest::keyClick(&navigator, Qt::Key_Right);
+  ASSERT_EQ(navigator.FocusedButton(), ui::TDBNavigator::nbNext);
+  QAccessibleInterface* next = Iface(&navigator)->child(ui::TDBNavigator::nbNext);
+  EXPECT_EQ(next->text(QAccessible::Description), "");  // nothing said before a press
+  const QString second = name->text();
+  events_.clear();
+  QTest::keyClick(&navigator, Qt::Key_Space);
+  ASSERT_NE(name->text(), second);
+  auto described = [&] {
+    for (const auto& h : events_) if (h.type == QAccessible::DescriptionChanged && h.iface == next) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(described, 5000));
+  const QString values = next->text(QAccessible::Description);
+  EXPECT_TRUE(values.startsWith("Razon " + qobject_cast<QLineEdit*>(Control("DBEdit1"))->text() + ", Nev " + name->text() + ", Datum"))
+      << values.toStdString();
+  EXPECT_TRUE(values.contains(", Eloado ")) << values.toStdString();
+  QTest::keyClick(&navigator, Qt::Key_Left);
+  EXPECT_EQ(next->text(QAccessible::Description), "");
 }
 
 // The rule that ties a label to its control, on a small layout of its own.

@@ -1,7 +1,9 @@
 #include "ui/accessibility/AccessibleNavigator.h"
 
+#include <QApplication>
 #include <QTimer>
 
+#include "ui/NavigatorCommands.h"
 #include "ui/controls/NavigatorKeys.h"
 
 namespace ui {
@@ -59,6 +61,7 @@ QString AccessibleNavigatorButton::text(QAccessible::Text t) const {
   if (!owner_) return {};
   if (t == QAccessible::Name) return TDBNavigator::Hint(index_);
   if (t == QAccessible::Accelerator) return NavigatorKey(index_).toString(QKeySequence::NativeText);
+  if (t == QAccessible::Description && Navigator()->KeyPressed() == index_) return PaneValues(*Navigator());
   return {};
 }
 
@@ -97,6 +100,39 @@ void AccessibleNavigatorButton::doAction(const QString& actionName) {
   const int button = index_;
   QTimer::singleShot(0, navigator, [navigator, button] {
     if (navigator) navigator->PressByKey(button);
+  });
+}
+
+QString PaneValues(const TDBNavigator& navigator) {
+  QStringList parts;
+  for (QWidget* control : ControlsOfPane(navigator)) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+    if (!iface) continue;
+    QString value = iface->text(QAccessible::Value);
+    if (iface->role() == QAccessible::CheckBox) {
+      const QAccessible::State state = iface->state();
+      value = state.checkStateMixed ? QStringLiteral("indeterminate")
+              : state.checked       ? QStringLiteral("checked")
+                                    : QStringLiteral("not checked");
+    }
+    parts << (iface->text(QAccessible::Name) + QLatin1Char(' ') + value).trimmed();
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+void AnnounceNavigatorPress(TDBNavigator& navigator) {
+  if (!QAccessible::isActive()) return;
+  // After the press has done all it does (the delete question included).
+  QTimer::singleShot(0, &navigator, [navigator = QPointer<TDBNavigator>(&navigator)] {
+    if (!navigator || !QAccessible::isActive()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != navigator->window()) return;
+    if (focused != navigator) {
+      Announce(QAccessible::queryAccessibleInterface(focused), QAccessible::Focus);
+      return;
+    }
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(navigator)->child(navigator->FocusedButton());
+    Announce(button, QAccessible::DescriptionChanged);
   });
 }
 

@@ -1,6 +1,6 @@
-// A record navigator as assistive technology sees it: a tool bar of ten push
-// buttons named by their hints, each with its enabled state and a press
-// action that acts as a click does.
+// A record navigator as assistive technology sees it: a tool bar named by its
+// pane, of ten push buttons named by their hints, each with its enabled
+// state, its key and a press action that acts as a click does.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -57,5 +57,14 @@ class AccessibleNavigatorButton : public VirtualChild, public QAccessibleActionI
 // Called by the navigator whenever its buttons' states or its focused button
 // may have changed; does nothing unless assistive technology is listening.
 void AnnounceNavigatorChanges(TDBNavigator& navigator);
+
+// Called after a press from the keyboard or by assistive technology: once
+// the press is done, what changed is announced through the control that has
+// the focus: a control of the pane is announced again with its new value; a
+// focused button says the pane's new values (its description then).
+void AnnounceNavigatorPress(TDBNavigator& navigator);
+
+// The pane's values as a screen reader says them: "Razon 2, Nev Szőke Éva, ...".
+QString PaneValues(const TDBNavigator& navigator);
 
 }  // namespace ui

@@ -74,7 +74,12 @@ bool TDBNavigator::Click(int button) {
   return done;
 }
 
-bool TDBNavigator::PressByKey(int button) { return Click(button); }
+bool TDBNavigator::PressByKey(int button) {
+  const bool done = Click(button);
+  keyPressed_ = button;
+  AnnounceNavigatorPress(*this);
+  return done;
+}
 
 void TDBNavigator::Act(int button) {
   if (button < 0 || button >= kButtonCount || !enabled_[button]) return;
@@ -186,11 +191,13 @@ void TDBNavigator::RepeatTick() {
 void TDBNavigator::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Left:
+      keyPressed_ = -1;
       focused_ = std::max(focused_ - 1, 0);
       update();
       AnnounceNavigatorChanges(*this);
       break;
     case Qt::Key_Right:
+      keyPressed_ = -1;
       focused_ = std::min(focused_ + 1, kButtonCount - 1);
       update();
       AnnounceNavigatorChanges(*this);
@@ -206,14 +213,17 @@ void TDBNavigator::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+// The focused button is announced once Qt has announced the tool bar itself
+// taking the focus, so that a screen reader settles on the button.
 void TDBNavigator::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   update();
-  AnnounceNavigatorChanges(*this);
+  QTimer::singleShot(0, this, [this] { AnnounceNavigatorChanges(*this); });
 }
 
 void TDBNavigator::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
+  keyPressed_ = -1;
   update();
   AnnounceNavigatorChanges(*this);
 }

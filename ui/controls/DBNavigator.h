@@ -32,6 +32,10 @@ class TDBNavigator : public DataControl<QWidget> {
   data::TDataSource* DataSource() const { return link_.DataSource(); }
   QRect ButtonRect(int button) const;
   int FocusedButton() const { return focused_; }
+  // The button last pressed from the keyboard or by assistive technology,
+  // until the focused button changes or the navigator loses the focus; -1
+  // for none.
+  int KeyPressed() const { return keyPressed_; }
   // The hint of each button; held for the window's hint setting, never shown.
   static QString Hint(int button);
   // Acts as a click of the button (the delete confirmation first); failures
@@ -74,6 +78,7 @@ class TDBNavigator : public DataControl<QWidget> {
   Link link_{*this};
   std::array<bool, kButtonCount> enabled_{};
   int focused_ = nbFirst;
+  int keyPressed_ = -1;
   int pressed_ = -1;   // button the left mouse button went down on
   bool down_ = false;  // drawn pressed: held and the pointer over it
   QTimer repeat_;
