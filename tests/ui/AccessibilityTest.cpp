@@ -425,6 +425,7 @@ TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
                {Qt::Key_Up, 1, 35}, {Qt::Key_Home, 1, 1}, {Qt::Key_PageDown, 2, 13}};
   int position = 1;
   QString previous = rows.RowText(rows.HighlightedRow());
+  QAccessibleInterface* previousObject = list->child(rows.HighlightedRow());
   for (const auto& step : steps) {
     for (int i = 0; i < step.times; ++i) {
       events_.clear();
@@ -438,7 +439,11 @@ TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
       EXPECT_TRUE(heardSelection(list->child(row)));
       EXPECT_EQ(focus->name, rows.RowText(row));
       EXPECT_NE(focus->name, previous);
+      // Another object each time: a screen reader does not speak again for
+      // the object it is already on.
+      EXPECT_NE(focus->iface, previousObject);
       previous = focus->name;
+      previousObject = focus->iface;
     }
     if (step.position) position = step.position;
     EXPECT_EQ(lastFocus()->description, QStringLiteral("%1 of 36").arg(position)) << step.key;
@@ -515,9 +520,12 @@ TEST_F(AccessibilityTest, AKeyboardPressIsHeardThroughTheFocusedControl) {
   EXPECT_TRUE(WaitUntil(focusHeard, 5000));
 
   ui::TDBNavigator& navigator = Navigator("DBNavigator1");
+  // A key pressed elsewhere leaves the buttons' descriptions alone.
+  QTest::keyClick(name, Qt::Key_Home, Qt::ControlModifier);
   Control("DBCheckBox1")->setFocus();
   QTest::keyClick(Control("DBCheckBox1"), Qt::Key_Up);
   ASSERT_TRUE(navigator.hasFocus());
+  EXPECT_EQ(Iface(&navigator)->child(ui::TDBNavigator::nbFirst)->text(QAccessible::Description), "");
   QTest::keyClick(&navigator, Qt::Key_Right);
   QTest::keyClick(&navigator, Qt::Key_Right);
   ASSERT_EQ(navigator.FocusedButton(), ui::TDBNavigator::nbNext);

@@ -11,8 +11,11 @@ QRect VirtualChild::OnScreen(const QRect& local) const {
   return {owner_->mapToGlobal(local.topLeft()), local.size()};
 }
 
-VirtualChildren::~VirtualChildren() {
+VirtualChildren::~VirtualChildren() { Clear(); }
+
+void VirtualChildren::Clear() {
   for (const auto& [index, id] : ids_) QAccessible::deleteAccessibleInterface(id);
+  ids_.clear();
 }
 
 QAccessibleInterface* VirtualChildren::At(int index, const std::function<VirtualChild*()>& make) {

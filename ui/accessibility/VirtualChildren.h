@@ -48,6 +48,8 @@ class VirtualChildren {
 
   // The interface of part `index`; `make` creates it the first time.
   QAccessibleInterface* At(int index, const std::function<VirtualChild*()>& make);
+  // Drops every part's interface.
+  void Clear();
   // The index of a part's interface, -1 for another interface.
   static int IndexOf(const QAccessibleInterface* child, const QWidget* owner);
 

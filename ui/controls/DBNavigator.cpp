@@ -76,7 +76,8 @@ bool TDBNavigator::Click(int button) {
 
 bool TDBNavigator::PressByKey(int button) {
   const bool done = Click(button);
-  keyPressed_ = button;
+  // Only a focused button says what its press changed.
+  keyPressed_ = hasFocus() ? button : -1;
   AnnounceNavigatorPress(*this);
   return done;
 }

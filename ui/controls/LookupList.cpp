@@ -121,12 +121,14 @@ int LookupList::PositionOf(int row) const {
   return topPosition_ > 0 && row >= 0 && row < FilledRows() ? topPosition_ + row : 0;
 }
 
-int LookupList::HighlightedRow() const {
-  if (highlight_.isNull()) return -1;
+int LookupList::RowOfKey(const data::Value& key) const {
+  if (key.isNull()) return -1;
   for (int row = 0; row < FilledRows(); ++row)
-    if (KeyOf(row) == highlight_) return row;
+    if (KeyOf(row) == key) return row;
   return -1;
 }
+
+int LookupList::HighlightedRow() const { return RowOfKey(highlight_); }
 
 void LookupList::Prepare(const Source& source, const data::Value& highlight, bool readOnly) {
   source_ = source;

@@ -81,6 +81,9 @@ class LookupList : public QWidget {
   QString RowText(int row) const;
   const data::Value& Highlight() const { return highlight_; }
   int HighlightedRow() const;  // -1 when the highlighted record is not shown
+  // The key of a shown row, and the row that shows a key (-1: not shown).
+  data::Value RowKey(int row) const { return row >= 0 && row < FilledRows() ? KeyOf(row) : data::Value(); }
+  int RowOfKey(const data::Value& key) const;
   // Where a shown row stands in the list, from 1, as far as the list knows
   // it without reading through the list table: 0 when it does not know.
   int PositionOf(int row) const;
