@@ -42,6 +42,7 @@ struct Heard {
   QString value;                // ValueChanged: the new value; text events: the text inserted
   QAccessible::State changed;   // StateChanged: which states changed
   QString name, description;    // the object's, when the event was sent
+  QAccessible::Id id = 0;       // the object's identity for the screen reader
 };
 
 std::vector<Heard>* heard = nullptr;
@@ -50,6 +51,7 @@ void Listen(QAccessibleEvent* event) {
   if (!heard) return;
   Heard h{event->type(), event->accessibleInterface(), {}, {}, {}, {}};
   if (h.iface) {
+    h.id = QAccessible::uniqueId(h.iface);
     h.name = h.iface->text(QAccessible::Name);
     h.description = h.iface->text(QAccessible::Description);
   }
@@ -519,6 +521,21 @@ TEST_F(AccessibilityTest, AKeyboardPressIsHeardThroughTheFocusedControl) {
   };
   EXPECT_TRUE(WaitUntil(focusHeard, 5000));
 
+  // So is a new value chosen with Down in a closed lookup box, which keeps
+  // the focus: the box is heard again, as a new object, with its value.
+  ui::TDBLookupComboBox& presenter = LookupBox("DBLookupComboBox1");
+  presenter.setFocus(Qt::TabFocusReason);
+  const QAccessible::Id old = QAccessible::uniqueId(Iface(&presenter));
+  events_.clear();
+  QTest::keyClick(&presenter, Qt::Key_Down);
+  const QString chosen = presenter.Text();
+  bool heardValue = false;
+  for (const auto& h : events_)
+    heardValue |= h.type == QAccessible::Focus && h.iface == Iface(&presenter) && h.id != old &&
+                  h.name == QString::fromUtf8("Előadó") && h.iface->text(QAccessible::Value) == chosen;
+  EXPECT_TRUE(heardValue) << chosen.toStdString();
+  QTest::keyClick(&presenter, Qt::Key_Period, Qt::ControlModifier);  // Cancel
+
   ui::TDBNavigator& navigator = Navigator("DBNavigator1");
   // A key pressed elsewhere leaves the buttons' descriptions alone.
   QTest::keyClick(name, Qt::Key_Home, Qt::ControlModifier);
@@ -532,15 +549,23 @@ TEST_F(AccessibilityTest, AKeyboardPressIsHeardThroughTheFocusedControl) {
   QAccessibleInterface* next = Iface(&navigator)->child(ui::TDBNavigator::nbNext);
   EXPECT_EQ(next->text(QAccessible::Description), "");  // nothing said before a press
   const QString second = name->text();
+  const QAccessible::Id nextId = QAccessible::uniqueId(next);
   events_.clear();
   QTest::keyClick(&navigator, Qt::Key_Space);
   ASSERT_NE(name->text(), second);
+  // The button is heard again as a new object, saying the pane's values.
+  QString values;
   auto described = [&] {
-    for (const auto& h : events_) if (h.type == QAccessible::DescriptionChanged && h.iface == next) return true;
+    for (const auto& h : events_)
+      if (h.type == QAccessible::Focus && h.name == "Next record" && h.id != nextId && !h.description.isEmpty()) {
+        values = h.description;
+        return true;
+      }
     return false;
   };
   ASSERT_TRUE(WaitUntil(described, 5000));
-  const QString values = next->text(QAccessible::Description);
+  next = Iface(&navigator)->child(ui::TDBNavigator::nbNext);
+  EXPECT_EQ(next->text(QAccessible::Description), values);
   EXPECT_TRUE(values.startsWith("Razon " + qobject_cast<QLineEdit*>(Control("DBEdit1"))->text() + ", Nev " + name->text() + ", Datum"))
       << values.toStdString();
   EXPECT_TRUE(values.contains(", Eloado ")) << values.toStdString();

@@ -172,6 +172,9 @@ void AnnounceShownText(TDBLookupComboBox& box, const QString& before) {
   QAccessible::updateAccessibility(&value);
   QAccessibleTextUpdateEvent text(iface, 0, before, box.Text());
   QAccessible::updateAccessibility(&text);
+  // A screen reader does not read a focused combo box's new value by
+  // itself; with the list closed, the box is announced anew.
+  if (box.hasFocus() && !box.ListVisible()) AnnounceFocusAnew(box);
 }
 
 void AnnounceListHighlight(TDBLookupComboBox& box) {

@@ -57,6 +57,14 @@ void AccessibleNavigator::AnnounceChanges() {
   if (focused >= 0) Announce(child(focused), QAccessible::Focus);
 }
 
+void AccessibleNavigator::AnnounceFocusedButtonAnew() {
+  const int focused = Navigator()->FocusedButton();
+  buttons_.Forget(focused);
+  QAccessibleInterface* button = child(focused);
+  Announce(button, QAccessible::DescriptionChanged);
+  Announce(button, QAccessible::Focus);
+}
+
 QString AccessibleNavigatorButton::text(QAccessible::Text t) const {
   if (!owner_) return {};
   if (t == QAccessible::Name) return TDBNavigator::Hint(index_);
@@ -128,11 +136,11 @@ void AnnounceNavigatorPress(TDBNavigator& navigator) {
     QWidget* focused = QApplication::focusWidget();
     if (!focused || focused->window() != navigator->window()) return;
     if (focused != navigator) {
-      Announce(QAccessible::queryAccessibleInterface(focused), QAccessible::Focus);
+      AnnounceFocusAnew(*focused);
       return;
     }
-    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(navigator)->child(navigator->FocusedButton());
-    Announce(button, QAccessible::DescriptionChanged);
+    if (auto* bar = dynamic_cast<AccessibleNavigator*>(QAccessible::queryAccessibleInterface(navigator)))
+      bar->AnnounceFocusedButtonAnew();
   });
 }
 

@@ -24,6 +24,9 @@ class AccessibleNavigator : public QAccessibleWidget {
   // Announces what changed since the last call: buttons enabled or disabled,
   // and the focused button while the navigator has the focus.
   void AnnounceChanges();
+  // Announces the focused button as a new object, so that a screen reader
+  // says it again with its description.
+  void AnnounceFocusedButtonAnew();
 
  private:
   TDBNavigator* Navigator() const { return static_cast<TDBNavigator*>(widget()); }
