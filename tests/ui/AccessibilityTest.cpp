@@ -39,10 +39,12 @@ using testsupport::WaitUntil;
 struct Heard {
   QAccessible::Event type;
   QAccessibleInterface* iface;
-  QString value;                // ValueChanged: the new value; text events: the text inserted
+  QString value;                // ValueChanged: the new value; text events: the text inserted; Focus: the value
   QAccessible::State changed;   // StateChanged: which states changed
   QString name, description;    // the object's, when the event was sent
   QAccessible::Id id = 0;       // the object's identity for the screen reader
+  QAccessible::Id parentId = 0; // and its parent's (interfaces may be gone later)
+  QObject* object = nullptr;    // the widget, for a widget's interface
 };
 
 std::vector<Heard>* heard = nullptr;
@@ -52,8 +54,11 @@ void Listen(QAccessibleEvent* event) {
   Heard h{event->type(), event->accessibleInterface(), {}, {}, {}, {}};
   if (h.iface) {
     h.id = QAccessible::uniqueId(h.iface);
+    h.object = h.iface->object();
+    if (QAccessibleInterface* parent = h.iface->parent()) h.parentId = QAccessible::uniqueId(parent);
     h.name = h.iface->text(QAccessible::Name);
     h.description = h.iface->text(QAccessible::Description);
+    if (event->type() == QAccessible::Focus) h.value = h.iface->text(QAccessible::Value);
   }
   if (event->type() == QAccessible::ValueChanged)
     h.value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
@@ -108,9 +113,14 @@ class AccessibilityTest : public uitest::FormTest {
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(WaitUntil(done, 5000));
   }
+  // A widget's interface is made anew when the widget is announced anew:
+  // the widget it stands for is what counts.
+  static bool Same(const ::Heard& h, QAccessibleInterface* iface) {
+    return iface && (h.object ? h.object == iface->object() : h.iface == iface);
+  }
   bool Heard(QAccessible::Event type, QAccessibleInterface* iface, const QString& value = {}) const {
     for (const auto& h : events_) {
-      if (h.type == type && h.iface == iface && (value.isNull() || h.value == value)) return true;
+      if (h.type == type && Same(h, iface) && (value.isNull() || h.value == value)) return true;
     }
     return false;
   }
@@ -182,17 +192,16 @@ TEST_F(AccessibilityTest, EveryFocusableControlIsNamedByItsLabelWithItsRoleAndVa
 TEST_F(AccessibilityTest, TheCheckBoxSaysItsThreeStatesUnderItsLabelAlone) {
   Open();
   auto* check = qobject_cast<QCheckBox*>(Control("DBCheckBox1"));
-  QAccessibleInterface* iface = Iface(check);
-  EXPECT_EQ(iface->text(QAccessible::Name), "Eloado");
-  EXPECT_EQ(iface->text(QAccessible::Description), "");
+  EXPECT_EQ(Iface(check)->text(QAccessible::Name), "Eloado");
+  EXPECT_EQ(Iface(check)->text(QAccessible::Description), "");
   auto stateIs = [&](Qt::CheckState expected) {
-    const QAccessible::State state = iface->state();
+    const QAccessible::State state = Iface(check)->state();
     return check->checkState() == expected && state.checkable && bool(state.checked) == (expected == Qt::Checked) &&
            bool(state.checkStateMixed) == (expected == Qt::PartiallyChecked);
   };
   auto heardChange = [&] {
     for (const auto& h : events_)
-      if (h.type == QAccessible::StateChanged && h.iface == iface && (h.changed.checked || h.changed.checkStateMixed))
+      if (h.type == QAccessible::StateChanged && h.object == check && (h.changed.checked || h.changed.checkStateMixed))
         return true;
     return false;
   };
@@ -208,8 +217,8 @@ TEST_F(AccessibilityTest, TheCheckBoxSaysItsThreeStatesUnderItsLabelAlone) {
   }
   // The toggle action clicks as Space does.
   events_.clear();
-  ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
-  iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  ASSERT_TRUE(Iface(check)->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  Iface(check)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
   ASSERT_TRUE(WaitUntil([&] { return check->checkState() == Qt::Checked; }, 5000));
   EXPECT_TRUE(stateIs(Qt::Checked));
   EXPECT_TRUE(heardChange());
@@ -412,7 +421,7 @@ TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
   // The focus event last heard for a row of the list: its name and place.
   auto lastFocus = [&]() -> const ::Heard* {
     for (auto it = events_.rbegin(); it != events_.rend(); ++it)
-      if (it->type == QAccessible::Focus && it->iface && it->iface->parent() == list) return &*it;
+      if (it->type == QAccessible::Focus && it->parentId == QAccessible::uniqueId(list)) return &*it;
     return nullptr;
   };
   auto heardSelection = [&](QAccessibleInterface* row) {
@@ -448,6 +457,7 @@ TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
       previousObject = focus->iface;
     }
     if (step.position) position = step.position;
+    ASSERT_NE(lastFocus(), nullptr);
     EXPECT_EQ(lastFocus()->description, QStringLiteral("%1 of 36").arg(position)) << step.key;
   }
   // The rows are exposed as they are shown now.
@@ -516,7 +526,7 @@ TEST_F(AccessibilityTest, AKeyboardPressIsHeardThroughTheFocusedControl) {
   QTest::keyClick(name, Qt::Key_PageDown, Qt::ControlModifier);
   ASSERT_NE(name->text(), before);
   auto focusHeard = [&] {
-    for (const auto& h : events_) if (h.type == QAccessible::Focus && h.iface == Iface(name) && h.name == "Nev") return true;
+    for (const auto& h : events_) if (h.type == QAccessible::Focus && Same(h, Iface(name)) && h.name == "Nev") return true;
     return false;
   };
   EXPECT_TRUE(WaitUntil(focusHeard, 5000));
@@ -531,8 +541,8 @@ TEST_F(AccessibilityTest, AKeyboardPressIsHeardThroughTheFocusedControl) {
   const QString chosen = presenter.Text();
   bool heardValue = false;
   for (const auto& h : events_)
-    heardValue |= h.type == QAccessible::Focus && h.iface == Iface(&presenter) && h.id != old &&
-                  h.name == QString::fromUtf8("Előadó") && h.iface->text(QAccessible::Value) == chosen;
+    heardValue |= h.type == QAccessible::Focus && h.object == &presenter && h.id != old &&
+                  h.name == QString::fromUtf8("Előadó") && h.value == chosen;
   EXPECT_TRUE(heardValue) << chosen.toStdString();
   QTest::keyClick(&presenter, Qt::Key_Period, Qt::ControlModifier);  // Cancel
 
