@@ -46,6 +46,54 @@ TEST_P(UserStory, TheWindowComesUpOnItsFirstRecordsInTwoRoundTripsAfterTheLogin)
   EXPECT_TRUE(failures.empty());
 }
 
+// On a server each of these gestures waits one round trip: the first
+// keystroke of an edit (the record read again and locked), a Post (the
+// write, its check against other users' changes, the unlock and the
+// re-read), and opening a lookup list (the current value found with the
+// rows around it). The result is what the separate requests gave.
+TEST_P(UserStory, AnEditStartAPostAndOpeningAListWaitOneRoundTripEach) {
+  const auto trips = std::make_shared<engine::RoundTripCounter>(0);
+  engine::EngineOptions options = Database().Options();
+  options.roundTrips = trips;
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
+  OpenWindow();
+  const std::uint64_t perGesture = GetParam() == "postgresql" ? 1u : 0u;
+  auto counted = [&](const std::function<void()>& gesture) {
+    const std::uint64_t before = *trips;
+    gesture();
+    return *trips - before;
+  };
+
+  auto& name = Get<ui::TDBEdit>("DBEdit2");
+  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+  QTest::keyClick(&name, Qt::Key_End);
+  EXPECT_EQ(counted([&] { QTest::keyClick(&name, Qt::Key_X); }), perGesture);
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  EXPECT_EQ(counted([&] { QTest::keyClick(&name, Qt::Key_Y); }), 0u);
+  EXPECT_EQ(counted([&] { Press("DBNavigator1", Nav::nbPost); }), perGesture);
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "xy");
+  EXPECT_EQ(name.text(), kFirstName + "xy");
+
+  // A new attendance row, posted: the insert and its re-read together.
+  Press("DBNavigator3", Nav::nbInsert);
+  ChooseByTyping(Participant(), "Mol");
+  ChooseFromList(Presentation(), QString::fromUtf8("Régi magyar ételek"));
+  EXPECT_EQ(counted([&] { Press("DBNavigator3", Nav::nbPost); }), perGesture);
+  EXPECT_TRUE(Stored().HasAttendance(9, 6));
+  EXPECT_EQ(Participant().Text(), QString::fromUtf8("Molnár Péter"));
+
+  auto& presenter = Get<ui::TDBLookupComboBox>("DBLookupComboBox1");
+  EXPECT_EQ(counted([&] { QTest::mouseClick(&presenter, Qt::LeftButton, {}, presenter.rect().center()); }),
+            perGesture);
+  ASSERT_TRUE(presenter.ListVisible());
+  const int highlighted = presenter.List().HighlightedRow();
+  ASSERT_GE(highlighted, 0);
+  EXPECT_EQ(presenter.List().RowText(highlighted), kFirstName + "xy");
+  QTest::keyClick(&presenter, Qt::Key_Escape);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
 TEST_P(UserStory, TypicalEditStoresTheNameOnNextWhileTheLookupBoxesKeepTheOldName) {
   OpenWindow();
   auto& name = Get<ui::TDBEdit>("DBEdit2");
