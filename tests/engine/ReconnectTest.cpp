@@ -10,6 +10,7 @@
 #include "SilentCut.h"
 
 #include <chrono>
+#include <thread>
 
 using namespace enginetest;
 using V = engine::Value;
@@ -267,5 +268,129 @@ TEST_P(SilentNetwork, GivingUpTheWaitEndsTheRequestAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, SilentNetwork, ::testing::Values("postgresql"));
+
+// A write whose statement ran but whose commit did not: the server refused it
+// at the end of the transaction (a deferred check, a full disk) or ended the
+// session while committing (a crash, a kill, an immediate stop). A deferred
+// trigger on table "L" stands for the commit: it refuses, or it waits for a
+// lock the test holds, so that the session can be ended right there. The
+// write is never reported as done, the message says whether it may have been
+// saved, and the same write succeeds once the server is back.
+constexpr int kCommitGate = 31031;  // the advisory lock the deferred trigger waits for
+
+class CommitFails : public ServerGoesAway {
+ protected:
+  void SetUp() override {
+    ServerGoesAway::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    owner_ = PgServer::fromEnvironment().connectAsUser(databaseFile());
+    ASSERT_EQ(PQstatus(owner_), CONNECTION_OK) << PQerrorMessage(owner_);
+    exec("CREATE TABLE commit_mode (mode text)");
+    exec("INSERT INTO commit_mode VALUES ('pass')");
+    exec("CREATE FUNCTION at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ "
+         "DECLARE m text; BEGIN SELECT mode INTO m FROM commit_mode; "
+         "IF m = 'refuse' THEN RAISE EXCEPTION 'refused at commit' USING ERRCODE = 'check_violation'; END IF; "
+         "IF m = 'wait' THEN PERFORM pg_advisory_xact_lock(" + std::to_string(kCommitGate) + "); END IF; "
+         "RETURN NULL; END $$");
+    exec("CREATE CONSTRAINT TRIGGER at_commit AFTER INSERT OR UPDATE OR DELETE ON \"L\" "
+         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION at_commit()");
+  }
+  void TearDown() override {
+    PQfinish(owner_);
+    ServerGoesAway::TearDown();
+  }
+  void exec(const std::string& sql) {
+    std::string error;
+    ASSERT_TRUE(pgtest::pgExec(owner_, sql, error)) << sql << ": " << error;
+  }
+  void mode(const char* m) { exec(std::string("UPDATE commit_mode SET mode = '") + m + "'"); }
+  // Holds the gate while `write` runs and, once the write's session waits for
+  // it at commit, ends that session with `end` (a statement run by the
+  // server's superuser, $1 the session's process id).
+  std::uint32_t endWhileCommitting(const std::string& end, const std::function<std::uint32_t()>& write) {
+    exec("SELECT pg_advisory_lock(" + std::to_string(kCommitGate) + ")");
+    mode("wait");
+    std::thread killer([&] {
+      const PgServer server = PgServer::fromEnvironment();
+      const std::string waiting = "SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND objid = " +
+                                  std::to_string(kCommitGate);
+      for (int i = 0; i < 400; ++i) {
+        PGconn* admin = pgtest::pgConnect({{"host", server.adminSocket}, {"port", server.port}, {"user", "postgres"},
+                                           {"dbname", "postgres"}});
+        PGresult* r = PQexec(admin, waiting.c_str());
+        const std::string pid = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
+        PQclear(r);
+        if (!pid.empty()) {
+          std::string sql = end, error;
+          sql.replace(sql.find("$1"), 2, pid);
+          pgtest::pgExec(admin, sql, error);
+          PQfinish(admin);
+          return;
+        }
+        PQfinish(admin);
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
+    });
+    const std::uint32_t code = write();
+    killer.join();
+    std::string ignored;
+    pgtest::pgExec(owner_, "SELECT pg_advisory_unlock_all()", ignored);
+    mode("pass");
+    return code;
+  }
+
+  PGconn* owner_ = nullptr;  // the test's own session on the database, as its owner
+};
+
+TEST_P(CommitFails, ARefusalAtCommitFailsTheWriteAndKeepsNothing) {
+  mode("refuse");
+  edit();
+  engine::Error err;
+  EXPECT_EQ(post("typed", err), engine::code::kConstraint) << describe(err);
+  EXPECT_NE(describe(err).find("refused at commit"), std::string::npos) << describe(err);
+  engine::Row inserted;
+  EXPECT_EQ(table_->insert({V::integer(2), V::text("two")}, inserted, err), Status::Failed);
+  EXPECT_NE(describe(err).find("refused at commit"), std::string::npos) << describe(err);
+  EXPECT_EQ(table_->remove(row_, err), Status::Failed);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
+
+  mode("pass");
+  EXPECT_EQ(post("typed", err), 0u) << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});
+}
+
+// The session ended while committing: the outcome is unknown (a commit that
+// failed on its way to the disk may still be found after recovery), and
+// writing again finds out.
+TEST_P(CommitFails, ASessionEndedWhileCommittingLeavesTheOutcomeUnknownAndTheSameWriteThenStores) {
+  edit();
+  engine::Error err;
+  const std::uint32_t code = endWhileCommitting("SELECT pg_terminate_backend($1)", [&] { return post("typed", err); });
+  EXPECT_EQ(code, engine::code::kOutcomeUnknown) << describe(err);
+  EXPECT_NE(err.texts.at(0).find("not known whether the change was saved"), std::string::npos) << describe(err);
+  EXPECT_NE(describe(err).find("terminating connection due to administrator command"), std::string::npos)
+      << "the server's reason: " << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
+
+  EXPECT_EQ(post("typed", err), 0u) << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});
+
+  // An insert and a delete the same way.
+  engine::Row inserted;
+  EXPECT_EQ(endWhileCommitting("SELECT pg_terminate_backend($1)",
+                               [&] { return table_->insert({V::integer(2), V::text("two")}, inserted, err) ==
+                                                    Status::Ok ? 0u : err.code; }),
+            engine::code::kOutcomeUnknown)
+      << describe(err);
+  EXPECT_EQ(table_->insert({V::integer(2), V::text("two")}, inserted, err), Status::Ok) << describe(err);
+  EXPECT_EQ(endWhileCommitting("SELECT pg_terminate_backend($1)",
+                               [&] { return table_->remove(inserted, err) == Status::Ok ? 0u : err.code; }),
+            engine::code::kOutcomeUnknown)
+      << describe(err);
+  EXPECT_EQ(table_->remove(inserted, err), Status::Ok) << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, CommitFails, ::testing::Values("postgresql"));
 
 }  // namespace

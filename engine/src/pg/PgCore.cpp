@@ -49,6 +49,8 @@ int localPort(int socket) {
 }
 
 
+std::string nullToEmpty(const char* text) { return text ? text : ""; }
+
 }  // namespace
 
 
@@ -127,6 +129,7 @@ void Core::close() {
   conn_ = nullptr;
   opener_.reset();
   statements_.clear();
+  PQclear(std::exchange(ending_, nullptr));
 }
 
 bool Core::usable(Error& err) const {
@@ -193,7 +196,7 @@ void Core::lostConnection(Error& err, bool wrote, const std::string& serverReaso
   err.texts.push_back("Alias: " + alias_);
 }
 
-bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote) {
+bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote, bool committing) {
   const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
   if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
     lastState_.clear();
@@ -206,13 +209,22 @@ bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote) {
     if (v) lastFields_[f] = v;
   }
   lastState_ = lastField(PG_DIAG_SQLSTATE);
+  // A server process that ends the session (a kill, a shutdown, a crash)
+  // says so first; the socket may not have shown its end yet.
+  const std::string severity = res ? nullToEmpty(PQresultErrorField(res, PG_DIAG_SEVERITY_NONLOCALIZED)) : "";
+  if ((severity == "FATAL" || severity == "PANIC") && PQstatus(conn_) == CONNECTION_OK) {
+    shutDownSocket(PQsocket(conn_));
+    PQconsumeInput(conn_);  // meets the shut socket: libpq marks the connection bad
+  }
   if (PQstatus(conn_) != CONNECTION_OK || loss_ != Loss::None) {
     if (loss_ == Loss::None) loss_ = Loss::ByServer;
     // Only the server's own words (an error with a SQLSTATE) say why; libpq's
     // lines about sockets stay out of the message. An error from the server
-    // also means the statement did not complete.
+    // also means the statement did not complete, unless it came while the
+    // server was committing (a commit that failed to reach the disk may
+    // still be found there after the server's recovery).
     const bool fromServer = !lastState_.empty();
-    lostConnection(err, wrote && !fromServer, fromServer ? lastField(PG_DIAG_MESSAGE_PRIMARY) : "");
+    lostConnection(err, wrote && (!fromServer || committing), fromServer ? lastField(PG_DIAG_MESSAGE_PRIMARY) : "");
     lastState_ = "08006";
     return true;
   }
@@ -320,6 +332,8 @@ PGresult* Core::roundTrip(const std::function<int()>& send) {
 
 std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& requests) {
   std::vector<PGresult*> results(requests.size(), nullptr);
+  PQclear(std::exchange(ending_, nullptr));
+  synced_ = false;
   activity();
   ++*roundTrips_;
   if (!PQenterPipelineMode(conn_)) return results;
@@ -338,23 +352,26 @@ std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& r
       awaitServer();
       PGresult* r = PQgetResult(conn_);
       if (!r) {
-        if (PQstatus(conn_) != CONNECTION_OK || current >= results.size()) break;
+        // After the last request's results only the sync's may follow, with
+        // at most one error before it (which ends with a null of its own).
+        if (PQstatus(conn_) != CONNECTION_OK || current > results.size()) break;
         ++current;
         continue;
       }
       if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
         PQclear(r);
+        synced_ = true;
         break;
       }
       if (current < queued)
         keepResult(results[current], r);
       else
-        PQclear(r);
+        keepResult(ending_, r);  // from the end of the exchange: the commit of its implicit transaction
     }
   }
   PQexitPipelineMode(conn_);
   activity();
-  if (PQstatus(conn_) == CONNECTION_OK) inTransaction_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
+  if (PQstatus(conn_) == CONNECTION_OK && synced_) inTransaction_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   refusal_ = refusal;
   return results;
 }
@@ -444,6 +461,13 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
         err.texts.insert(err.texts.begin() + 1, refusal_);
       return Status::Failed;
     }
+  }
+  // Every statement ran, but what they wrote is saved only once the server
+  // has ended their implicit transaction: an error there (a deferred check,
+  // a failed commit) or a session lost before the end fails the exchange.
+  if (!synced_ || ending_) {
+    Result ending(std::exchange(ending_, nullptr));
+    if (failed(ending.get(), err, "The database server refused the request.", wrote, true)) return Status::Failed;
   }
   next = 0;
   for (std::size_t i = 0; i < statements.size(); ++i) {

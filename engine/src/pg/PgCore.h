@@ -176,7 +176,9 @@ class Core {
   // Sends the requests in pipeline mode with one sync and waits for their
   // results, one per request (null where none came).
   std::vector<PGresult*> exchange(const std::vector<std::function<int()>>& requests);
-  bool failed(PGresult* res, Error& err, const char* what, bool wrote = false);
+  // `committing`: the error came as the server ended the implicit
+  // transaction of statements that had all run.
+  bool failed(PGresult* res, Error& err, const char* what, bool wrote = false, bool committing = false);
   // The lost-connection error, in the program's words.
   void lostConnection(Error& err, bool wrote, const std::string& serverReason);
   // The hook's answer is read while waiting; around a request it only reports.
@@ -208,6 +210,10 @@ class Core {
   std::string lastState_;
   std::map<int, std::string> lastFields_;
   std::string refusal_;  // why libpq refused to queue a request of the last exchange
+  // The end of the last exchange: whether the server's answer to its sync
+  // came, and an error that came before it, after the last statement's own.
+  bool synced_ = false;
+  PGresult* ending_ = nullptr;
   // The server's process and our port of a session given up in silence: the
   // server may not notice for a while, and until then it holds that
   // session's record locks. The new session ends it.
