@@ -247,6 +247,91 @@ TEST_P(NetworkStory, AStandbyServerTakesOverAfterOneFailedPost) {
   DropDatabase();
 }
 
+// The server ends the window's session while it commits a Post: first its
+// process is killed with a word (the statement's rows and the server's
+// reason come together, as with a server process that panics on a full
+// disk), then the whole server stops at once, as in a crash. The statement
+// had run, so the change may or may not have been saved: the box says so,
+// and the edit stays with the typed name. A Post while the server is down
+// says that it cannot be reached; once it is back, the next Post stores.
+TEST_P(NetworkStory, AServerThatEndsTheSessionWhileCommittingAPostKeepsTheEditAndTheNextPostStores) {
+  const pgtest::PgServer server = pgtest::PgServer::fromEnvironment();
+  PGconn* owner = server.connectAsUser(Database().PostgresName());
+  std::string error;
+  // A deferred trigger runs at the commit; while the gate table has a row,
+  // it waits there for a lock the test holds.
+  auto exec = [&](const char* sql) { ASSERT_TRUE(pgtest::pgExec(owner, sql, error)) << sql << ": " << error; };
+  exec("CREATE TABLE commit_gate (closed boolean)");
+  exec("CREATE FUNCTION at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+       "IF EXISTS (SELECT 1 FROM commit_gate) THEN PERFORM pg_advisory_xact_lock(31031); END IF; "
+       "RETURN NULL; END $$");
+  exec("CREATE CONSTRAINT TRIGGER at_commit AFTER UPDATE ON \"TRESZTVEVO\" "
+       "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION at_commit()");
+  exec("SELECT pg_advisory_lock(31031)");
+  struct Resumed {
+    ~Resumed() { server_->resume(); }
+  } resumed;
+  // Once the Post waits at the gate, `end` runs (once).
+  bool ended = false;
+  auto endAtTheGate = [&](const std::function<bool()>& end) {
+    ended = false;
+    duringWait_ = [&, end] {
+      if (ended) return;
+      PGresult* r = PQexec(owner, "SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted");
+      const bool waiting = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+      PQclear(r);
+      if (waiting) ended = end();
+    };
+  };
+  auto expectEditKept = [&](const QString& typed) {
+    EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+    EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), typed);
+    EXPECT_TRUE(Get<ui::TDBNavigator>("DBNavigator1").ButtonEnabled(Nav::nbPost));
+  };
+  OpenWindow();
+
+  TypeIntoName();
+  exec("INSERT INTO commit_gate VALUES (true)");
+  endAtTheGate([&] {
+    return server.adminExec("SELECT pg_terminate_backend(pid) FROM pg_locks "
+                            "WHERE locktype = 'advisory' AND NOT granted", error);
+  });
+  Press("DBNavigator1", Nav::nbPost);
+  ASSERT_TRUE(ended) << error;
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind(kLostWrite, 0), 0u) << failures[0];
+  EXPECT_NE(failures[0].find("administrator command"), std::string::npos) << "the server's reason: " << failures[0];
+  expectEditKept(kFirstName + "x");
+  exec("DELETE FROM commit_gate");
+  Press("DBNavigator1", Nav::nbPost);
+  EXPECT_EQ(failures.size(), 1u) << failures.back();
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "x");
+
+  TypeIntoName();
+  exec("INSERT INTO commit_gate VALUES (true)");
+  endAtTheGate([&] { return server_->crash(); });
+  Press("DBNavigator1", Nav::nbPost);
+  duringWait_ = nullptr;
+  PQfinish(owner);
+  ASSERT_TRUE(ended) << server_->error();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[1].rfind(kLostWrite, 0), 0u) << failures[1];
+  expectEditKept(kFirstName + "xx");
+
+  Press("DBNavigator1", Nav::nbPost);
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_EQ(failures[2].rfind("The connection to the database server was lost and could not be made again.", 0), 0u)
+      << failures[2];
+  expectEditKept(kFirstName + "xx");
+
+  ASSERT_TRUE(server_->resume()) << server_->error();
+  Press("DBNavigator1", Nav::nbPost);  // the gate's row stays, but its lock went with the crash
+  EXPECT_EQ(failures.size(), 3u) << failures.back();
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "xx");
+}
+
 // A lookup box whose search cannot reach the server says so (once), and the
 // typed letter is not taken as if a name had been found.
 TEST_P(NetworkStory, ALookupBoxWhoseReadFailsShowsTheErrorOnce) {

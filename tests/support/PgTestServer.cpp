@@ -128,6 +128,10 @@ bool OwnServer::restart() { return script("restart", "", nullptr); }
 
 bool OwnServer::halt() { return script("halt", "", nullptr); }
 
+bool OwnServer::crash() { return script("crash", "", nullptr); }
+
+bool OwnServer::resume() { return script("resume", "", nullptr); }
+
 bool OwnServer::startStandby() {
   const int port = freePort();
   standbyStateFile_ = stateFile_ + ".standby";

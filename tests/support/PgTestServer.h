@@ -57,6 +57,10 @@ class OwnServer {
   bool restart();
   // Stops it for good (fast shutdown), as a failed primary would.
   bool halt();
+  // Stops it at once, as a crash would (every server process killed, the
+  // sessions ended mid-statement), and starts a halted or crashed one again.
+  bool crash();
+  bool resume();
   // Starts a standby streaming from this server, on a free port; false with
   // error() when it does not start.
   bool startStandby();
