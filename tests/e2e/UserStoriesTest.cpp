@@ -235,7 +235,7 @@ TEST_P(UserStory, ADeletedParticipantLeavesAnEmptyBoxInItsAttendanceRows) {
 // would) while a name is being edited.
 using ServerGoesAway = UserStory;
 
-TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
+TEST_P(ServerGoesAway, PostStoresTheTypedNameInANewSession) {
   OpenWindow();
   auto& name = Get<ui::TDBEdit>("DBEdit2");
   QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
@@ -244,27 +244,20 @@ TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
   std::string error;
   ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(Database().PostgresName(), error)) << error;
 
-  // The edit's record lock went with the old session: its Post fails once.
+  // The edit's record lock went with the old session: the Post takes it
+  // again in a new one and stores, without a box.
   Press("DBNavigator1", Nav::nbPost);
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].rfind("The connection to the database server was lost.", 0), 0u) << failures[0];
-  EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
-  EXPECT_EQ(name.text(), kFirstName + "x");
-  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString());
-
-  Press("DBNavigator1", Nav::nbPost);
-  EXPECT_EQ(failures.size(), 1u) << failures.back();
+  EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
   EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "x");
   Press("DBNavigator3", Nav::nbNext);  // the other panes go on in the new session
   EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Szőlő és bor a Tokaji-hegyalján"));
-  EXPECT_EQ(failures.size(), 1u) << failures.back();
 
   // A step only reads: after the next loss it goes on in a new session
   // without a box.
   ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(Database().PostgresName(), error)) << error;
   Press("DBNavigator2", Nav::nbNext);
-  EXPECT_EQ(failures.size(), 1u) << failures.back();
+  EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_EQ(Get<ui::TDBEdit>("DBEdit4").text(), "2");
 }
 

@@ -47,17 +47,19 @@ class ServerGoesAway : public SharedRowTest {
 using ConnectionCut = ServerGoesAway;
 
 TEST_P(ConnectionCut, PostRetakesTheLockAndChecksTheRecordInTheNewSession) {
+  // The server ended the idle session: nothing was sent on it, so the Post
+  // opens a new one, takes the record lock again and stores.
+  edit();
+  cut();
+  engine::Error err;
+  EXPECT_EQ(post("first", err), 0u) << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"first"});
+  ASSERT_EQ(table_->unlock(row_, err), Status::Ok) << describe(err);
+
   edit();
   OtherUser other(config_->options(), credentials());
   ASSERT_EQ(other.ask('R'), 'o');
   cut();
-
-  engine::Error err;
-  EXPECT_EQ(post("typed", err), engine::code::kConnectionLost);
-  ASSERT_FALSE(err.texts.empty());
-  EXPECT_EQ(err.texts[0], kLost) << describe(err);
-  EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
-
   // The other user's edit re-reads the record first, which opens a new
   // session at once, and takes the record whose lock went with ours.
   ASSERT_EQ(other.ask('L'), 'o');
@@ -74,9 +76,9 @@ TEST_P(ConnectionCut, PostRetakesTheLockAndChecksTheRecordInTheNewSession) {
   EXPECT_EQ(other.ask('L'), 'o');
 }
 
-// After a cut, a request that only reads goes on in a new session without a
-// word; a write (or a lock) fails once, with a message that says what to do.
-TEST_P(ConnectionCut, ReadsGoOnAtOnceAndWritesFailOnce) {
+// After the server ended the idle session, every request goes on in a new
+// session without a word: nothing of it was sent on the old one.
+TEST_P(ConnectionCut, ReadsAndWritesGoOnInANewSession) {
   auto conn = connectAgain();
   ASSERT_TRUE(conn);
   engine::Error orderErr;
@@ -84,16 +86,16 @@ TEST_P(ConnectionCut, ReadsGoOnAtOnceAndWritesFailOnce) {
   engine::Row second;  // found before the cut, deleted after it
   const struct {
     const char* what;
-    bool reads;
     std::function<Status(engine::Error&)> request;
   } requests[] = {
-      {"first", true, [&](engine::Error& err) { engine::Row r; return table_->first(r, err); }},
-      {"seek", true, [&](engine::Error& err) { engine::Row r; return table_->seekKey({V::integer(1)}, r, err); }},
-      {"reread", true, [&](engine::Error& err) { engine::Row r; return table_->reread(row_, r, err); }},
-      {"table names", true, [&](engine::Error& err) { std::vector<std::string> names; return conn->tableNames(names, err); }},
-      {"insert", false, [&](engine::Error& err) { engine::Row r; return table_->insert({V::integer(2), V::text("x")}, r, err); }},
-      {"delete", false, [&](engine::Error& err) { return table_->remove(second, err); }},
-      {"lock", false, [&](engine::Error& err) { return table_->lock(row_, err); }},
+      {"first", [&](engine::Error& err) { engine::Row r; return table_->first(r, err); }},
+      {"seek", [&](engine::Error& err) { engine::Row r; return table_->seekKey({V::integer(1)}, r, err); }},
+      {"reread", [&](engine::Error& err) { engine::Row r; return table_->reread(row_, r, err); }},
+      {"next", [&](engine::Error& err) { engine::Row r; return table_->next(row_, r, err) == Status::NoRecord ? Status::Ok : Status::Failed; }},
+      {"table names", [&](engine::Error& err) { std::vector<std::string> names; return conn->tableNames(names, err); }},
+      {"insert", [&](engine::Error& err) { engine::Row r; return table_->insert({V::integer(2), V::text("x")}, r, err); }},
+      {"delete", [&](engine::Error& err) { return table_->remove(second, err); }},
+      {"lock", [&](engine::Error& err) { return table_->lock(row_, err); }},
   };
   for (const auto& r : requests) {
     SCOPED_TRACE(r.what);
@@ -103,14 +105,6 @@ TEST_P(ConnectionCut, ReadsGoOnAtOnceAndWritesFailOnce) {
     }
     cut();
     engine::Error err;
-    if (!r.reads) {
-      ASSERT_EQ(r.request(err), Status::Failed);
-      EXPECT_EQ(err.code, engine::code::kConnectionLost) << describe(err);
-      EXPECT_EQ(err.texts.at(0), kLost);
-      for (const std::string& line : err.texts)
-        EXPECT_EQ(line.find("socket"), std::string::npos) << "libpq's own lines stay out: " << describe(err);
-      err = {};
-    }
     EXPECT_EQ(r.request(err), Status::Ok) << describe(err);
   }
   EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
@@ -124,10 +118,10 @@ TEST_P(ConnectionCut, ATransactionLostWithItsSessionWritesNothing) {
   ASSERT_EQ(db().begin(err), Status::Ok) << describe(err);
   ASSERT_EQ(table_->insert({V::integer(2), V::text("two")}, written, err), Status::Ok) << describe(err);
   cut();
-  EXPECT_EQ(table_->insert({V::integer(3), V::text("three")}, written, err), Status::Failed);
-  EXPECT_EQ(err.texts.at(0), kLost) << "a write in a transaction was not saved: its outcome is known";
-  EXPECT_EQ(table_->insert({V::integer(4), V::text("four")}, written, err), Status::Failed);
-  EXPECT_NE(err.texts.at(0).find("lost during a transaction"), std::string::npos) << describe(err);
+  for (int id : {3, 4}) {
+    EXPECT_EQ(table_->insert({V::integer(id), V::text("more")}, written, err), Status::Failed);
+    EXPECT_NE(err.texts.at(0).find("lost during a transaction"), std::string::npos) << describe(err);
+  }
   EXPECT_EQ(db().commit(err), Status::Failed) << "the changes cannot be committed";
   ASSERT_EQ(table_->insert({V::integer(5), V::text("five")}, written, err), Status::Ok) << describe(err);
   EXPECT_EQ(storedNames(), (std::vector<std::string>{"mine", "five"}));
@@ -164,8 +158,6 @@ TEST_P(ServerRestart, TwoUsersGoOnAfterARestartAndNoEditIsLost) {
   ASSERT_TRUE(server_->restart()) << server_->error();
 
   engine::Error err;
-  EXPECT_EQ(post("typed", err), engine::code::kConnectionLost);
-  EXPECT_EQ(err.texts.at(0), kLost) << describe(err);
   engine::Row again;
   EXPECT_EQ(table_->reread(row_, again, err), Status::Ok) << "a read goes on in a new session: " << describe(err);
   ASSERT_EQ(other.ask('L'), 'o') << "the other user's edit re-reads first, in a new session";
@@ -173,6 +165,12 @@ TEST_P(ServerRestart, TwoUsersGoOnAfterARestartAndNoEditIsLost) {
   ASSERT_EQ(other.ask('C'), 'o');
   EXPECT_EQ(post("typed", err), 0u) << describe(err);
   EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});
+  EXPECT_EQ(other.ask('L'), 'l');
+
+  // A Post after the next restart: the lock is taken again, and it stores.
+  ASSERT_TRUE(server_->restart()) << server_->error();
+  EXPECT_EQ(post("again", err), 0u) << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"again"});
   EXPECT_EQ(other.ask('L'), 'l');
 }
 

@@ -140,9 +140,20 @@ bool Core::usable(Error& err) const {
 
 bool Core::connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
+bool Core::endedWhileIdle() {
+  if (PQstatus(conn_) != CONNECTION_OK || PQisBusy(conn_)) return false;
+  // The server's last word and the end of the socket come as two reads.
+  for (int reads = 0; reads < 4 && PQstatus(conn_) == CONNECTION_OK; ++reads) {
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) break;
+    PQconsumeInput(conn_);
+  }
+  return PQstatus(conn_) != CONNECTION_OK;
+}
+
 bool Core::reconnectIfLost(Error& err) {
   if (!usable(err)) return false;
-  if (PQstatus(conn_) == CONNECTION_OK) return true;
+  if (PQstatus(conn_) == CONNECTION_OK && !endedWhileIdle()) return true;
   PGconn* fresh = opener_->open(err);
   if (!fresh) {
     err.texts.insert(err.texts.begin(), "The connection to the database server was lost and could not be made again.");
@@ -287,7 +298,9 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 // A statement that only reads and takes no lock: safe to send again in a new
 // session after the last one was lost.
 bool readsOnly(const std::string& sql) {
-  if (!startsWith(sql, "SELECT ") && !startsWith(sql, "WITH ")) return false;
+  // A union of steps comes in parentheses.
+  const std::string head = sql.substr(std::min(sql.find_first_not_of('('), sql.size()));
+  if (!startsWith(head, "SELECT ") && !startsWith(head, "WITH ")) return false;
   for (const char* effect : {"pg_advisory", "pg_try_advisory", "nextval(", "setval(", "INSERT ", "UPDATE ", "DELETE "})
     if (sql.find(effect) != std::string::npos) return false;
   return true;

@@ -132,8 +132,10 @@ class Core {
 
   // Fails with kInternal when the engine was shut down.
   bool usable(Error& err) const;
-  // Opens a new session when the server lost the last one; fails when the
-  // server cannot be reached (the next request tries again).
+  // Opens a new session when the server lost the last one, or ended it
+  // while it was idle (an idle session timeout, an administrator, a
+  // restart): nothing was sent on that one, so no request is lost to it.
+  // Fails when the server cannot be reached (the next request tries again).
   bool reconnectIfLost(Error& err);
   // Counts the sessions opened so far: what a session held on the server
   // (record locks) is gone once this changes.
@@ -181,6 +183,9 @@ class Core {
   bool failed(PGresult* res, Error& err, const char* what, bool wrote = false, bool committing = false);
   // The lost-connection error, in the program's words.
   void lostConnection(Error& err, bool wrote, const std::string& serverReason);
+  // The server has ended the session while no request was under way: its
+  // goodbye and the end of the socket are waiting to be read. No round trip.
+  bool endedWhileIdle();
   // The hook's answer is read while waiting; around a request it only reports.
   void activity() const {
     if (activity_) activity_();
