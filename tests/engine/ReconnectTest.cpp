@@ -292,6 +292,11 @@ class CommitFails : public ServerGoesAway {
          "RETURN NULL; END $$");
     exec("CREATE CONSTRAINT TRIGGER at_commit AFTER INSERT OR UPDATE OR DELETE ON \"L\" "
          "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION at_commit()");
+    // The same wait inside the statement, before the row is changed.
+    exec("CREATE FUNCTION in_statement() RETURNS trigger LANGUAGE plpgsql AS $$ "
+         "BEGIN IF (SELECT mode FROM commit_mode) = 'hold' THEN PERFORM pg_advisory_xact_lock(" +
+         std::to_string(kCommitGate) + "); END IF; RETURN NEW; END $$");
+    exec("CREATE TRIGGER in_statement BEFORE UPDATE ON \"L\" FOR EACH ROW EXECUTE FUNCTION in_statement()");
   }
   void TearDown() override {
     PQfinish(owner_);
@@ -305,9 +310,10 @@ class CommitFails : public ServerGoesAway {
   // Holds the gate while `write` runs and, once the write's session waits for
   // it at commit, ends that session with `end` (a statement run by the
   // server's superuser, $1 the session's process id).
-  std::uint32_t endWhileCommitting(const std::string& end, const std::function<std::uint32_t()>& write) {
+  std::uint32_t endWhileCommitting(const std::string& end, const std::function<std::uint32_t()>& write,
+                                   const char* where = "wait") {
     exec("SELECT pg_advisory_lock(" + std::to_string(kCommitGate) + ")");
-    mode("wait");
+    mode(where);
     std::thread killer([&] {
       const PgServer server = PgServer::fromEnvironment();
       const std::string waiting = "SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND objid = " +
@@ -366,9 +372,16 @@ TEST_P(CommitFails, ASessionEndedWhileCommittingLeavesTheOutcomeUnknownAndTheSam
   const std::uint32_t code = endWhileCommitting("SELECT pg_terminate_backend($1)", [&] { return post("typed", err); });
   EXPECT_EQ(code, engine::code::kOutcomeUnknown) << describe(err);
   EXPECT_NE(err.texts.at(0).find("not known whether the change was saved"), std::string::npos) << describe(err);
-  EXPECT_NE(describe(err).find("terminating connection due to administrator command"), std::string::npos)
-      << "the server's reason: " << describe(err);
+  EXPECT_EQ(err.texts.at(1), "Server: terminating connection due to administrator command") << describe(err);
+  EXPECT_EQ(describe(err).find("network"), std::string::npos) << "the server gave its reason: " << describe(err);
   EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
+
+  // Ended inside the statement, the change is known not to be saved.
+  EXPECT_EQ(endWhileCommitting("SELECT pg_terminate_backend($1)", [&] { return post("typed", err); }, "hold"),
+            engine::code::kConnectionLost)
+      << describe(err);
+  EXPECT_NE(describe(err).find("The change was not saved"), std::string::npos) << describe(err);
+  EXPECT_EQ(describe(err).find("network"), std::string::npos) << describe(err);
 
   EXPECT_EQ(post("typed", err), 0u) << describe(err);
   EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});

@@ -187,7 +187,7 @@ std::string Core::lastField(int field) const {
   return it == lastFields_.end() ? std::string() : it->second;
 }
 
-void Core::lostConnection(Error& err, bool wrote, const std::string& serverReason) {
+void Core::lostConnection(Error& err, bool wrote, const std::string& serverReason, bool notSaved) {
   if (wrote)
     err.set(code::kOutcomeUnknown,
             "The connection to the database server was lost; it is not known whether the change was saved.");
@@ -201,9 +201,17 @@ void Core::lostConnection(Error& err, bool wrote, const std::string& serverReaso
     default:
       if (!serverReason.empty()) err.texts.push_back("Server: " + serverReason);
   }
-  err.texts.push_back(wrote ? "Check the network connection and make the change again; if it was saved already, "
-                              "that is recognised."
-                            : "Check the network connection; the next request connects again.");
+  // The network is worth checking only when the server gave no reason of its own.
+  const bool network = loss_ == Loss::BySilence || (loss_ != Loss::ByGiveUp && serverReason.empty());
+  if (network)
+    err.texts.push_back(wrote ? "Check the network connection and make the change again; if it was saved "
+                                "already, that is recognised."
+                              : "Check the network connection; the next request connects again.");
+  else if (wrote)
+    err.texts.push_back("Make the change again; if it was saved already, that is recognised.");
+  else
+    err.texts.push_back(notSaved ? "The change was not saved; the next request connects again."
+                                 : "The next request connects again.");
   err.texts.push_back("Alias: " + alias_);
 }
 
@@ -235,7 +243,8 @@ bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote, bool 
     // server was committing (a commit that failed to reach the disk may
     // still be found there after the server's recovery).
     const bool fromServer = !lastState_.empty();
-    lostConnection(err, wrote && (!fromServer || committing), fromServer ? lastField(PG_DIAG_MESSAGE_PRIMARY) : "");
+    const bool unknown = wrote && (!fromServer || committing);
+    lostConnection(err, unknown, fromServer ? lastField(PG_DIAG_MESSAGE_PRIMARY) : "", wrote && !unknown);
     lastState_ = "08006";
     return true;
   }

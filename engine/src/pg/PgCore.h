@@ -182,7 +182,8 @@ class Core {
   // transaction of statements that had all run.
   bool failed(PGresult* res, Error& err, const char* what, bool wrote = false, bool committing = false);
   // The lost-connection error, in the program's words.
-  void lostConnection(Error& err, bool wrote, const std::string& serverReason);
+  // `notSaved`: a write the server ended before it completed.
+  void lostConnection(Error& err, bool wrote, const std::string& serverReason, bool notSaved = false);
   // The server has ended the session while no request was under way: its
   // goodbye and the end of the socket are waiting to be read. No round trip.
   bool endedWhileIdle();
