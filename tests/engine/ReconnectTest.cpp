@@ -376,12 +376,18 @@ TEST_P(CommitFails, ASessionEndedWhileCommittingLeavesTheOutcomeUnknownAndTheSam
   EXPECT_EQ(describe(err).find("network"), std::string::npos) << "the server gave its reason: " << describe(err);
   EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
 
-  // Ended inside the statement, the change is known not to be saved.
-  EXPECT_EQ(endWhileCommitting("SELECT pg_terminate_backend($1)", [&] { return post("typed", err); }, "hold"),
-            engine::code::kConnectionLost)
-      << describe(err);
-  EXPECT_NE(describe(err).find("The change was not saved"), std::string::npos) << describe(err);
-  EXPECT_EQ(describe(err).find("network"), std::string::npos) << describe(err);
+  // Ended inside the statement: once the server's word has come, the change
+  // is known not to be saved (without it, only the socket's end, it is not
+  // known).
+  const std::uint32_t inside =
+      endWhileCommitting("SELECT pg_terminate_backend($1)", [&] { return post("typed", err); }, "hold");
+  if (inside == engine::code::kConnectionLost) {
+    EXPECT_NE(describe(err).find("The change was not saved"), std::string::npos) << describe(err);
+    EXPECT_EQ(describe(err).find("network"), std::string::npos) << describe(err);
+  } else {
+    EXPECT_EQ(inside, engine::code::kOutcomeUnknown) << describe(err);
+  }
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
 
   EXPECT_EQ(post("typed", err), 0u) << describe(err);
   EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});
