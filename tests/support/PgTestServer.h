@@ -78,6 +78,24 @@ class OwnServer {
   bool running_ = false;
 };
 
+// pgbouncer in front of the test server, in one pool mode ("session",
+// "transaction"), on a free port, for the test user; it ends with the object.
+class Bouncer {
+ public:
+  explicit Bouncer(const std::string& mode);
+  ~Bouncer();
+  Bouncer(const Bouncer&) = delete;
+  Bouncer& operator=(const Bouncer&) = delete;
+  bool running() const { return port_ != 0; }
+  const std::string& error() const { return error_; }
+  // The alias parameters of `server` for `database`, through this pgbouncer.
+  std::map<std::string, std::string> aliasParams(const PgServer& server, const std::string& database) const;
+
+ private:
+  std::string mode_, error_;
+  int port_ = 0;
+};
+
 // In CI (CI=true) a missing server fails the PostgreSQL cases; elsewhere
 // they skip. Use as: if (!server.available()) { PG_TEST_SERVER_MISSING(); }
 #define PG_TEST_SERVER_MISSING() \

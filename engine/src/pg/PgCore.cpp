@@ -51,6 +51,22 @@ int localPort(int socket) {
 
 std::string nullToEmpty(const char* text) { return text ? text : ""; }
 
+// Set in each new session with its first request, in the same round trip:
+// text forms the engine reads (ISO dates, exact floats); no parallel plans,
+// so a UNION ALL returns its branches in order; prepared keyset statements
+// planned once, not at every step. The server probes the program's side as
+// well, so that a session whose program went away without a word (and the
+// record locks it held) ends within about half a minute, not after the
+// system's two hours. Sent as a statement rather than in the start-up
+// packet so that a connection pooler passes them on. The server's own
+// process number tells whether one stands between (see notePooler).
+constexpr const char* kSessionSettings =
+    "SELECT pg_backend_pid(), set_config('DateStyle', 'ISO, YMD', false), set_config('IntervalStyle', 'postgres', false), "
+    "set_config('extra_float_digits', '1', false), set_config('max_parallel_workers_per_gather', '0', false), "
+    "set_config('plan_cache_mode', 'force_generic_plan', false), set_config('tcp_keepalives_idle', '10', false), "
+    "set_config('tcp_keepalives_interval', '5', false), set_config('tcp_keepalives_count', '3', false), "
+    "set_config('tcp_user_timeout', '30000', false)";
+
 }  // namespace
 
 
@@ -162,6 +178,7 @@ bool Core::reconnectIfLost(Error& err) {
   PQfinish(conn_);
   conn_ = fresh;
   statements_.clear();  // prepared statements belonged to the old session
+  settingsSent_ = false;
   ++session_;
   lostTransaction_ = lostTransaction_ || inTransaction_;
   inTransaction_ = false;
@@ -246,6 +263,18 @@ bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote, bool 
     const bool unknown = wrote && (!fromServer || committing);
     lostConnection(err, unknown, fromServer ? lastField(PG_DIAG_MESSAGE_PRIMARY) : "", wrote && !unknown);
     lastState_ = "08006";
+    return true;
+  }
+  // Our statement names are unique within a session: a pooler that hands
+  // the session's statements to another server connection (transaction or
+  // statement mode) makes them clash or vanish.
+  if (pooled_ && (lastState_ == "42P05" || lastState_ == "26000")) {
+    err.set(code::kConnectFailed,
+            "A connection pooler between the program and the database server does not keep the program's session.");
+    err.texts.push_back("The program needs the pooler in session mode (pgbouncer: pool_mode = session): its record "
+                        "locks and prepared statements belong to one server session.");
+    err.texts.push_back("Server: " + lastField(PG_DIAG_MESSAGE_PRIMARY));
+    err.texts.push_back("Alias: " + alias_);
     return true;
   }
   err.set(code::kIo, what);
@@ -439,6 +468,9 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   std::vector<Planned> planned(statements.size());
   std::map<std::string, std::string> named;  // new names within this exchange
   std::vector<std::function<int()>> requests;
+  const bool settings = !settingsSent_;
+  if (settings)
+    requests.push_back([this] { return PQsendQueryParams(conn_, kSessionSettings, 0, nullptr, nullptr, nullptr, nullptr, 0); });
   bool wrote = false;  // the exchange may change data outside a transaction
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const Statement& st = statements[i];
@@ -470,6 +502,12 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   for (PGresult* r : results) owned.push_back(std::make_unique<Result>(r));
   // Every result is checked before any row is handed out.
   std::size_t next = 0;
+  if (settings) {
+    if (failed(results[next], err, "The database server refused the session's settings.", wrote))
+      return Status::Failed;
+    notePooler(results[next++]);
+    settingsSent_ = true;
+  }
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) {
       if (failed(results[next++], err, "The database server could not prepare a query.", wrote))
@@ -491,7 +529,7 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
     Result ending(std::exchange(ending_, nullptr));
     if (failed(ending.get(), err, "The database server refused the request.", wrote, true)) return Status::Failed;
   }
-  next = 0;
+  next = settings ? 1 : 0;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) ++next;
     PGresult* r = results[next++];
@@ -503,11 +541,26 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   return Status::Ok;
 }
 
+bool Core::sendSettings(Error& err) {
+  if (settingsSent_) return true;
+  Result r(roundTrip([&] { return PQsendQuery(conn_, kSessionSettings); }));
+  if (failed(r.get(), err, "The database server refused the session's settings.")) return false;
+  notePooler(r.get());
+  settingsSent_ = true;
+  return true;
+}
+
+void Core::notePooler(PGresult* settings) {
+  // A pooler answers the start-up itself, with a process number of its own.
+  pooled_ = PQntuples(settings) == 1 && std::to_string(PQbackendPID(conn_)) != PQgetvalue(settings, 0, 0);
+}
+
 Status Core::execute(const std::string& sql, Error& err) {
   if (refuseNested(busy_, err)) return Status::Failed;
   Busy busy(busy_);
   loss_ = Loss::None;
   if (!reconnectIfLost(err) || refuseInLostTransaction(sql, err)) return Status::Failed;
+  if (!sendSettings(err)) return Status::Failed;
   const bool wrote = changesData(sql) && (!inTransaction_ || sql == "COMMIT");
   Result r(roundTrip([&] { return PQsendQuery(conn_, sql.c_str()); }));
   return failed(r.get(), err, "The database server refused the request.", wrote) ? Status::Failed : Status::Ok;
@@ -516,6 +569,7 @@ Status Core::execute(const std::string& sql, Error& err) {
 Status Core::copyIn(const std::string& sql, Error& err) {
   if (!usable(err) || refuseNested(busy_, err)) return Status::Failed;
   loss_ = Loss::None;
+  if (!sendSettings(err)) return Status::Failed;
   activity();
   ++*roundTrips_;
   if (!PQsendQuery(conn_, sql.c_str())) {

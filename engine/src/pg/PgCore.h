@@ -216,6 +216,14 @@ class Core {
   std::string lastState_;
   std::map<int, std::string> lastFields_;
   std::string refusal_;  // why libpq refused to queue a request of the last exchange
+  // The session's settings were sent in this session (with its first request).
+  bool settingsSent_ = false;
+  // Sends them alone, for a first request that cannot take them along.
+  bool sendSettings(Error& err);
+  // A connection pooler stands between: the server's process is not the
+  // one the start-up named.
+  bool pooled_ = false;
+  void notePooler(PGresult* settings);
   // The end of the last exchange: whether the server's answer to its sync
   // came, and an error that came before it, after the last statement's own.
   bool synced_ = false;
