@@ -10,7 +10,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "TempAlias.h"
 #include "UserStory.h"
+#include "data/Errors.h"
 #include "data/Session.h"
 
 namespace {
@@ -341,7 +343,69 @@ TEST_P(UserStory, ADatePastedInTheLocalesSystemFormIsStored) {
   }
 }
 
+// The window behind pgbouncer (started by the test in front of the test
+// server). In session mode it works as on the server itself, with the
+// engine's settings in force although the database's DateStyle is German; in
+// transaction mode, where another user's prepared statements share the
+// pool's one server connection, the window says that the pooler does not
+// keep its session and asks for session mode.
+using BehindPgbouncer = UserStory;
+
+TEST_P(BehindPgbouncer, SessionModeWorksAndTransactionModeIsRefusedNamingThePooler) {
+  const pgtest::PgServer server = pgtest::PgServer::fromEnvironment();
+  const std::string database = Database().PostgresName();
+  std::string error;
+  ASSERT_TRUE(server.adminExec("ALTER DATABASE " + database + " SET DateStyle = 'German, DMY'", error)) << error;
+  const FormatSettingsRestored restore;
+  data::FormatSettings::Current() = *data::FormatSettings::FromLocale("C.UTF-8");
+  auto openThrough = [&](const pgtest::Bouncer& bouncer, testsupport::ScopedAlias& alias) {
+    alias.addAlias("ABI", bouncer.aliasParams(server, database));
+    data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), alias.options()));
+    OpenWindow();
+  };
+  {
+    pgtest::Bouncer bouncer("session");
+    ASSERT_TRUE(bouncer.running()) << bouncer.error();
+    testsupport::ScopedAlias alias("events-pooled");
+    openThrough(bouncer, alias);
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(Get<ui::TDBEdit>("DBEdit3").text(), "1975-03-14");
+    auto& name = Get<ui::TDBEdit>("DBEdit2");
+    QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+    QTest::keyClick(&name, Qt::Key_End);
+    QTest::keyClick(&name, Qt::Key_X);
+    Press("DBNavigator1", Nav::nbPost);
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "x");
+    form_.reset();
+    EndSession();
+  }
+  pgtest::Bouncer bouncer("transaction");
+  ASSERT_TRUE(bouncer.running()) << bouncer.error();
+  // Another user's session through the pooler, with statements prepared
+  // under the names the program gives its own.
+  PGconn* other = pgtest::pgConnect({{"host", server.host}, {"port", bouncer.aliasParams(server, database).at("PORT")},
+                                     {"user", server.user}, {"password", server.password}, {"dbname", database}});
+  for (int n = 1; n <= 5; ++n)
+    ASSERT_TRUE(pgtest::pgExec(other, "PREPARE events_" + std::to_string(n) + " AS SELECT 1", error)) << error;
+  testsupport::ScopedAlias alias("events-pooled");
+  // The window does not come up: the start-up failure box says why.
+  std::string refusal;
+  try {
+    openThrough(bouncer, alias);
+  } catch (const data::Exception& e) {
+    refusal = e.Message();
+  }
+  EXPECT_EQ(refusal.rfind("A connection pooler between the program and the database server", 0), 0u) << refusal;
+  EXPECT_NE(refusal.find("session mode"), std::string::npos) << refusal;
+  form_.reset();
+  EndSession();
+  PQfinish(other);
+}
+
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, ServerGoesAway, ::testing::Values("postgresql"),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, BehindPgbouncer, ::testing::Values("postgresql"),
                          [](const auto& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UserStory, ::testing::Values("sqlite", "postgresql"),
