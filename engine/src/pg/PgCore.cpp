@@ -422,7 +422,7 @@ std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& r
   }
   PQexitPipelineMode(conn_);
   activity();
-  if (PQstatus(conn_) == CONNECTION_OK && synced_) inTransaction_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
+  if (PQstatus(conn_) == CONNECTION_OK) inTransaction_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   refusal_ = refusal;
   return results;
 }
