@@ -127,6 +127,25 @@ TEST_P(ConnectionCut, ATransactionLostWithItsSessionWritesNothing) {
   EXPECT_EQ(storedNames(), (std::vector<std::string>{"mine", "five"}));
 }
 
+// The server ended the session and has no slot for a new one: the first
+// message gives the server's reason, and the request after that goes on.
+TEST_P(ConnectionCut, AFullServerGivesItsReasonAtOnce) {
+  std::string error;
+  ASSERT_TRUE(PgServer::fromEnvironment().adminExec("ALTER DATABASE " + databaseFile() + " CONNECTION LIMIT 1", error))
+      << error;
+  cut();
+  PGconn* slot = PgServer::fromEnvironment().connectAsUser(databaseFile());
+  ASSERT_EQ(PQstatus(slot), CONNECTION_OK) << PQerrorMessage(slot);
+  engine::Error err;
+  engine::Row r;
+  EXPECT_EQ(table_->reread(row_, r, err), Status::Failed);
+  EXPECT_NE(describe(err).find("too many connections"), std::string::npos) << describe(err);
+  EXPECT_EQ(describe(err).find("network"), std::string::npos) << "the server gave its reason: " << describe(err);
+  PQfinish(slot);
+  err = {};
+  EXPECT_EQ(table_->reread(row_, r, err), Status::Ok) << describe(err);
+}
+
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, ConnectionCut, ::testing::Values("postgresql"));
 
 // The whole server restarted: a server of this suite's own, so that the
