@@ -66,6 +66,10 @@ class TTable : public TComponent, private SessionCursor {
   void Post();
   void Cancel();
   void Refresh();
+  // A change asked for in the record being edited: its lock is checked, at
+  // no round trip while the session holds it. A lock lost with its session
+  // is taken again; one another user took meanwhile is reported at once.
+  void KeepRecordLock();
 
   // What a lookup box needs of its list cursor.
   // Exact search on the order's first field; on success the row is current.

@@ -107,6 +107,14 @@ void TTable::Edit() {
   NotifyRecord(nullptr);
 }
 
+void TTable::KeepRecordLock() {
+  if (state_ != TDataSetState::Edit) return;
+  engine::Error err;
+  if (impl_->table->lock(impl_->current, err) == engine::Status::Ok) return;
+  // A server out of reach is for the Post to report, not every key typed.
+  if (err.code == engine::code::kRecordLocked) raise(EDBEngineError(err));
+}
+
 void TTable::Post() {
   if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
     raise(EDatabaseError(this, "Dataset not in edit or insert mode"));
