@@ -34,6 +34,11 @@ std::set<std::string> passThroughKeywords() {
   return out;
 }
 
+bool libpqKnowsKeyword(const char* keyword) {
+  static const std::set<std::string> known = passThroughKeywords();
+  return known.count(keyword) > 0;
+}
+
 // libpq's network settings unless the alias gives its own: the first probe
 // after 4 s without traffic, then every 2 s, the connection given up after 2
 // unanswered probes or 8 s of unacknowledged data.
@@ -104,6 +109,12 @@ class PgDriver final : public Driver {
       cp.add("user", request.credentials->userName);
       cp.add("password", request.credentials->password);
       cp.add("passfile", kNoPasswordFile);
+      // A server (or one posing as it) that asks for the password in clear
+      // text or as MD5 gets nothing, unless the alias says otherwise. libpq
+      // knows the keyword from version 16 on; older ones rely on the TLS
+      // certificate check (SSLMODE=verify-full) to keep the password safe.
+      if (cp.get("require_auth", "").empty() && libpqKnowsKeyword("require_auth"))
+        cp.add("require_auth", "scram-sha-256");
     } else if (auto it = params.find("USER NAME"); it != params.end()) {
       cp.add("user", it->second);
     }
@@ -118,16 +129,8 @@ class PgDriver final : public Driver {
     // Other users see where a session comes from (who holds a record lock).
     cp.add("fallback_application_name", applicationName());
     cp.add("client_encoding", "UTF8");
-    // Text forms the engine reads (ISO dates, exact floats); no parallel
-    // plans, so a UNION ALL returns its branches in order; prepared keyset
-    // statements planned once, not at every step.
-    // The server probes the program's side as well, so that a session whose
-    // program went away without a word (and the record locks it held) ends
-    // within about half a minute, not after the system's two hours.
-    cp.add("options", "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1 "
-                      "-c max_parallel_workers_per_gather=0 -c plan_cache_mode=force_generic_plan "
-                      "-c tcp_keepalives_idle=10 -c tcp_keepalives_interval=5 -c tcp_keepalives_count=3 "
-                      "-c tcp_user_timeout=30000");
+    // The session's own settings go with its first request (see PgCore.cpp),
+    // not in the start-up packet's options, which a pooler refuses.
 
     const int silenceLimitMs = silenceLimit(cp.get("tcp_user_timeout", ""), limitMs);
     auto opener = std::make_unique<SessionOpener>(std::move(cp), login, request.alias, describeServer(params),
