@@ -126,4 +126,9 @@ bool TDataSource::NotifyFocusControl(TField* field) {
   return false;
 }
 
+void TDataSource::NotifyOthersChanged(const engine::Changes& changes) {
+  if (!Enabled) return;
+  for (TDataLink* link : std::vector<TDataLink*>(links_)) link->OthersChanged(changes);
+}
+
 }  // namespace data

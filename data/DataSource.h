@@ -42,6 +42,9 @@ class TDataLink {
   // list cursor. The cursor then has the engine read that list row with
   // each record it reads.
   virtual bool Lookup(int& /*field*/, TTable*& /*list*/) const { return false; }
+  // Another user changed rows of the cursor's table (TTable::OthersChanged);
+  // the cursor has shown its own record already.
+  virtual void OthersChanged(const engine::Changes& /*changes*/) {}
 
  private:
   friend class TDataSource;
@@ -100,6 +103,7 @@ class TDataSource : public TComponent {
   void NotifyStateChanged();
   void NotifyUpdateData();
   bool NotifyFocusControl(TField* field);
+  void NotifyOthersChanged(const engine::Changes& changes);
 
  private:
   friend class TDataLink;

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "data/OpeningTogether.h"
+#include "ui/ChangeWatcher.h"
 #include "ui/ClientScrollArea.h"
 #include "ui/DescriptionReader.h"
 #include "ui/NavigatorCommands.h"
@@ -108,6 +109,8 @@ void TForm1::Build(const std::string& description) {
   Loaded();
   for (const auto& c : components_.items) c->Loaded();
   together.Open();
+  // Other users' changes show by themselves in the cursors that browse.
+  new ChangeWatcher(this);
 }
 
 bool TForm1::SetSetting(const std::string& name, const SettingValue& value) {

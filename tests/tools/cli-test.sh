@@ -48,6 +48,11 @@ echo 'tit;ok "pw"' | "$ADMIN" export ABI THALLGAT "$T/h.csv" 2>/dev/null
 [ "$(head -1 "$T/h.csv" | tr -d '\r')" = "RAZON,EAZON" ] || fail "export header"
 echo "" | "$ADMIN" password ABI THALLGAT >/dev/null
 expect_rc 0 "$ADMIN" describe ABI THALLGAT
+expect_rc 0 "$ADMIN" locks ABI
+[ "$(cat "$T/out")" = "No record is locked." ] || { cat "$T/out" >&2; fail "locks on a database nobody edits"; }
+expect_rc 2 "$ADMIN" locks
+expect_rc 0 "$ADMIN" upgrade ABI
+grep -q "^Nothing to upgrade" "$T/out" || { cat "$T/out" >&2; fail "upgrade of an SQLite database"; }
 # Import: one line of output in a pipe; on a terminal a progress line too.
 # A file in Latin-1 is refused with its line, nothing imported.
 printf 'RAZON,NEV\r\n500,Kov\xe1cs \xd5rs\r\n' >"$T/latin1.csv"

@@ -1,5 +1,7 @@
 #include "DBEdit.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -133,7 +135,24 @@ void TDBEdit::LoadFromField() {
   }
   loading_ = true;
   // Setting the same text again would lose the caret and the selection.
-  if (text != this->text()) setText(text);
+  if (text != this->text()) {
+    // Another user's change keeps the caret and selection where they were.
+    const data::TTable* table = link_.DataSet();
+    const bool keep = entered_ && table && table->ShowingOthersChanges();
+    const int caret = cursorPosition(), start = selectionStart(), length = selectionLength();
+    setText(text);
+    if (keep) {
+      const int size = static_cast<int>(text.size());
+      const int from = std::min(start, size), end = std::min(start + length, size);
+      if (start >= 0 && end > from) {
+        // The caret stays at the end of the selection it was at.
+        if (caret == start) setSelection(end, from - end);
+        else setSelection(from, end - from);
+      } else {
+        setCursorPosition(std::min(caret, size));
+      }
+    }
+  }
   loading_ = false;
   // Without the focus the box shows the start of its text, not its end.
   if (!entered_) setCursorPosition(0);

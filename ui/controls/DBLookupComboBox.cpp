@@ -170,6 +170,29 @@ void TDBLookupComboBox::ListActiveChanged() {
   AnnounceShownText(*this, before);
 }
 
+void TDBLookupComboBox::ListChangedByOthers(const engine::Changes& changes) {
+  if (!ListActive()) return;
+  data::TTable& list = *ListTable();
+  // A value no row matched may match one now; which row that would be is
+  // not known before the search.
+  const bool shownConcerned = !value_.isNull() && (shownRow_.empty() || list.Concerns(changes, shownRow_));
+  const bool listConcerned = listOpen_ && list.ConcernsWindow(changes);
+  if (shownConcerned) {
+    const QString before = text_;
+    // The list cursor re-read its own record already: where that is still
+    // the row shown, with the same key, it is the answer the search would give.
+    if (!shownRow_.empty() && list.CurrentIdentity() == shownRow_ && keyField_->Value() == value_) {
+      text_ = QString::fromStdString(listField_->DisplayText());
+      alignment_ = listField_->Alignment();
+    } else {
+      LookUp(false);
+    }
+    if (text_ != before) update();
+    AnnounceShownText(*this, before);
+  }
+  if (listOpen_ && (listConcerned || shownConcerned)) list_->ReadShownRowsAgain();
+}
+
 bool TDBLookupComboBox::TakeLookedUp(bool& found) {
   const data::TTable* data = dataLink_.DataSet();
   const data::TField* field = dataLink_.Field();
@@ -190,11 +213,13 @@ bool TDBLookupComboBox::TakeLookedUp(bool& found) {
 
 void TDBLookupComboBox::LookUp(bool withRecord) {
   text_.clear();
+  shownRow_.clear();
   alignment_ = data::TAlignment::Left;
   if (!ListActive() || value_.isNull()) return;
   bool found = false;
   if (!(withRecord && TakeLookedUp(found))) found = LocateQuietly(*ListTable(), value_);
   if (!found) return;
+  shownRow_ = ListTable()->CurrentIdentity();
   text_ = QString::fromStdString(listField_->DisplayText());
   alignment_ = listField_->Alignment();
 }

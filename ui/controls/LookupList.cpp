@@ -254,6 +254,16 @@ void LookupList::HighlightEnd(bool last) {
   update();
 }
 
+void LookupList::ReadShownRowsAgain() {
+  if (rows_.empty()) {
+    FindHighlight();
+  } else {
+    source_.table->GoTo(rows_[static_cast<size_t>(std::clamp(currentRow_, 0, FilledRows() - 1))]);
+    source_.table->Refresh();  // the row as stored, or the one after it
+  }
+  Reload();
+}
+
 void LookupList::HighlightCurrent() {
   highlight_ = CurrentKey();
   const int shown = HighlightedRow();

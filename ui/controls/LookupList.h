@@ -100,6 +100,10 @@ class LookupList : public QWidget {
   void Step(int delta);
   void PageStep(int direction) { Step(direction * (rowCount_ - 1)); }
   void HighlightEnd(bool last);
+  // Another user changed rows: the rows shown read again from the list
+  // table where they stand, the highlight kept (a row gone gives its place
+  // to the next).
+  void ReadShownRowsAgain();
   // After a search made a record of the list cursor current: highlight it.
   void HighlightCurrent();
   // Scrolling: moves the shown rows, not the highlight.

@@ -212,6 +212,39 @@ struct Lookup {
   const Table* list = nullptr;
 };
 
+// A change that another user committed: the table (its name as stored) and
+// the identity of the row, as Row::id holds it. An empty key: any row of the
+// table may have changed.
+struct Change {
+  std::string table;
+  std::vector<Value> key;
+};
+
+// What Connection::takeChanges found.
+struct Changes {
+  // Changes may have gone unseen, or the driver cannot tell which rows
+  // changed (SQLite, a session opened again on a server): any record read
+  // before may differ now.
+  bool everything = false;
+  std::vector<Change> rows;
+};
+
+// How a caller learns that changes may be waiting: a socket that becomes
+// readable (-1: none), or else an interval at which to ask.
+struct ChangeWatch {
+  int socket = -1;
+  int pollMs = 0;
+};
+
+// A record lock held on a database, as `events-admin locks` lists it.
+struct RecordLock {
+  std::string table;
+  std::string key;  // the record's identity as text ("RAZON=3")
+  std::string user, host;
+  std::int64_t pid = 0;    // 0: not known
+  std::int64_t since = 0;  // seconds since the epoch; 0: not known
+};
+
 // ---------------------------------------------------------------------------
 // Schema for the admin command.
 struct TableDefinition {
@@ -419,6 +452,20 @@ class Connection {
   virtual Status firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows,
                            std::vector<Status>& found, Error& err) = 0;
 
+  // Other users' changes. watchChanges starts hearing of every change that
+  // another connection commits from then on, and says how the caller learns
+  // that some may be waiting (PostgreSQL: a socket, listened on with the
+  // next request, so it costs no round trip of its own; SQLite: asking
+  // about four times a second, a few microseconds each). takeChanges never
+  // waits and costs no round trip while the session holds: it hands over
+  // what arrived since the last call (changes this connection made itself
+  // are left out) and says again how to watch, since a session opened again
+  // after a loss has a socket of its own. After such a loss it opens the
+  // session again, and reports everything (notices may have been missed);
+  // when the server cannot be reached, Failed (ask again later).
+  virtual Status watchChanges(ChangeWatch& how, Error& err) = 0;
+  virtual Status takeChanges(Changes& out, ChangeWatch& how, Error& err) = 0;
+
   // Administration (the admin command). Names must be plain identifiers
   // ([A-Za-z_][A-Za-z0-9_]*), else Failed with kBadArgument.
   // The tables' names as stored, the engine's own tables left out; `out` is
@@ -437,6 +484,14 @@ class Connection {
   // replacing the one it had. An empty password clears the protection.
   virtual Status setTablePassword(const std::string& table, const std::string& password,
                                   Error& err) = 0;
+  // Every record lock held on the database now, by any user; `out` is
+  // cleared first.
+  virtual Status recordLocks(std::vector<RecordLock>& out, Error& err) = 0;
+  // Makes the tables that other tools may have made, or that an older
+  // version made, tell other users of their changes, where they do not yet
+  // (PostgreSQL: a trigger per table; SQLite needs none). `tables` lists
+  // those given it; cleared first.
+  virtual Status installChangeNotices(std::vector<std::string>& tables, Error& err) = 0;
   // A transaction over every table of this connection (and the tables it
   // opened). begin inside a transaction, and commit or rollback outside one,
   // are Ok with nothing done, on every driver (a transaction a PostgreSQL

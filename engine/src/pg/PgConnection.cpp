@@ -1,7 +1,10 @@
 #include "pg/PgConnection.h"
 
 #include "engine/ascii.h"
+#include "common/LockHolder.h"
 #include "pg/PgCatalog.h"
+#include "pg/PgLockHolder.h"
+#include "pg/PgNotices.h"
 #include "pg/PgTable.h"
 
 namespace engine::pg {
@@ -179,7 +182,100 @@ Status PgConnection::createTable(const TableDefinition& definition, Error& err) 
   }
   ddl += ")";
   forgetTables();
-  return run(ddl, {}, "Table '" + definition.name + "' could not be created.", err);
+  if (run(ddl, {}, "Table '" + definition.name + "' could not be created.", err) != Status::Ok)
+    return Status::Failed;
+  // Other users' programs hear of every change, whoever makes it.
+  std::vector<std::string> identity = definition.primaryKey;
+  for (std::string& column : identity) column = common::fieldNamed(definition.fields, column, err)->name;
+  if (identity.empty()) identity.push_back(kHiddenRowid);
+  if (addChangeTriggers(*core_, definition.name, identity, err) == Status::Ok) return Status::Ok;
+  err.texts.insert(err.texts.begin(), "Table '" + definition.name + "' could not be given its change notices.");
+  return Status::Failed;
+}
+
+Status PgConnection::watchChanges(ChangeWatch& how, Error& err) {
+  if (!core_->usable(err)) return Status::Failed;
+  core_->listenForChanges();
+  how = ChangeWatch{core_->socket(), 0};
+  return Status::Ok;
+}
+
+Status PgConnection::takeChanges(Changes& out, ChangeWatch& how, Error& err) {
+  out = Changes{};
+  std::vector<std::string> payloads;
+  bool newSession = false;
+  const Status st = core_->takeNotices(payloads, newSession, err);
+  how = ChangeWatch{core_->socket(), 0};
+  if (st != Status::Ok) return st;
+  out.everything = newSession;
+  for (const std::string& payload : payloads) {
+    const std::optional<NoticeText> notice = parseNotice(payload);
+    if (!notice) continue;  // not one of ours
+    Change change{notice->table, {}};
+    if (auto it = tables_.find(text::upperAscii(notice->table)); it != tables_.end())
+      change.key = noticeKey(*notice, it->second.catalog);
+    out.rows.push_back(std::move(change));
+  }
+  return Status::Ok;
+}
+
+Status PgConnection::recordLocks(std::vector<RecordLock>& out, Error& err) {
+  out.clear();
+  if (!core_->usable(err)) return Status::Failed;
+  std::vector<ServerLock> locks;
+  if (serverRecordLocks(*core_, locks, err) != Status::Ok) return Status::Failed;
+  // The server knows a record only by its lock key: the table's identities
+  // are read to find the record that has it (an admin's look, not a user's).
+  std::map<std::string, std::map<std::int32_t, std::string>> keys;
+  for (const ServerLock& lock : locks) keys[lock.table][lock.key];
+  for (auto& [table, wanted] : keys) {
+    const TableFacts* facts = tableFacts(table, err);
+    if (!facts || facts->catalog.name.empty()) continue;
+    PgTable reader(core_, facts->catalog, false);
+    Row row;
+    Status st = reader.first(row, err);
+    std::vector<Row> batch;
+    while (st == Status::Ok) {
+      if (auto it = wanted.find(recordLockKey(row.id)); it != wanted.end() && it->second.empty())
+        it->second = common::keyText(facts->catalog.fields, facts->catalog.indexes, row, "identity " + paramText(row.id[0]));
+      if (reader.scan(row, true, 1000, batch, err) != Status::Ok || batch.empty()) break;
+      for (std::size_t i = 0; i + 1 < batch.size(); ++i)
+        if (auto it = wanted.find(recordLockKey(batch[i].id)); it != wanted.end() && it->second.empty())
+          it->second = common::keyText(facts->catalog.fields, facts->catalog.indexes, batch[i],
+                                       "identity " + paramText(batch[i].id[0]));
+      row = batch.back();
+    }
+  }
+  err.clear();
+  for (const ServerLock& lock : locks) {
+    const std::string& key = keys[lock.table][lock.key];
+    out.push_back(RecordLock{lock.table, key.empty() ? "lock key " + std::to_string(lock.key) : key,
+                             lock.holder.user, lock.holder.host, lock.holder.pid, lock.holder.since});
+  }
+  return Status::Ok;
+}
+
+Status PgConnection::installChangeNotices(std::vector<std::string>& tables, Error& err) {
+  tables.clear();
+  std::vector<std::string> names;
+  if (tableNames(names, err) != Status::Ok) return Status::Failed;
+  for (const std::string& name : names) {
+    bool present = false;
+    if (core_->query("SELECT EXISTS (SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                     "WHERE c.relname = $1 AND pg_table_is_visible(c.oid) AND t.tgname = '_events_notify')",
+                     {Value::text(name)}, [&](const ResultRow& r) { present = r.text(0) == "t"; },
+                     err) != Status::Ok)
+      return Status::Failed;
+    if (present) continue;
+    const TableFacts* facts = tableFacts(name, err);
+    if (!facts) return Status::Failed;
+    if (addChangeTriggers(*core_, facts->catalog.name, identityColumns(facts->catalog), err) != Status::Ok) {
+      err.texts.insert(err.texts.begin(), "Table '" + name + "' could not be given its change notices.");
+      return Status::Failed;
+    }
+    tables.push_back(facts->catalog.name);
+  }
+  return Status::Ok;
 }
 
 bool PgConnection::indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl,

@@ -23,6 +23,11 @@ class PgConnection final : public common::ConnectionBase {
   Status prepareTables(const std::vector<std::string>& names, Error& err) override;
   Status firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows, std::vector<Status>& found,
                    Error& err) override;
+  // Notices from the trigger of each table (PgNotices.h).
+  Status watchChanges(ChangeWatch& how, Error& err) override;
+  Status takeChanges(Changes& out, ChangeWatch& how, Error& err) override;
+  Status recordLocks(std::vector<RecordLock>& out, Error& err) override;
+  Status installChangeNotices(std::vector<std::string>& tables, Error& err) override;
 
  private:
   bool canChangeSchema(Error& err) override { return core_->usable(err); }

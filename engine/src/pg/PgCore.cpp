@@ -180,6 +180,9 @@ bool Core::reconnectIfLost(Error& err) {
   statements_.clear();  // prepared statements belonged to the old session
   settingsSent_ = false;
   ++session_;
+  // The new session hears of nothing until it listens again.
+  if (listen_ != Listen::Off) listen_ = Listen::Pending;
+  newSession_ = true;
   lostTransaction_ = lostTransaction_ || inTransaction_;
   inTransaction_ = false;
   endAbandonedSession();
@@ -471,6 +474,11 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   const bool settings = !settingsSent_;
   if (settings)
     requests.push_back([this] { return PQsendQueryParams(conn_, kSessionSettings, 0, nullptr, nullptr, nullptr, nullptr, 0); });
+  // A pending LISTEN rides along, after the settings; it holds once the
+  // exchange commits.
+  const bool listening = listen_ == Listen::Pending && !inTransaction_;
+  const std::size_t listenAt = settings ? 1 : 0;
+  if (listening) requests.push_back([this] { return listenRequest(); });
   bool wrote = false;  // the exchange may change data outside a transaction
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const Statement& st = statements[i];
@@ -500,6 +508,14 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   std::vector<PGresult*> results = exchange(requests);
   std::vector<std::unique_ptr<Result>> owned;
   for (PGresult* r : results) owned.push_back(std::make_unique<Result>(r));
+  if (listening && PQstatus(conn_) == CONNECTION_OK &&
+      (!results[listenAt] || PQresultStatus(results[listenAt]) != PGRES_COMMAND_OK)) {
+    // A server that cannot listen (a standby in recovery) sends no notices:
+    // the request runs again without the LISTEN, which is not tried again.
+    listen_ = Listen::Off;
+    owned.clear();
+    return runOnce(statements, err);
+  }
   // Every result is checked before any row is handed out.
   std::size_t next = 0;
   if (settings) {
@@ -508,6 +524,8 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
     notePooler(results[next++]);
     settingsSent_ = true;
   }
+  if (listening) ++next;
+  const std::size_t first = next;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) {
       if (failed(results[next++], err, "The database server could not prepare a query.", wrote))
@@ -529,7 +547,8 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
     Result ending(std::exchange(ending_, nullptr));
     if (failed(ending.get(), err, "The database server refused the request.", wrote, true)) return Status::Failed;
   }
-  next = settings ? 1 : 0;
+  if (listening) listen_ = Listen::On;
+  next = first;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) ++next;
     PGresult* r = results[next++];

@@ -7,6 +7,7 @@
 #include "common/CoreRegistry.h"
 #include "pg/PgConnection.h"
 #include "pg/PgCore.h"
+#include "pg/PgLockHolder.h"
 #include "pg/PgOpen.h"
 
 namespace engine::pg {
@@ -125,7 +126,8 @@ class PgDriver final : public Driver {
     for (const auto& [keyword, value] : kNetworkDefaults)
       if (cp.get(keyword, "").empty()) cp.add(keyword, value);
     if (cp.get("tcp_user_timeout", "").empty()) cp.add("tcp_user_timeout", std::to_string(limitMs));
-    cp.add("fallback_application_name", "events");
+    // Other users see where a session comes from (who holds a record lock).
+    cp.add("fallback_application_name", applicationName());
     cp.add("client_encoding", "UTF8");
     // The session's own settings go with its first request (see PgCore.cpp),
     // not in the start-up packet's options, which a pooler refuses.

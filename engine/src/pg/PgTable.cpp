@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "filter/FilterSql.h"
+#include "pg/PgLockHolder.h"
 #include "text/Fold.h"
 
 namespace engine::pg {
@@ -52,9 +53,7 @@ PgTable::~PgTable() {
   core()->whileClosing([&] {
     for (std::int32_t key : locks_)
       if (core()->connected() && core()->session() == lockSession_)
-        core()->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
-                     {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)}, nullptr,
-                     ignored);
+        core()->query(kFreeRecordLock, recordLockParams(catalog().oid, key), nullptr, ignored);
     return 0;
   });
 }
@@ -420,15 +419,7 @@ Status PgTable::remove(const Row& original, Error& err) {
   return Status::Ok;
 }
 
-// 32-bit FNV-1a of the identity's text form: the same key in every client.
-std::int32_t PgTable::lockKey(const Row& row) const {
-  std::uint32_t h = 2166136261u;
-  for (const Value& v : row.id) {
-    const std::string t = v.isNull() ? std::string("\x01null") : paramText(v);
-    for (unsigned char c : t + '\0') h = (h ^ c) * 16777619u;
-  }
-  return static_cast<std::int32_t>(h);
-}
+std::int32_t PgTable::lockKey(const Row& row) const { return recordLockKey(row.id); }
 
 void PgTable::noticeNewSession() {
   if (lockSession_ == core()->session()) return;
@@ -449,8 +440,7 @@ Status PgTable::lock(const Row& row, Error& err) {
   const std::int32_t key = lockKey(row);
   if (locks_.count(key)) return Status::Ok;
   bool taken = false;
-  if (core()->query("SELECT pg_try_advisory_lock($1::int4, $2::int4)",
-                   {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)},
+  if (core()->query(kTakeRecordLock, recordLockParams(catalog().oid, key),
                    [&](const ResultRow& r) { taken = r.text(0) == "t"; }, err) != Status::Ok)
     return Status::Failed;
   return noteLock(key, taken, err);
@@ -458,7 +448,9 @@ Status PgTable::lock(const Row& row, Error& err) {
 
 Status PgTable::noteLock(std::int32_t key, bool taken, Error& err) {
   if (!taken) {
+    const std::string holder = recordLockHolder(*core(), catalog().oid, key);
     err.set(code::kRecordLocked, "Record locked by another user.");
+    if (!holder.empty()) err.texts.push_back(holder);
     err.texts.push_back("Table: " + catalog().name);
     return Status::Failed;
   }
@@ -475,9 +467,7 @@ Status PgTable::unlock(const Row& row, Error& err) {
   if (!locks_.erase(key)) return Status::Ok;
   // A session already lost holds no lock: nothing to connect again for.
   if (!core()->connected()) return Status::Ok;
-  return core()->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
-                      {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)},
-                      nullptr, err);
+  return core()->query(kFreeRecordLock, recordLockParams(catalog().oid, key), nullptr, err);
 }
 
 }  // namespace engine::pg

@@ -52,6 +52,8 @@ class PgTable final : public common::TableBase<Core, Catalog> {
     return lookedStatement(common::endQuery(shape_, true, 1), out);
   }
   bool onCore(const Core* other) const { return core().get() == other; }
+  // Record locks taken in the session that is (or was last) open.
+  bool holdsLocks() const { return !locks_.empty(); }
 
   // See engine::startBulkInsert.
   Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);

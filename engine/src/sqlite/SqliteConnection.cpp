@@ -21,6 +21,45 @@ SqliteConnection::SqliteConnection(std::shared_ptr<Core> core)
                           " (table_name, hash) VALUES (?, ?)"}),
       core_(std::move(core)) {}
 
+namespace {
+// Four times a second: another desk's change shows within a quarter second.
+constexpr int kChangePollMs = 250;
+}  // namespace
+
+Status SqliteConnection::dataVersion(std::int64_t& out, Error& err) {
+  if (!core_->usable(err)) return Status::Failed;
+  return core_->query("PRAGMA data_version", {},
+                      [&](sqlite3_stmt* s) {
+                        out = sqlite3_column_int64(s, 0);
+                        return false;
+                      },
+                      err);
+}
+
+Status SqliteConnection::watchChanges(ChangeWatch& how, Error& err) {
+  how = ChangeWatch{-1, kChangePollMs};
+  if (dataVersion(dataVersion_, err) != Status::Ok) return Status::Failed;
+  watching_ = true;
+  return Status::Ok;
+}
+
+Status SqliteConnection::takeChanges(Changes& out, ChangeWatch& how, Error& err) {
+  out = Changes{};
+  how = ChangeWatch{-1, kChangePollMs};
+  if (!watching_) return watchChanges(how, err);
+  std::int64_t now = 0;
+  if (dataVersion(now, err) != Status::Ok) return Status::Failed;
+  out.everything = now != dataVersion_;
+  dataVersion_ = now;
+  return Status::Ok;
+}
+
+Status SqliteConnection::recordLocks(std::vector<RecordLock>& out, Error& err) {
+  out.clear();
+  if (!core_->usable(err)) return Status::Failed;
+  return listRecordLocks(lockFilePath(core_->path()), out, err);
+}
+
 bool SqliteConnection::checkWritable(Error& err) const {
   if (core_->writable()) return true;
   err.set(core_->readOnlyReason().empty() ? code::kReadOnly : code::kNetworkFile,

@@ -1,5 +1,6 @@
 #include "sqlite/SqliteTable.h"
 
+#include "common/LockHolder.h"
 #include "filter/FilterSql.h"
 #include "text/Fold.h"
 
@@ -295,7 +296,9 @@ Status SqliteTable::lock(const Row& row, Error& err) {
   if (!checkLockable(row, err)) return Status::Failed;
   const auto offset = lockOffset(catalog().name, std::to_string(row.id[0].asInteger()));
   if (locks_.count(offset)) return Status::Ok;
-  if (core()->lockFile().lock(offset, catalog().name, err) != Status::Ok) return Status::Failed;
+  const std::string key = common::keyText(catalog().fields, catalog().indexes, row,
+                                          "rowid=" + std::to_string(row.id[0].asInteger()));
+  if (core()->lockFile().lock(offset, catalog().name, key, err) != Status::Ok) return Status::Failed;
   locks_.insert(offset);
   return Status::Ok;
 }
