@@ -35,11 +35,14 @@ RECOMMENDS="$(dpkg-deb -f "$DEB" Recommends)"
 SUGGESTS="$(dpkg-deb -f "$DEB" Suggests)"
 echo "Depends: $DEPENDS"
 echo "Recommends: $RECOMMENDS"
-for lib in libsqlite3-0 libsodium23 libinih1 libqt6widgets6 libicu72 qt6-translations-l10n; do
-  echo "$DEPENDS" | grep -q "\b$lib\b" || fail "no dependency on $lib"
+# By name pattern: the sonames and the 64-bit time package names differ
+# between releases (libicu72 and libicu76, libqt6widgets6 and ...6t64).
+for lib in 'libsqlite3-0' 'libsodium[0-9]+' 'libinih[0-9]+' 'libqt6widgets6(t64)?' 'libicu[0-9]+' \
+           'qt6-translations-l10n'; do
+  echo "$DEPENDS" | grep -Eq "(^|[ ,|])$lib( |,|$)" || fail "no dependency matching $lib"
 done
-# Only the PostgreSQL driver module and the admin command need libpq: an
-# SQLite user's machine may lack it.
+# Only the PostgreSQL driver module needs libpq: an SQLite user's machine may
+# lack it, and the program and the admin command load that module on demand.
 if echo "$DEPENDS" | grep -q '\blibpq5\b'; then fail "libpq is a dependency"; fi
 echo "$RECOMMENDS" | grep -q '\blibpq5\b' || fail "libpq is not recommended"
 if echo "$DEPENDS" | grep -q -- '-dev\b'; then fail "depends on a -dev package: $DEPENDS"; fi
@@ -49,8 +52,9 @@ echo "$SUGGESTS" | grep -q '\bpostgresql\b' || fail "the server is not suggested
 for m in libevents-driver-sqlite.so libevents-driver-postgresql.so; do
   [ -f "$T/root/usr/lib/events/$m" ] || fail "$m not beside the engine"
 done
-if readelf -d "$T/root/usr/lib/events/libevents-engine.so" "$T/root/usr/lib/events/libevents-driver-sqlite.so" \
-    | grep -q 'libpq\.so'; then fail "the engine or the SQLite driver links libpq"; fi
+for f in bin/events bin/events-admin lib/events/libevents-engine.so lib/events/libevents-driver-sqlite.so; do
+  if readelf -d "$T/root/usr/$f" | grep -q 'libpq\.so'; then fail "$f links libpq"; fi
+done
 
 appstreamcli validate --no-net "$T/root/usr/share/metainfo/org.example.events.metainfo.xml" >/dev/null \
   || fail "metainfo does not validate"
@@ -59,4 +63,6 @@ appstreamcli validate --no-net "$T/root/usr/share/metainfo/org.example.events.me
 lintian --tag-display-limit 0 "$DEB" >"$T/lintian" 2>&1 || true
 cat "$T/lintian"
 if grep -q '^E:' "$T/lintian"; then fail "lintian reports errors"; fi
+# Built with Debian's hardening flags (fortify, stack protector, relro, bindnow).
+if grep -q 'hardening-' "$T/lintian"; then fail "lintian reports missing hardening"; fi
 echo "package-test: ok"

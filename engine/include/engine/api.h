@@ -21,7 +21,7 @@
 namespace engine {
 
 // Bumped whenever a class below changes its layout or virtual table.
-inline constexpr std::uint32_t kApiVersion = 6;
+inline constexpr std::uint32_t kApiVersion = 7;
 
 // ---------------------------------------------------------------------------
 // Error codes. Texts are the engine's own wording; codes are stable.
@@ -196,6 +196,7 @@ struct Row {
 // searched for in `list` as list->seekKey({value}) would (the list's order,
 // filter and comparison rules); a Null value finds nothing.
 class Table;
+class BulkInsert;  // engine/bulk_insert.h
 struct Lookup {
   int field = -1;
   const Table* list = nullptr;
@@ -353,6 +354,15 @@ class Table {
   virtual Status lock(const Row& row, Error& err) = 0;
   // Releases this table's lock on the row; Ok when it held none.
   virtual Status unlock(const Row& row, Error& err) = 0;
+  // Many new records at once: call engine::startBulkInsert
+  // (engine/bulk_insert.h), which empties `out` first. A table of a driver
+  // without a bulk load refuses.
+  virtual Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) {
+    (void)fields;
+    (void)out;
+    err.set(code::kBadArgument, "Table '" + name() + "' takes no bulk insert.");
+    return Status::Failed;
+  }
 };
 
 // One session with one database. Requires for every method: the Engine that
