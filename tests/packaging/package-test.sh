@@ -18,7 +18,8 @@ for f in /usr/bin/events /usr/bin/events-admin \
          /usr/share/applications/events.desktop /usr/share/icons/hicolor/32x32/apps/events.png \
          /usr/share/metainfo/org.example.events.metainfo.xml \
          /usr/share/man/man1/events.1.gz /usr/share/man/man1/events-admin.1.gz \
-         /usr/share/doc/events/copyright /usr/share/doc/events/changelog.Debian.gz; do
+         /usr/share/doc/events/copyright /usr/share/doc/events/changelog.Debian.gz \
+         /usr/share/lintian/overrides/events; do
   grep -qx "$f" "$T/files" || { cat "$T/files" >&2; fail "$f is not in the package"; }
 done
 # Nothing outside /usr, and no build-tree or test files.
@@ -60,9 +61,17 @@ appstreamcli validate --no-net "$T/root/usr/share/metainfo/org.example.events.me
   || fail "metainfo does not validate"
 
 # Errors fail the test; warnings are listed in the README with their reasons.
-lintian --tag-display-limit 0 "$DEB" >"$T/lintian" 2>&1 || true
+lintian --display-info --tag-display-limit 0 "$DEB" >"$T/lintian" 2>&1 || true
 cat "$T/lintian"
 if grep -q '^E:' "$T/lintian"; then fail "lintian reports errors"; fi
-# Built with Debian's hardening flags (fortify, stack protector, relro, bindnow).
+# Built with Debian's hardening flags (fortify, stack protector, relro, bindnow):
+# lintian reports each one missing as an info tag. Every compile command of
+# the tree has them, which the one override in the package relies on.
 if grep -q 'hardening-' "$T/lintian"; then fail "lintian reports missing hardening"; fi
+grep '"command":' "$BUILD/compile_commands.json" >"$T/commands"
+[ -s "$T/commands" ] || fail "no compile commands in $BUILD"
+for flag in -D_FORTIFY_SOURCE= -fstack-protector-strong; do
+  if grep -vq -- "$flag" "$T/commands"; then fail "a compile command lacks $flag"; fi
+done
+[ "$(grep -c '^[a-z]' "$T/root/usr/share/lintian/overrides/events")" = 1 ] || fail "more lintian overrides than the one explained"
 echo "package-test: ok"
