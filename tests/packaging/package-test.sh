@@ -67,7 +67,7 @@ if grep -q '^E:' "$T/lintian"; then fail "lintian reports errors"; fi
 # Built with Debian's hardening flags (fortify, stack protector, relro, bindnow):
 # lintian reports each one missing as an info tag. Every compile command of
 # the tree has them, which the one override in the package relies on.
-if grep -q 'hardening-' "$T/lintian"; then fail "lintian reports missing hardening"; fi
+if grep -Eq '^[A-Z]: [^ ]+: hardening-' "$T/lintian"; then fail "lintian reports missing hardening"; fi
 grep '"command":' "$BUILD/compile_commands.json" >"$T/commands"
 [ -s "$T/commands" ] || fail "no compile commands in $BUILD"
 for flag in -D_FORTIFY_SOURCE= -fstack-protector-strong; do
