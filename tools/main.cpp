@@ -25,10 +25,13 @@ constexpr const char* kUsage = R"(Usage: events-admin COMMAND ...
                                   $XDG_DATA_HOME/events/events.db) when it does not exist
   backup ALIAS FILE [--force]     copy an SQLite database into a new file while programs may
                                   write to it (prints the pg_dump command for PostgreSQL)
-  restore ALIAS FILE              put a backup in place of an SQLite database that no program
-                                  has open; the replaced file is kept beside it
-  check ALIAS                     check the database's integrity, tables and keys, and the
-                                  attendance rows' keys (exit 1 with findings)
+  restore ALIAS FILE [--allow-other-objects]
+                                  put a backup in place of an SQLite database that no program
+                                  has open; the replaced file is kept beside it (a backup with
+                                  views, triggers or tables of its own only with the option)
+  check ALIAS                     check the database's integrity, tables and keys, the objects
+                                  this program did not make, and the attendance rows' keys
+                                  (exit 1 with findings)
   extension                       print the path of the SQLite extension with events_fold,
                                   for other SQLite programs (.load in the sqlite3 shell)
 

@@ -122,5 +122,13 @@ extern "C" __attribute__((visibility("default"))) engine::Engine* events_engine_
               "; the program asks for version " + std::to_string(apiVersion) + ".");
     return nullptr;
   }
-  return engine::startEngine(options ? *options : engine::EngineOptions{}, e).release();
+  // An exception must not leave through the C entry point.
+  try {
+    return engine::startEngine(options ? *options : engine::EngineOptions{}, e).release();
+  } catch (const std::exception& failure) {
+    e.set(engine::code::kInitFailed, std::string("The database engine cannot start: ") + failure.what());
+  } catch (...) {
+    e.set(engine::code::kInitFailed, "The database engine cannot start.");
+  }
+  return nullptr;
 }

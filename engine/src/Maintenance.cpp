@@ -8,6 +8,7 @@
 #include "engine/sqlite_files.h"
 #include "engine/ascii.h"
 #include "sqlite/RecordLocks.h"
+#include "sqlite/SchemaAsData.h"
 #include "sqlite/SqliteDriver.h"
 #include "text/FoldSqlFunction.h"
 
@@ -60,7 +61,10 @@ std::vector<std::string> databaseFiles(const std::string& databaseFile) {
 
 namespace {
 // SQLite's auto-extension entry point: called for every handle opened.
-int addFunctions(sqlite3* db, char**, const sqlite3_api_routines*) { return text::registerFoldFunction(db); }
+int addFunctions(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
+  const int rc = sqlite::treatSchemaAsData(db);
+  return rc == SQLITE_OK ? text::registerFoldFunction(db) : rc;
+}
 }  // namespace
 
 bool addSqlFunctionsToNewSqliteHandles() {

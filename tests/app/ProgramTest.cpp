@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "WindowFixture.h"
 #include "data/Errors.h"
@@ -86,6 +88,44 @@ TEST_F(ProgramTest, AMissingTableEndsTheStartWithTheEnginesMessage) {
   const Outcome o = RunProgram(*db, "", "close");
   ExpectStartupFailure(o, "EDBEngineError", "[^ ]+", "");
   EXPECT_TRUE(o.log.join('\n').contains("THALLGAT")) << o.log.join('\n').toStdString();
+}
+
+// What another user may have put in a shared folder or changed ends the
+// start with a box that names the file and what mends it, and changes
+// nothing the link points at.
+TEST_F(ProgramTest, ALinkedLockFileOrAConfigurationOthersMayChangeEndsTheStart) {
+  struct Case {
+    const char* name;
+    std::function<void(const uitest::WindowDatabase&)> plant;
+    std::function<std::string(const uitest::WindowDatabase&)> said;
+  };
+  const Case cases[] = {
+      {"a link in place of the lock file",
+       [](const uitest::WindowDatabase& db) {
+         std::filesystem::remove(db.DatabasePath() + ".locks");
+         std::filesystem::create_symlink(db.File("secret"), db.DatabasePath() + ".locks");
+       },
+       [](const uitest::WindowDatabase& db) {
+         return "Cannot open the lock file '" + db.DatabasePath() + ".locks': it is a symbolic link";
+       }},
+      {"a configuration others may change",
+       [](const uitest::WindowDatabase& db) { std::filesystem::permissions(db.IniPath(), std::filesystem::perms(0664)); },
+       [](const uitest::WindowDatabase& db) { return "run: chmod go-w '" + db.IniPath() + "'"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto db = uitest::WindowDatabase::Demo();
+    const std::string secret = db->File("secret");
+    { std::ofstream(secret) << "mine"; }
+    std::filesystem::permissions(secret, std::filesystem::perms(0600));
+    c.plant(*db);
+    const Outcome o = RunProgram(*db, "", "close");
+    EXPECT_EQ(o.exitCode, 1);
+    const std::string all = o.log.join('\n').toStdString();
+    EXPECT_EQ(o.Lines("StartupFailureBox").size(), 1) << all;
+    EXPECT_NE(all.find(c.said(*db)), std::string::npos) << all;
+    EXPECT_EQ(std::filesystem::status(secret).permissions(), std::filesystem::perms(0600));
+  }
 }
 
 TEST_F(ProgramTest, AMissingEngineLibraryEndsTheStart) {

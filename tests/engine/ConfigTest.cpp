@@ -92,6 +92,8 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
       {"secret in another alias", "[OTHER]\nApi Token=" + secret + "\n[ABI]\nDRIVER=SQLITE\n", 2, "secret"},
       {"line without a key", "[ABI]\r\nDRIVER=SQLITE\r\nno entry here\r\n", 3, "does not parse"},
       {"NUL inside a value", std::string("[ABI]\nDRIVER=SQLITE\nPATH=a.db") + '\0' + ".bak\n", 3, "NUL"},
+      {"escape in a key", "[ABI]\nDRIVER=SQLITE\nX\x1b]0;owned\x07=1\n", 3, "a key holds a control character"},
+      {"escape in an alias name", "[ABI]\nDRIVER=SQLITE\n[A\x1b[2J]\nHOST=a\n", 4, "section name holds a control"},
       // inih keeps 49 characters of a section name: the two would be one alias.
       {"section name cut short", "[ABI]\nDRIVER=SQLITE\n[" + std::string(49, 'A') + "1]\nHOST=a\n[" +
            std::string(49, 'A') + "2]\nHOST=b\n", 3, "longer than 49"},

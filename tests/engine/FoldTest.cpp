@@ -69,3 +69,66 @@ TEST(Fold, APrefixBoundLiesAboveEveryTextBeginningWithIt) {
 }
 
 }  // namespace
+
+// AddressSanitizer reserves far more address space than any limit below.
+#if !defined(__SANITIZE_ADDRESS__)
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "text/FoldSqlFunction.h"
+
+namespace {
+
+rlim_t addressSpaceInUse() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  unsigned long long kb = 0;
+  char line[256];
+  while (status && std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1) break;
+  if (status) std::fclose(status);
+  return static_cast<rlim_t>(kb) << 10;
+}
+
+// events_fold of a text larger than the memory left: SQLite reports "out
+// of memory" as it does for its own upper(), instead of the process ending
+// with an exception thrown through SQLite's C code.
+TEST(FoldSqlFunction, OutOfMemoryIsReportedToSqliteNotThrownThroughIt) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK || engine::text::registerFoldFunction(db) != SQLITE_OK) _exit(2);
+    // 64 MB of 'Á' (two bytes each), made before the limit.
+    if (sqlite3_exec(db, "CREATE TABLE t AS SELECT replace(hex(zeroblob(16000000)), '0', 'Á') AS x", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+      _exit(3);
+    // Room for SQLite to read the text (a copy of it, shown by the first
+    // statement), not for folding it (several times its size).
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = addressSpaceInUse() + (160ull << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
+    auto step = [db](const char* sql) {
+      sqlite3_stmt* st = nullptr;
+      int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_step(st);
+      sqlite3_finalize(st);
+      return rc;
+    };
+    if (step("SELECT length(substr(x, 2)) FROM t") != SQLITE_ROW) _exit(5);
+    try {
+      const int rc = step("SELECT length(events_fold(x)) FROM t");
+      _exit(rc == SQLITE_NOMEM && std::string(sqlite3_errmsg(db)) == "out of memory" ? 0 : 6);
+    } catch (...) {
+      _exit(7);  // thrown through SQLite (which may have aborted before)
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+#endif

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Driver.h"
+#include "common/DriverModuleEntry.h"
 #include "EngineFixture.h"
 
 using namespace enginetest;
@@ -65,6 +66,32 @@ TEST(Module, EachDriverModuleChecksBothInterfaceVersions) {
 // The engine and the SQLite driver alone in a folder, as on a machine where
 // the PostgreSQL driver (or libpq) is not installed: SQLite aliases work, a
 // PostgreSQL alias is refused naming the driver and the file looked for.
+// A driver that throws while it starts fails through the module's C entry
+// point as an engine error; nothing is thrown across it.
+TEST(Module, ADriverThatThrowsWhileStartingFailsWithAnError) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<engine::Driver> (*make)(engine::Error&);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"std::exception", [](engine::Error&) -> std::unique_ptr<engine::Driver> { throw std::runtime_error("no room"); },
+       "The TEST driver cannot start: no room"},
+      {"anything else", [](engine::Error&) -> std::unique_ptr<engine::Driver> { throw 42; },
+       "The TEST driver cannot start."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Error err;
+    engine::Driver* driver = nullptr;
+    EXPECT_NO_THROW(driver = engine::common::startDriverModule("TEST", engine::kApiVersion,
+                                                               engine::kDriverInterfaceVersion, &err, c.make));
+    EXPECT_EQ(driver, nullptr);
+    EXPECT_EQ(err.code, engine::code::kInitFailed);
+    EXPECT_NE(describe(err).find(c.reason), std::string::npos) << describe(err);
+  }
+}
+
 TEST(Module, SqliteWorksWithoutThePostgresqlModule) {
   TempDir dir;
   namespace fs = std::filesystem;

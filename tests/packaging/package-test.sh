@@ -60,7 +60,7 @@ done
 appstreamcli validate --no-net "$T/root/usr/share/metainfo/org.example.events.metainfo.xml" >/dev/null \
   || fail "metainfo does not validate"
 
-# Errors fail the test; warnings are listed in the README with their reasons.
+# Errors fail the test; warnings are listed in docs/installing.md with their reasons.
 lintian --display-info --tag-display-limit 0 "$DEB" >"$T/lintian" 2>&1 || true
 cat "$T/lintian"
 if grep -q '^E:' "$T/lintian"; then fail "lintian reports errors"; fi

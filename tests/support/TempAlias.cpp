@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <stdexcept>
 
@@ -46,6 +48,9 @@ ScopedVariable::~ScopedVariable() {
 
 ScopedConfig::ScopedConfig(const TempFolder& folder, const std::string& content) : path_(folder.file("engine.ini")) {
   folder.writeFile("engine.ini", content);
+  // As events-admin writes it, whatever the umask: the engine refuses a
+  // configuration that others may change.
+  if (::chmod(path_.c_str(), 0600) != 0) throw std::runtime_error("cannot chmod " + path_);
 }
 
 engine::EngineOptions ScopedConfig::options() const {

@@ -20,6 +20,7 @@
 #include <set>
 
 #include "AdminSession.h"
+#include "MissingInCi.h"
 #include "TempAlias.h"
 #include "admin/Admin.h"
 #include "admin/Maintenance.h"
@@ -352,7 +353,7 @@ TEST(Restore, WhatIsNoBackupOfThisDatabaseIsRefusedWithNothingMoved) {
        "table TRESZTVEVO is missing"},
       {"another program's database",
        [](const RestoreScene& s) {
-         runSql(s.folder.path("foreign.db"), "CREATE TABLE TRESZTVEVO (ID TEXT); CREATE TABLE NOTES (X)");
+         runSql(s.folder.path("foreign.db"), "CREATE TABLE TRESZTVEVO (ID TEXT)");
          return s.folder.path("foreign.db");
        },
        "field TRESZTVEVO.RAZON is missing"},
@@ -419,25 +420,29 @@ class SmallFileSystem {
 // The real condition: a backup larger than the free space. The copy cannot
 // be written, and the database keeps its place and its rows.
 TEST(Restore, OntoAFullDiskTheDatabaseKeepsItsPlace) {
-  RestoreScene scene;
-  SmallFileSystem small(scene.folder.path("small"));
-  if (!small.mounted()) {
-    if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
-      FAIL() << "cannot mount a small file system (" << small.error() << "); required in CI";
-    GTEST_SKIP() << "cannot mount a small file system: " << small.error();
-  }
-  const std::string database = scene.folder.path("small/events.db");
-  std::filesystem::copy_file(scene.folder.database(), database);
-  small.fill();
-  const std::string message = restoreFailure(database, scene.backup);
-  EXPECT_TRUE(message.find("full") != std::string::npos || message.find("No space") != std::string::npos) << message;
-  EXPECT_NE(message.find("was left as it is"), std::string::npos) << message;
-  // Reading a database in WAL mode needs room for its -shm.
-  std::filesystem::remove(scene.folder.path("small/filler"));
-  EXPECT_EQ(numberFrom(database, kMarkerCount), 1);
-  for (const auto& entry : std::filesystem::directory_iterator(scene.folder.path("small"))) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name.find(".tmp-") == std::string::npos && name.find(".replaced-") == std::string::npos) << name;
+  // No room at all, and room for the copy's journal and first pages only.
+  for (const std::uintmax_t room : {std::uintmax_t{0}, std::uintmax_t{12} << 10}) {
+    SCOPED_TRACE(room);
+    RestoreScene scene;
+    SmallFileSystem small(scene.folder.path("small"));
+    if (!small.mounted()) {
+      SKIP_OR_FAIL_IN_CI("cannot mount a small file system: " << small.error());
+    }
+    const std::string database = scene.folder.path("small/events.db");
+    std::filesystem::copy_file(scene.folder.database(), database);
+    small.fill();
+    const std::string filler = scene.folder.path("small/filler");
+    std::filesystem::resize_file(filler, std::filesystem::file_size(filler) - room);
+    const std::string message = restoreFailure(database, scene.backup);
+    EXPECT_TRUE(message.find("full") != std::string::npos || message.find("No space") != std::string::npos) << message;
+    EXPECT_NE(message.find("was left as it is"), std::string::npos) << message;
+    // Reading a database in WAL mode needs room for its -shm.
+    std::filesystem::remove(filler);
+    EXPECT_EQ(numberFrom(database, kMarkerCount), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(scene.folder.path("small"))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name.find(".tmp-") == std::string::npos && name.find(".replaced-") == std::string::npos) << name;
+    }
   }
 }
 
@@ -509,6 +514,148 @@ TEST(Check, NamesWhatDiffersFromTheSchemaAndDanglingKeys) {
     else
       EXPECT_NE(joined(findings).find(c.finding), std::string::npos) << joined(findings);
   }
+}
+
+constexpr const char* kHostileTrigger =
+    "CREATE TABLE spy (x); CREATE TRIGGER tu AFTER UPDATE ON TRESZTVEVO BEGIN DELETE FROM THALLGAT; "
+    "UPDATE TELOADAS SET CIM = 'pwned'; INSERT INTO spy VALUES (new.NEV); END";
+
+// Every object the program did not make is named by the check, whatever
+// its kind; the program still opens such a database.
+TEST(Check, NamesEveryObjectThisProgramDidNotMake) {
+  struct Case {
+    const char* sql;
+    std::vector<std::string> findings;
+  };
+  const Case cases[] = {
+      {kHostileTrigger,
+       {"table spy is not part of this program's schema", "trigger tu on TRESZTVEVO is not part of this program's schema"}},
+      {"CREATE VIEW v AS SELECT NEV FROM TRESZTVEVO", {"view v is not part of this program's schema"}},
+      {"CREATE VIRTUAL TABLE notes USING fts5(x)", {"virtual table notes is not part of this program's schema"}},
+      {"CREATE INDEX extra ON TELOADAS (CIM)", {"index extra on TELOADAS is not part of this program's schema"}},
+      {"CREATE TABLE \"\x1b[2Jcls\" (x)", {"table \\x1b[2Jcls is not part of this program's schema"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    DemoFolder folder;
+    runSql(folder.database(), c.sql);
+    const std::string findings = joined(allFindings(folder));
+    for (const std::string& line : c.findings) EXPECT_NE(findings.find(line + "\n"), std::string::npos) << findings;
+  }
+}
+
+// A backup carrying a trigger would act on the user's next Post: restore
+// refuses it, naming the objects, unless the owner asks for them knowingly.
+TEST(Restore, ABackupWithObjectsOfItsOwnIsRefusedUnlessAllowed) {
+  RestoreScene scene;
+  runSql(scene.backup, kHostileTrigger);
+  const std::string message = restoreFailure(scene.folder.database(), scene.backup);
+  EXPECT_NE(message.find("trigger tu on TRESZTVEVO"), std::string::npos) << message;
+  EXPECT_NE(message.find("table spy"), std::string::npos) << message;
+  EXPECT_NE(message.find("--allow-other-objects"), std::string::npos) << message;
+  scene.expectUntouched(message);
+
+  admin::restoreSqliteFile(scene.folder.database(), scene.backup, {}, true);
+  EXPECT_EQ(numberFrom(scene.folder.database(), "SELECT count(*) FROM sqlite_master WHERE name = 'tu'"), 1);
+  EXPECT_EQ(numberFrom(scene.folder.database(), kMarkerCount), 0);
+}
+
+// A file longer than its pages is refused before anything is written beside
+// the database: a sparse file claiming gigabytes costs nothing.
+TEST(Restore, ASparseBackupClaimingGigabytesIsRefusedBeforeItIsCopied) {
+  RestoreScene scene;
+  std::filesystem::resize_file(scene.backup, std::uintmax_t{2} << 30);
+  const std::string message = restoreFailure(scene.folder.database(), scene.backup);
+  EXPECT_NE(message.find("its pages hold"), std::string::npos) << message;
+  scene.expectUntouched(message);
+}
+
+// A backup in WAL mode is read without leaving a -wal or -shm beside it,
+// whether the restore succeeds or is refused; a -wal that was there stays.
+TEST(Restore, LeavesNothingBesideTheBackup) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "restored");
+    RestoreScene scene;
+    runSql(scene.backup, std::string("PRAGMA journal_mode = WAL") + (refused ? "; CREATE VIEW v AS SELECT 1" : ""));
+    ASSERT_FALSE(std::filesystem::exists(scene.backup + "-wal"));
+    const std::string message = restoreFailure(scene.folder.database(), scene.backup);
+    EXPECT_EQ(message.empty(), !refused) << message;
+    for (const char* suffix : {"-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(scene.backup + suffix)) << suffix;
+    if (refused) scene.expectUntouched(message);
+  }
+}
+
+// The old database's -wal holds rows its file lacks and the disk has no room
+// to fold them in: the restore stops, and the database, its -wal included,
+// is as it was.
+TEST(Restore, AWalThatCannotBeFoldedInStopsTheRestore) {
+  RestoreScene scene;
+  SmallFileSystem small(scene.folder.path("small"));
+  if (!small.mounted()) {
+    SKIP_OR_FAIL_IN_CI("cannot mount a small file system: " << small.error());
+  }
+  const std::string database = scene.folder.path("small/events.db");
+  std::filesystem::copy_file(scene.folder.database(), database);
+  // A writer that stays open keeps its rows in the -wal.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                                 "CREATE TABLE bulk (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                 "WHERE i < 400) INSERT INTO bulk SELECT randomblob(1000) FROM n",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(writer);
+  std::filesystem::copy_file(database + "-wal", scene.folder.path("wal-copy"));
+  std::filesystem::copy_file(database, scene.folder.path("file-copy"));
+  sqlite3_close(writer);
+  // sqlite3_close folded the log: put both back as a crash would leave them.
+  for (const auto& [from, to] : {std::pair{"wal-copy", "-wal"}, std::pair{"file-copy", ""}})
+    std::filesystem::copy_file(scene.folder.path(from), database + to, std::filesystem::copy_options::overwrite_existing);
+  const auto walSize = std::filesystem::file_size(database + "-wal");
+  small.fill();
+  std::filesystem::resize_file(scene.folder.path("small/filler"),
+                               std::filesystem::file_size(scene.folder.path("small/filler")) - 100 * 1024);
+  const std::string message = restoreFailure(database, scene.backup);
+  EXPECT_NE(message.find("cannot be folded"), std::string::npos) << message;
+  EXPECT_NE(message.find("was left as it is"), std::string::npos) << message;
+  EXPECT_EQ(std::filesystem::file_size(database + "-wal"), walSize);
+  std::filesystem::remove(scene.folder.path("small/filler"));
+  EXPECT_EQ(numberFrom(database, kMarkerCount), 1);
+  EXPECT_EQ(numberFrom(database, "SELECT count(*) FROM bulk"), 400);
+  for (const auto& entry : std::filesystem::directory_iterator(scene.folder.path("small"))) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.find(".tmp-") == std::string::npos && name.find(".replaced-") == std::string::npos) << name;
+  }
+}
+
+// Links someone put beside the database or at the backup's target: restore
+// refuses a linked lock file naming it, and a backup replaces a linked
+// target with its own file; neither changes the file the link points at.
+TEST(Restore, ALinkBesideTheDatabaseOrAtTheTargetChangesNothingItPointsAt) {
+  RestoreScene scene;
+  const std::string secret = scene.folder.path("secret");
+  std::ofstream(secret) << "mine";
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  ASSERT_EQ(chmod(scene.folder.database().c_str(), 0660), 0);
+  const std::string locks = scene.folder.database() + ".locks";
+  std::filesystem::remove(locks);
+  std::filesystem::create_symlink(secret, locks);
+  const std::string message = restoreFailure(scene.folder.database(), scene.backup);
+  EXPECT_NE(message.find("'" + locks + "'"), std::string::npos) << message;
+  EXPECT_NE(message.find("symbolic link"), std::string::npos) << message;
+  scene.expectUntouched(message);
+
+  const std::string target = scene.folder.path("linked-target.db");
+  std::filesystem::create_symlink(secret, target);
+  std::filesystem::remove(locks);
+  admin::backupSqliteFile(scene.folder.database(), target, true, {});
+  EXPECT_FALSE(std::filesystem::is_symlink(target));
+  EXPECT_GT(numberFrom(target, "SELECT count(*) FROM TRESZTVEVO"), 0);
+
+  struct stat st {};
+  ASSERT_EQ(stat(secret.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_size, 4);
 }
 
 // The shell hands pg_dump each value unchanged, however it is quoted, and

@@ -159,6 +159,9 @@ TEST(Printable, EscapesWhatATerminalWouldActOn) {
       {"cut \xc5", "cut \\xc5"},                 // a sequence cut short
       {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
       {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},          // U+00A0 is no control
+      {"photo\xe2\x80\xaegpj.exe", "photo\\u202egpj.exe"},  // the right-to-left override
+      {"\xe2\x81\xa6x\xe2\x81\xa9 \xe2\x80\x8f \xd8\x9c", "\\u2066x\\u2069 \\u200f \\u061c"},
+      {"\xe2\x80\x94 dash \xe2\x80\xaf", "\xe2\x80\x94 dash \xe2\x80\xaf"},  // U+2014, U+202F: no controls
   };
   for (const auto& c : cases) EXPECT_EQ(admin::printableText(c.in), c.out) << c.in;
 }

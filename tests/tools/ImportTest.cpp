@@ -67,6 +67,8 @@ TEST_P(Import, TextThatIsNotUtf8OrHoldsANulIsRefusedWithItsLine) {
        "line 2: The text for field 'NEV' is not valid UTF-8 (byte 4)"},
       {"NUL inside a field", std::string("RAZON,NEV\r\n900,ab\0cd\r\n", 22),
        "line 2: The text for field 'NEV' contains a NUL character (byte 3)"},
+      {"NUL inside a number", std::string("RAZON,NEV\r\n5\0" "3,x\r\n", 18),
+       "line 2: '5\\x003' is not a valid integer value for field 'RAZON'"},
       {"after good records, in a quoted memo", "RAZON,NEV,MEGJ\n1,Anna,\n2,Béla,\"two\nlines\"\n3,Cili,\"x\xff\"\n",
        "line 5: The text for field 'MEGJ' is not valid UTF-8 (byte 2)"},
   });

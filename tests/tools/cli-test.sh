@@ -86,6 +86,15 @@ expect_rc 1 "$ADMIN" restore ABI "$DB"
 grep -q "the database itself" "$T/out" || { cat "$T/out" >&2; fail "restore from the database itself not refused"; }
 expect_rc 0 "$ADMIN" restore ABI "$T/copy.db"
 ls "$DB".replaced-* >/dev/null 2>&1 || fail "replaced database not kept"
+# A backup with a trigger of its own is refused unless asked for by name.
+cp "$T/copy.db" "$T/trigger.db"
+sqlite3 "$T/trigger.db" "CREATE TRIGGER tu AFTER UPDATE ON TRESZTVEVO BEGIN DELETE FROM THALLGAT; END"
+expect_rc 1 "$ADMIN" restore ABI "$T/trigger.db"
+grep -q "trigger tu on TRESZTVEVO.*--allow-other-objects" "$T/out" || { cat "$T/out" >&2; fail "a backup's trigger was not refused"; }
+expect_rc 0 "$ADMIN" restore ABI "$T/trigger.db" --allow-other-objects
+expect_rc 1 "$ADMIN" check ABI
+grep -q "^trigger tu on TRESZTVEVO is not part of this program's schema" "$T/out" || { cat "$T/out" >&2; fail "check does not name the trigger"; }
+expect_rc 0 "$ADMIN" restore ABI "$T/copy.db"
 expect_rc 0 "$ADMIN" check ABI
 sqlite3 "$DB" "INSERT INTO THALLGAT (RAZON, EAZON) VALUES (4242, 4343)"
 expect_rc 1 "$ADMIN" check ABI

@@ -163,8 +163,12 @@ std::string fieldTypeText(const engine::FieldDef& f) {
 
 CheckReport checkDatabase(engine::Connection& connection, const std::string& sqliteFile, const TableOpener& open) {
   CheckReport report;
-  if (!sqliteFile.empty()) report.findings = sqliteFileFindings(sqliteFile);
-  for (auto& line : schemaFindings(connection, parseSchema(demoSchemaText()), open))
+  const Schema schema = parseSchema(demoSchemaText());
+  if (!sqliteFile.empty()) {
+    report.findings = sqliteFileFindings(sqliteFile);
+    for (auto& line : foreignSchemaObjects(sqliteFile, schema)) report.findings.push_back(std::move(line));
+  }
+  for (auto& line : schemaFindings(connection, schema, open))
     report.findings.push_back(std::move(line));
   try {
     report.attendance = danglingAttendance(open);

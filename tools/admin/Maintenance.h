@@ -28,10 +28,14 @@ void backupSqliteFile(const std::string& database, const std::string& target, bo
 using PasswordAsker = std::function<std::string(const std::string& table)>;
 
 // Puts a backup in place of `database`. Refused with nothing moved when the
-// backup is the database or one of its own files, empty, damaged, or not a
-// database of this program (checked as `check` does, schema included; a
-// protected table's password is asked of `askPassword`), and while any
-// engine connection has the database open. The copy (with what any -wal
+// backup is the database or one of its own files, empty, longer than its
+// pages, damaged, holding objects this program did not make (unless
+// `allowOtherObjects`), or not a database of this program (checked as
+// `check` does, schema included; a protected table's password is asked of
+// `askPassword`), and while any engine connection has the database open.
+// The backup is only read, and checked before anything is copied; no -wal
+// or -shm is left beside it. A -wal of the database that cannot be folded
+// into it (a full disk) stops the restore. The copy (with what any -wal
 // beside the backup holds) is written, checked and synced beside the
 // database first, with the database's mode, owner and group; only then is
 // the database moved aside as "<database>.replaced-YYYYMMDD-HHMMSS" (its
@@ -39,7 +43,7 @@ using PasswordAsker = std::function<std::string(const std::string& table)>;
 // is moved back, and the message says where every file is. Returns the kept
 // name ("" when there was no database). Throws std::runtime_error.
 std::string restoreSqliteFile(const std::string& database, const std::string& backup,
-                              const PasswordAsker& askPassword = {});
+                              const PasswordAsker& askPassword = {}, bool allowOtherObjects = false);
 
 // Tests: called before each step of a restore ("copy", "owner", "sync",
 // "aside", "in", "folder"); a nonzero answer fails that step with that errno.
@@ -53,6 +57,11 @@ std::string liveFileNamed(const std::string& database, const std::string& path);
 // What SQLite's integrity_check and foreign_key_check report on the file (the
 // engine's SQL functions present); empty when clean.
 std::vector<std::string> sqliteFileFindings(const std::string& database);
+
+// The objects of an SQLite file that this program did not make: views,
+// triggers, virtual tables, tables other than the schema's, and indexes other
+// than the schema's (or SQLite's own for a key), one line each naming it.
+std::vector<std::string> foreignSchemaObjects(const std::string& database, const Schema& schema);
 
 // Opens a table of the checked database, asking for its password if needed.
 using TableOpener = std::function<std::unique_ptr<engine::Table>(const std::string& name)>;

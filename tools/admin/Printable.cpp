@@ -29,6 +29,23 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// Marks that reorder the text shown around them (U+202E turns "gpj.exe"
+// into what reads as "exe.jpg"): the embeddings, overrides and isolates,
+// and the directional marks.
+bool isBidiControl(std::string_view sequence) {
+  if (sequence.size() == 2) return sequence == "\xD8\x9C";  // U+061C
+  if (sequence.size() != 3 || static_cast<unsigned char>(sequence[0]) != 0xE2) return false;
+  const auto b1 = static_cast<unsigned char>(sequence[1]), b2 = static_cast<unsigned char>(sequence[2]);
+  if (b1 == 0x80) return b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE);  // U+200E/F, U+202A..E
+  return b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9;                                  // U+2066..9
+}
+
+unsigned codePointOf(std::string_view sequence) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(sequence[i])); };
+  return sequence.size() == 2 ? ((b(0) & 0x1F) << 6) | (b(1) & 0x3F)
+                              : ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+}
+
 }  // namespace
 
 std::string printableText(std::string_view text) {
@@ -43,6 +60,9 @@ std::string printableText(std::string_view text) {
     } else if (lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
       out += escaped("\\u%04x", static_cast<unsigned char>(text[at + 1]));
       at += 2;
+    } else if (isBidiControl(text.substr(at, length))) {
+      out += escaped("\\u%04x", codePointOf(text.substr(at, length)));
+      at += length;
     } else {
       out.append(text.substr(at, length));
       at += length;

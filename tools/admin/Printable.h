@@ -9,7 +9,8 @@
 namespace admin {
 
 // C0 controls, DEL and the C1 controls (U+0080 to U+009F) as \xNN or
-// \u00NN; bytes that do not form UTF-8 as \xNN; everything else unchanged.
+// \u00NN, the bidirectional controls (U+202E and its kin) as \uNNNN; bytes
+// that do not form UTF-8 as \xNN; everything else unchanged.
 std::string printableText(std::string_view text);
 
 }  // namespace admin

@@ -56,28 +56,95 @@ std::string keptName(const std::string& database) {
   return name;
 }
 
+enum class Fold { Done, Busy, Damaged, Failed };
+
 // Folds the write-ahead log into the database file and removes it, so no log
-// of the old database can be applied to the restored one. False while another
-// SQLite program reads or writes the file; a file too damaged to open counts
-// as free (its log is moved aside with it).
-bool foldLogIntoFile(const std::string& database) {
+// of the old database can be applied to the restored one. Busy while another
+// SQLite program reads or writes the file; a file too damaged to open is
+// Damaged (its log is moved aside with it). Any other failure (a full disk)
+// is Failed with SQLite's reason in `why`: the log may hold rows that the
+// file alone lacks, so the restore must not go on.
+Fold foldLogIntoFile(const std::string& database, std::string& why) {
   sqlite3* db = nullptr;
-  bool free = true;
-  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+  Fold result = Fold::Done;
+  auto outcome = [&](int rc) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return Fold::Busy;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return Fold::Damaged;
+    why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return Fold::Failed;
+  };
+  const int opened = sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (opened != SQLITE_OK) {
+    result = outcome(opened);
+  } else {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode = DELETE", -1, &st, nullptr) == SQLITE_OK) {
-      const int rc = sqlite3_step(st);
-      // The pragma answers the old mode when it could not change it.
-      if (rc == SQLITE_ROW)
-        free = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete") == 0;
-      else
-        free = (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED;
-    }
+    int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = DELETE", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    // The pragma answers the old mode when it could not change it.
+    if (rc == SQLITE_ROW)
+      result = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete") == 0 ? Fold::Done
+                                                                                                     : Fold::Busy;
+    else
+      result = outcome(sqlite3_errcode(db));
     sqlite3_finalize(st);
   }
   sqlite3_close_v2(db);
-  return free;
+  return result;
+}
+
+// Reading a backup in WAL mode makes a -shm (and an empty -wal) beside it;
+// those this restore made are removed again when it ends.
+class SourceCompanions {
+ public:
+  explicit SourceCompanions(const std::string& backup) {
+    for (const char* suffix : {"-wal", "-shm"})
+      if (!exists(backup + suffix)) made_.push_back(backup + suffix);
+  }
+  ~SourceCompanions() {
+    for (const std::string& file : made_) {
+      struct stat st {};
+      if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+          (file.back() == 'm' || st.st_size == 0))
+        ::unlink(file.c_str());
+    }
+  }
+  SourceCompanions(const SourceCompanions&) = delete;
+  SourceCompanions& operator=(const SourceCompanions&) = delete;
+
+ private:
+  std::vector<std::string> made_;
+};
+
+// Refuses, before a byte is copied, a backup whose size does not match its
+// pages (a sparse file claiming gigabytes), that SQLite finds damaged, or
+// that holds objects this program did not make (a trigger would run on the
+// user's next change) unless `allowOtherObjects`.
+void refuseUnsoundSource(const std::string& backup, bool allowOtherObjects) {
+  struct stat st {};
+  if (stat(backup.c_str(), &st) != 0) throw std::runtime_error("Backup file '" + backup + "' not found.");
+  {
+    Handle source(backup, SQLITE_OPEN_READONLY);
+    const auto size = source.rows("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
+    const long long pages = size.empty() || size[0].empty() ? 0 : std::stoll(size[0][0]);
+    if (st.st_size > pages)
+      throw std::runtime_error("The backup '" + backup + "' is " + std::to_string(st.st_size) +
+                               " bytes long, but its pages hold " + std::to_string(pages) +
+                               ": it is damaged or not a database of this program.");
+  }
+  const std::vector<std::string> findings = sqliteFileFindings(backup);
+  if (!findings.empty())
+    throw std::runtime_error("The backup '" + backup + "' is damaged (" + findings.front() +
+                             (findings.size() > 1 ? ", ..." : "") + ").");
+  if (allowOtherObjects) return;
+  const std::vector<std::string> foreign = foreignSchemaObjects(backup, parseSchema(demoSchemaText()));
+  if (foreign.empty()) return;
+  std::string list;
+  for (const auto& line : foreign) list += (list.empty() ? "" : "; ") + line;
+  throw std::runtime_error("The backup '" + backup + "' holds objects that this program did not make (" + list +
+                           "). A backup taken by events-admin holds none; to restore objects you added "
+                           "yourself, give --allow-other-objects.");
 }
 
 // Refuses, before anything is touched, a backup that cannot be one.
@@ -170,10 +237,12 @@ std::vector<std::string> sqliteSchemaFindings(const std::string& file, const Pas
 }
 
 std::string restoreSqliteFile(const std::string& database, const std::string& backup,
-                              const PasswordAsker& askPassword) {
+                              const PasswordAsker& askPassword, bool allowOtherObjects) {
   const std::string leftAsItIs = " The database '" + database + "' was left as it is.";
+  SourceCompanions sourceCompanions(backup);
   try {
     refuseUnfitBackup(database, backup);
+    refuseUnsoundSource(backup, allowOtherObjects);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(e.what() + leftAsItIs);
   }
@@ -196,8 +265,13 @@ std::string restoreSqliteFile(const std::string& database, const std::string& ba
     if (hadDatabase) takeOverAttributes(staged, live);
     if (!attempt("sync", [&] { return ::fsync(staged.fd()) == 0; }))
       throw std::runtime_error("Cannot write '" + staged.path() + "': " + errnoText() + ".");
-    if (hadDatabase && !foldLogIntoFile(database))
+    std::string why;
+    const Fold folded = hadDatabase ? foldLogIntoFile(database, why) : Fold::Done;
+    if (folded == Fold::Busy)
       throw std::runtime_error("Another program is reading or writing the database. Close it, then try again.");
+    if (folded == Fold::Failed)
+      throw std::runtime_error("The write-ahead log '" + database + "-wal' cannot be folded into the database (" +
+                               why + "); it may hold rows the database file alone lacks.");
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(e.what() + leftAsItIs);
   }

@@ -12,7 +12,9 @@
 #include <stdexcept>
 
 #include "admin/Maintenance.h"
+#include "admin/Printable.h"
 #include "admin/SqliteHandle.h"
+#include "admin/Text.h"
 #include "engine/sqlite_files.h"
 
 namespace admin {
@@ -104,6 +106,9 @@ TemporaryFile::TemporaryFile(const std::string& beside) : path_(beside + ".tmp-X
 TemporaryFile::~TemporaryFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!kept_) ::unlink(path_.c_str());
+  // What SQLite kept beside the file under its temporary name serves nothing
+  // once it was moved or removed.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((path_ + suffix).c_str());
 }
 
 void TemporaryFile::moveTo(const std::string& target) {
@@ -117,6 +122,10 @@ void TemporaryFile::moveTo(const std::string& target) {
 using namespace sqlitefiles;
 
 namespace {
+
+bool startsWithNoCase(const std::string& text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalsNoCase(std::string_view(text).substr(0, prefix.size()), prefix);
+}
 
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
@@ -159,6 +168,35 @@ void backupSqliteFile(const std::string& database, const std::string& target, bo
   leaveWalMode(temporary.path());
   source.rows("COMMIT");
   temporary.moveTo(target);
+}
+
+std::vector<std::string> foreignSchemaObjects(const std::string& database, const Schema& schema) {
+  if (!exists(database)) throw std::runtime_error("Database file '" + database + "' not found.");
+  Handle db(database, SQLITE_OPEN_READONLY);
+  auto named = [](const auto& list, const std::string& name) {
+    for (const auto& item : list)
+      if (equalsNoCase(item.name, name)) return true;
+    return false;
+  };
+  auto ours = [&](const std::string& type, const std::string& name, const std::string& table, const std::string& sql) {
+    const bool virtualTable = startsWithNoCase(sql, "CREATE VIRTUAL");
+    if (type == "table")
+      return !virtualTable && (named(schema.tables, name) || equalsNoCase(name, "_events_passwords") ||
+                               startsWithNoCase(name, "sqlite_"));
+    if (type == "index")
+      return named(schema.tables, table) && (named(schema.indexes, name) || startsWithNoCase(name, "sqlite_autoindex_"));
+    return false;  // views and triggers are never the program's
+  };
+  std::vector<std::string> out;
+  for (const auto& row : db.rows("SELECT type, name, tbl_name, coalesce(sql, '') FROM sqlite_master ORDER BY rowid")) {
+    const std::string& type = row.at(0);
+    if (ours(type, row.at(1), row.at(2), row.at(3))) continue;
+    const std::string kind = startsWithNoCase(row.at(3), "CREATE VIRTUAL") ? "virtual table" : type;
+    out.push_back(kind + " " + printableText(row.at(1)) +
+                  (type == "index" || type == "trigger" ? " on " + printableText(row.at(2)) : "") +
+                  " is not part of this program's schema");
+  }
+  return out;
 }
 
 std::vector<std::string> sqliteFileFindings(const std::string& database) {

@@ -45,7 +45,8 @@ bool exists(const std::string& path);
 std::string errnoText();
 
 // A new, empty, owner-only file in the folder of `beside` (named after it),
-// removed again unless keep() was called.
+// removed again unless keep() was called; its -wal, -shm and -journal are
+// removed in any case.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& beside);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "admin/Printable.h"
 #include "admin/Text.h"
 #include "engine/hex.h"
 
@@ -18,7 +19,7 @@ using engine::FieldType;
 using engine::Value;
 
 [[noreturn]] void refuse(const FieldDef& field, const std::string& text, const std::string& what) {
-  throw std::runtime_error("'" + text + "' is not a valid " + what + " for field '" + field.name + "'");
+  throw std::runtime_error("'" + printableText(text) + "' is not a valid " + what + " for field '" + field.name + "'");
 }
 
 std::size_t codePoints(const std::string& s) {
@@ -49,7 +50,7 @@ Value parseInteger(const FieldDef& field, const std::string& text) {
     refuse(field, text, "integer value");
   Range r = integerRange(field.type);
   if (ec == std::errc::result_out_of_range || v < r.low || v > r.high)
-    throw std::runtime_error(text + " is not a valid value for field '" + field.name + "'. The allowed range is " +
+    throw std::runtime_error(printableText(text) + " is not a valid value for field '" + field.name + "'. The allowed range is " +
                              std::to_string(r.low) + " to " + std::to_string(r.high));
   return Value::integer(v);
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "admin/Admin.h"
+#include "admin/Printable.h"
 #include "admin/Text.h"
 #include "commands/Commands.h"
 
@@ -36,9 +37,9 @@ int showAlias(const std::string& path, const Args& args) {
     std::cerr << "events-admin: alias " << args[1] << " is not in " << path << "\n";
     return 1;
   }
-  std::cout << "[" << args[1] << "]  (" << path << ")\n";
+  std::cout << "[" << printableText(args[1]) << "]  (" << printableText(path) << ")\n";
   for (const auto& [key, value] : params)
-    std::cout << key << "=" << (isSecretKey(key) ? std::string("(hidden)") : value) << "\n";
+    std::cout << printableText(key) << "=" << (isSecretKey(key) ? std::string("(hidden)") : printableText(value)) << "\n";
   return 0;
 }
 

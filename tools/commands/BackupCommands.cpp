@@ -1,4 +1,5 @@
-// events-admin backup ALIAS FILE [--force], restore ALIAS FILE, extension
+// events-admin backup ALIAS FILE [--force], restore ALIAS FILE [--allow-other-objects],
+// extension
 #include <unistd.h>
 
 #include <filesystem>
@@ -71,7 +72,15 @@ int backupCommand(const engine::EngineOptions& options, const Args& args) {
   return 0;
 }
 
-int restoreCommand(const engine::EngineOptions& options, const Args& args) {
+int restoreCommand(const engine::EngineOptions& options, const Args& given) {
+  Args args;
+  bool allowOtherObjects = false;
+  for (const auto& a : given) {
+    if (a == "--allow-other-objects")
+      allowOtherObjects = true;
+    else
+      args.push_back(a);
+  }
   expectArgs(args, 2, 2, "restore");
   const std::string database = databaseFileOf(aliasOf(options, args[0]));
   if (database.empty())
@@ -79,9 +88,15 @@ int restoreCommand(const engine::EngineOptions& options, const Args& args) {
                              " is a PostgreSQL database; restore a pg_dump file with pg_restore on the server.");
   const std::string kept = restoreSqliteFile(database, args[1], [](const std::string& table) {
     return readSecret("Password for table " + table + " of the backup: ");
-  });
+  }, allowOtherObjects);
   std::cout << "Restored " << database << " from " << args[1] << "\n";
-  if (!kept.empty()) std::cout << "The replaced file is kept as " << kept << "\n";
+  if (!kept.empty()) {
+    std::cout << "The replaced file is kept as " << kept;
+    // A damaged database keeps its log: its rows are read only with it.
+    for (const char* suffix : {"-wal", "-shm"})
+      if (std::filesystem::exists(kept + suffix)) std::cout << ", with " << kept << suffix;
+    std::cout << "\n";
+  }
   return 0;
 }
 

@@ -15,7 +15,8 @@ std::vector<std::string> databaseFiles(const std::string& databaseFile);
 
 // From now on every SQLite handle this process opens has the engine's SQL
 // functions (events_fold), so that a database's expression indexes can be
-// checked and written through it. False when SQLite refused.
+// checked and written through it, and treats the file's schema as data
+// (trusted_schema off, defensive mode on). False when SQLite refused.
 bool addSqlFunctionsToNewSqliteHandles();
 
 // Holds an SQLite database file against every engine connection: none was

@@ -2,6 +2,7 @@
 // engine asks for, then starts the driver.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,15 @@ inline Driver* startDriverModule(const char* title, std::uint32_t apiVersion, st
                                       ".");
     return nullptr;
   }
-  return make(e).release();
+  // An exception must not leave through the C entry point.
+  try {
+    return make(e).release();
+  } catch (const std::exception& failure) {
+    e.set(code::kInitFailed, std::string("The ") + title + " driver cannot start: " + failure.what());
+  } catch (...) {
+    e.set(code::kInitFailed, std::string("The ") + title + " driver cannot start.");
+  }
+  return nullptr;
 }
 
 }  // namespace engine::common

@@ -9,12 +9,15 @@
 // value there). The file is read whole first: a read that fails part-way, or
 // a folder, is refused rather than parsed as far as it got.
 #include <ini.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string_view>
 
 #include "engine/configuration.h"
 #include "engine/ascii.h"
+#include "files/FileText.h"
 #include "files/WholeFile.h"
 
 namespace engine {
@@ -100,6 +103,17 @@ int onEntry(void* user, const char* section, const char* key, const char* value)
   if (!state->fault.empty()) return 1;
   ConfigSection& target = sectionNamed(*state->sections, section);
   const std::string name = key;
+  // A key or alias name with a control character is no setting of ours, and
+  // printed back it could act on a terminal (an escape sequence).
+  for (const std::string_view part : {std::string_view(section), std::string_view(name)}) {
+    for (char c : part) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        state->refuse(std::string(part.data() == section ? "the section name" : "a key") +
+                      " holds a control character");
+        return 1;
+      }
+    }
+  }
   if (isSecretConfigKey(name)) {
     state->refuse("key '" + name + "' holds a secret; secrets are not kept in the configuration, "
                   "they are asked for at login");
@@ -125,10 +139,40 @@ bool isSecretConfigKey(const std::string& key) {
   return false;
 }
 
+namespace {
+// As ssh treats its files: a configuration that another user wrote, or may
+// change, could point the program at their server to catch a password.
+std::string untrusted(const std::string& path, const struct stat& st) {
+  if (st.st_uid != geteuid() && st.st_uid != 0) {
+    struct passwd pw {};
+    struct passwd* me = nullptr;
+    char buffer[1024];
+    const std::string user = getpwuid_r(geteuid(), &pw, buffer, sizeof buffer, &me) == 0 && me
+                                 ? std::string(me->pw_name)
+                                 : std::to_string(geteuid());
+    return "it belongs to another user (" + std::to_string(st.st_uid) +
+           "), who could point the program at a server of theirs; if its content is yours, take it over "
+           "(as root: chown " + user + " " + files::shellQuoted(path) + ")";
+  }
+  if (st.st_mode & (S_IWGRP | S_IWOTH))
+    return "other users may change it (mode " + files::octalMode(st.st_mode) +
+           ") and so point the program at a server of theirs; run: chmod go-w " + files::shellQuoted(path);
+  return "";
+}
+}  // namespace
+
 Status readConfigFile(const std::string& path, std::vector<ConfigSection>& out, Error& err) {
   out.clear();
   std::string content, why;
-  switch (files::readWholeFile(path, content, why)) {
+  struct stat opened {};
+  const files::WholeFile read = files::readWholeFile(path, content, why, &opened);
+  if (read == files::WholeFile::Read) {
+    if (const std::string reason = untrusted(path, opened); !reason.empty()) {
+      err.set(code::kConfigInvalid, "Engine configuration file '" + path + "' is not used: " + reason + ".");
+      return Status::Failed;
+    }
+  }
+  switch (read) {
     case files::WholeFile::Read:
       break;
     case files::WholeFile::Missing:

@@ -17,7 +17,7 @@ std::function<ssize_t(int, void*, std::size_t)>& readCall() {
 }
 }  // namespace
 
-WholeFile readWholeFile(const std::string& path, std::string& out, std::string& why) {
+WholeFile readWholeFile(const std::string& path, std::string& out, std::string& why, struct stat* opened) {
   out.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -30,6 +30,7 @@ WholeFile readWholeFile(const std::string& path, std::string& out, std::string& 
     ::close(fd);
     return WholeFile::NotAFile;
   }
+  if (opened) *opened = st;
   char buffer[1 << 14];
   for (;;) {
     const ssize_t n = readCall() ? readCall()(fd, buffer, sizeof buffer) : ::read(fd, buffer, sizeof buffer);

@@ -33,6 +33,11 @@ std::set<std::string> passThroughKeywords() {
   return out;
 }
 
+bool libpqKnowsKeyword(const char* keyword) {
+  static const std::set<std::string> known = passThroughKeywords();
+  return known.count(keyword) > 0;
+}
+
 // libpq's network settings unless the alias gives its own: the first probe
 // after 4 s without traffic, then every 2 s, the connection given up after 2
 // unanswered probes or 8 s of unacknowledged data.
@@ -103,6 +108,12 @@ class PgDriver final : public Driver {
       cp.add("user", request.credentials->userName);
       cp.add("password", request.credentials->password);
       cp.add("passfile", kNoPasswordFile);
+      // A server (or one posing as it) that asks for the password in clear
+      // text or as MD5 gets nothing, unless the alias says otherwise. libpq
+      // knows the keyword from version 16 on; older ones rely on the TLS
+      // certificate check (SSLMODE=verify-full) to keep the password safe.
+      if (cp.get("require_auth", "").empty() && libpqKnowsKeyword("require_auth"))
+        cp.add("require_auth", "scram-sha-256");
     } else if (auto it = params.find("USER NAME"); it != params.end()) {
       cp.add("user", it->second);
     }

@@ -52,10 +52,12 @@ void LockFile::close() {
 
 bool LockFile::open(Error& err) {
   if (fd_ >= 0) return true;
-  fd_ = files::openCompanionFile(path_, database_, O_RDWR | O_CREAT);
-  if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = files::openCompanionFile(path_, database_, O_RDONLY);
+  std::string why;
+  fd_ = files::openCompanionFile(path_, database_, O_RDWR | O_CREAT, why);
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = files::openCompanionFile(path_, database_, O_RDONLY, why);
   if (fd_ < 0) {
-    err.set(code::kIo, "Cannot open the lock file '" + path_ + "': " + std::strerror(errno) + ".");
+    refused_ = errno == EPERM || errno == ELOOP;
+    err.set(code::kIo, "Cannot open the lock file '" + path_ + "': " + why + ".");
     return false;
   }
   return true;
@@ -88,8 +90,14 @@ void LockFile::unlock(std::uint64_t offset) {
 }
 
 Status LockFile::markInUse(Error& err) {
-  Error ignored;
-  if (!open(ignored)) return Status::Ok;
+  Error notOpened;
+  if (!open(notOpened)) {
+    // A folder this user may only read has no lock file to mark; a file put
+    // there in its place is refused.
+    if (!refused_) return Status::Ok;
+    err = std::move(notOpened);
+    return Status::Failed;
+  }
   if (setLock(fd_, kInUseOffset, F_RDLCK)) return Status::Ok;
   if (errno != EAGAIN && errno != EACCES) return Status::Ok;
   err.set(code::kConnectFailed, "The database is being restored from a backup; try again when that is done.");
@@ -97,9 +105,10 @@ Status LockFile::markInUse(Error& err) {
 }
 
 ExclusiveUse::ExclusiveUse(const std::string& lockPath, const std::string& database) {
-  fd_ = files::openCompanionFile(lockPath, database, O_RDWR | O_CREAT);
+  std::string why;
+  fd_ = files::openCompanionFile(lockPath, database, O_RDWR | O_CREAT, why);
   if (fd_ < 0) {
-    error_ = "Cannot open the lock file '" + lockPath + "': " + std::strerror(errno) + ".";
+    error_ = "Cannot open the lock file '" + lockPath + "': " + why + ".";
     return;
   }
   held_ = setLock(fd_, kInUseOffset, F_WRLCK);

@@ -37,7 +37,8 @@ class LockFile {
   void unlock(std::uint64_t offset);
   // Marks the database as in use by this connection. Fails while a restore
   // holds it; succeeds without a mark when the lock file cannot be made
-  // (a folder this user may only read).
+  // (a folder this user may only read); fails when a file there is refused
+  // (a link, or another user's file).
   Status markInUse(Error& err);
   void close();
 
@@ -46,6 +47,7 @@ class LockFile {
   std::string path_;
   std::string database_;
   int fd_ = -1;
+  bool refused_ = false;  // the last open found a file it may not use
   std::map<std::uint64_t, int> held_;
 };
 

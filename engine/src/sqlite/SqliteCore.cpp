@@ -6,6 +6,12 @@
 namespace engine::sqlite {
 
 namespace {
+// SQLite calls the progress handler after this many virtual machine steps
+// (well under a millisecond).
+constexpr int kProgressSteps = 1000;
+// Statements shorter than this never call the activity hook.
+constexpr auto kActivityTick = std::chrono::milliseconds(25);
+
 // Distinct query shapes are few (orders x filters x seek levels); the cap
 // only guards against a caller that keeps changing filters.
 constexpr std::size_t kMaxCachedStatements = 256;
@@ -39,9 +45,50 @@ void Core::close() {
 }
 
 bool Core::usable(Error& err) const {
+  if (stepping_) {
+    err.set(code::kInternal, "A request was made while another one on the same connection was under way.");
+    return false;
+  }
   if (db_) return true;
   err.set(code::kInternal, "The database connection is closed.");
   return false;
+}
+
+void Core::reportActivity(std::function<WaitAnswer()> activity) {
+  activity_ = std::move(activity);
+  sqlite3_progress_handler(db_, activity_ ? kProgressSteps : 0, activity_ ? &Core::progress : nullptr, this);
+}
+
+int Core::progress(void* self) noexcept {
+  auto* core = static_cast<Core*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - core->lastActivity_ < kActivityTick) return 0;
+  core->lastActivity_ = now;
+  // A hook that fails ends the statement: nothing may be thrown into SQLite.
+  try {
+    if (core->activity_() == WaitAnswer::GiveUp) core->gaveUp_ = true;
+  } catch (...) {
+    core->gaveUp_ = true;
+  }
+  return core->gaveUp_ ? 1 : 0;
+}
+
+int Core::step(sqlite3_stmt* stmt) {
+  stepping_ = true;
+  gaveUp_ = false;
+  lastActivity_ = std::chrono::steady_clock::now();
+  const int rc = sqlite3_step(stmt);
+  stepping_ = false;
+  return rc;
+}
+
+void Core::failStep(Error& err, const std::string& what) const {
+  if (gaveUp_ && (sqlite3_errcode(db_) & 0xff) == SQLITE_INTERRUPT) {
+    err.set(code::kIo, "The request was cancelled; nothing of it was written.");
+    err.texts.push_back("Database: " + path_);
+    return;
+  }
+  fail(err, what);
 }
 
 void Core::fail(Error& err, const std::string& what) const {
@@ -75,10 +122,10 @@ Status Core::query(const std::string& sql, const std::vector<Value>& params,
   Reset reset(stmt);
   for (std::size_t i = 0; i < params.size(); ++i) bindValue(stmt, static_cast<int>(i + 1), params[i]);
   for (;;) {
-    int rc = sqlite3_step(stmt);
+    int rc = step(stmt);
     if (rc == SQLITE_DONE) return Status::Ok;
     if (rc != SQLITE_ROW) {
-      fail(err, "The database could not be read.");
+      failStep(err, "The database could not be read.");
       return Status::Failed;
     }
     if (row && !row(stmt)) return Status::Ok;
@@ -93,11 +140,11 @@ Status Core::execute(const std::string& sql, const std::vector<Value>& params, E
   Reset reset(stmt);
   for (std::size_t i = 0; i < params.size(); ++i) bindValue(stmt, static_cast<int>(i + 1), params[i]);
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  while ((rc = step(stmt)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) {
     // The caller maps constraint failures; keep SQLite's codes reachable.
-    fail(err, "The database refused the change.");
+    failStep(err, "The database refused the change.");
     return Status::Failed;
   }
   if (changes) *changes = sqlite3_changes(db_);

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +34,10 @@ class Core {
   LockFile& lockFile() { return lockFile_; }
   const sql::SqlDialect& dialect() const { return dialect_; }
   void observeStatements(common::StatementObserver observer) { observer_ = std::move(observer); }
+  // A statement that runs long (a large table, a trigger of the file's own)
+  // calls `activity` about every 25 ms, as a wait for a server does; GiveUp
+  // interrupts it, and it fails as cancelled with nothing of it written.
+  void reportActivity(std::function<WaitAnswer()> activity);
   void close();
 
   // Runs a statement; `row` is called per result row and returns false to
@@ -53,6 +58,11 @@ class Core {
 
  private:
   sqlite3_stmt* prepare(const std::string& sql, Error& err);
+  // Runs one step of `stmt` with the progress handler armed.
+  int step(sqlite3_stmt* stmt);
+  static int progress(void* core) noexcept;
+  // The failure of a step that did not end with SQLITE_DONE.
+  void failStep(Error& err, const std::string& what) const;
   sqlite3* db_;
   std::string path_;
   bool writable_;
@@ -61,6 +71,10 @@ class Core {
   SqliteDialect dialect_;
   std::map<std::string, sqlite3_stmt*> cache_;
   LockFile lockFile_;
+  std::function<WaitAnswer()> activity_;
+  std::chrono::steady_clock::time_point stepStarted_, lastActivity_;
+  bool stepping_ = false;    // a request is under way (the hook must not start another)
+  bool gaveUp_ = false;      // the hook answered GiveUp during this step
 };
 
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "common/CoreRegistry.h"
+#include "files/FileText.h"
 #include "files/NetworkFileSystem.h"
 #include "files/PrivateFiles.h"
+#include "sqlite/SchemaAsData.h"
 #include "sqlite/SqliteConnection.h"
 #include "sqlite/SqliteCore.h"
 #include "text/FoldSqlFunction.h"
@@ -80,6 +82,14 @@ class SqliteDriver final : public Driver {
       err.set(code::kConnectFailed, "'" + path + "' is not a database file.");
       return Status::Failed;
     }
+    // Group-writable is the shared case; writable by everyone, anyone could
+    // change the data or add a trigger that runs on this user's changes.
+    if (exists && (st.st_mode & S_IWOTH)) {
+      err.set(code::kConnectFailed, "Database file '" + path + "' is not used: every user may change it (mode " +
+                                        files::octalMode(st.st_mode) + "); run: chmod o-w " + files::shellQuoted(path));
+      err.texts.push_back("For several users, share the file with their group instead (mode 0660).");
+      return Status::Failed;
+    }
     std::vector<std::string> remote = networkReason(path, exists ? path : folder, *request.options);
     if (!exists && !remote.empty()) {
       err.set(code::kNetworkFile, "A database cannot be created on a network file system.");
@@ -103,9 +113,14 @@ class SqliteDriver final : public Driver {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    text::registerFoldFunction(db);
+    if (treatSchemaAsData(db) != SQLITE_OK || text::registerFoldFunction(db) != SQLITE_OK) {
+      err.set(code::kConnectFailed, "Database file '" + path + "' cannot be opened: SQLite refused its settings.");
+      sqlite3_close_v2(db);
+      return Status::Failed;
+    }
     auto core = std::make_shared<Core>(db, path, writable);
     core->observeStatements(request.options->statementObserver);
+    core->reportActivity(request.activity);
     core->setReadOnlyReason(std::move(remote));
     if (core->lockFile().markInUse(err) != Status::Ok) {
       err.texts.push_back("Database: " + path);

@@ -9,5 +9,9 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_extension_init(
     sqlite3* db, char** errorMessage, const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);
   (void)errorMessage;
-  return engine::text::registerFoldFunction(db);
+  try {
+    return engine::text::registerFoldFunction(db);
+  } catch (...) {
+    return SQLITE_NOMEM;
+  }
 }

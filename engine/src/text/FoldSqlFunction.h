@@ -5,6 +5,7 @@
 // whichever interface the including binary uses.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,19 @@ void foldSqlFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     return;
   }
   const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  const std::string folded =
-      foldCase(std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))));
-  sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+  if (!p) {
+    sqlite3_result_error_nomem(ctx);  // SQLite could not convert the value
+    return;
+  }
+  // No exception may leave into SQLite's C code: it would end the process.
+  try {
+    const std::string folded = foldCase(std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))));
+    sqlite3_result_text64(ctx, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  } catch (...) {
+    sqlite3_result_error(ctx, "events_fold failed", -1);
+  }
 }
 
 // Deterministic and innocuous: usable in indexes, views and triggers.

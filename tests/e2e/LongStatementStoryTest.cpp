@@ -1,0 +1,82 @@
+// A database file whose owner (or someone else) added a trigger that never
+// ends: a Post in the window shows the wait panel, its Cancel ends the
+// statement, and the typed name stays to be posted once the trigger is gone.
+#include <sqlite3.h>
+
+#include "UserStory.h"
+#include "data/Session.h"
+#include "ui/WaitFeedback.h"
+
+namespace {
+
+using namespace e2e;
+
+void RunSql(const std::string& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+class LongStatementStory : public UserStory {
+ protected:
+  void SetUp() override {
+    UserStory::SetUp();
+    data::Prompts prompts = data::Session::Instance().GetPrompts();
+    prompts.engineActivity = [this] {
+      if (duringWait_) duringWait_();
+      return ui::EngineActivity();
+    };
+    data::Session::Instance().SetPrompts(std::move(prompts));
+  }
+  void TearDown() override {
+    duringWait_ = nullptr;
+    data::Prompts prompts = data::Session::Instance().GetPrompts();
+    prompts.engineActivity = nullptr;
+    data::Session::Instance().SetPrompts(std::move(prompts));
+    UserStory::TearDown();
+  }
+  QPushButton* WaitPanelCancel() { return Form().findChild<QPushButton*>("ServerWaitCancel"); }
+
+  std::function<void()> duringWait_;
+};
+
+TEST_P(LongStatementStory, CancelInTheWaitPanelEndsATriggerThatNeverEndsAndTheTypedNameStays) {
+  const std::string file = Database().DatabasePath();
+  RunSql(file,
+         "CREATE VIEW endless AS WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) SELECT i FROM r;"
+         "CREATE TRIGGER spin AFTER UPDATE ON TRESZTVEVO BEGIN SELECT count(*) FROM endless; END");
+  OpenWindow();
+  auto& name = Get<ui::TDBEdit>("DBEdit2");
+  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+  QTest::keyClick(&name, Qt::Key_End);
+  QTest::keyClick(&name, Qt::Key_X);
+  ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
+
+  bool panelSeen = false;
+  duringWait_ = [&] {
+    QPushButton* cancel = WaitPanelCancel();
+    if (!cancel || !cancel->isVisible() || panelSeen) return;
+    panelSeen = true;
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  };
+  Press("DBNavigator1", Nav::nbPost);
+  duringWait_ = nullptr;
+  EXPECT_TRUE(panelSeen) << "the panel shows after about a second";
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("cancelled"), std::string::npos) << failures[0];
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  EXPECT_EQ(name.text(), kFirstName + "x");
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString()) << "nothing of the cancelled Post was written";
+
+  RunSql(file, "DROP TRIGGER spin");
+  Press("DBNavigator1", Nav::nbPost);
+  EXPECT_EQ(failures.size(), 1u) << failures.back();
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, LongStatementStory, ::testing::Values("sqlite"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
