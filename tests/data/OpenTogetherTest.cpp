@@ -2,6 +2,8 @@
 // Open would leave it, a failure leaves the cursors before it open and the
 // ones after it closed, and while an OpeningTogether lives a loaded cursor
 // waits for its Open().
+#include <sqlite3.h>
+
 #include "Fixture.h"
 
 #include "data/OpeningTogether.h"
@@ -79,6 +81,41 @@ TEST_F(OpenTogetherTest, AFailureLeavesTheCursorsBeforeItOpenAndTheOnesAfterItCl
     EXPECT_FALSE(after->Active());
     before->Close();
   }
+}
+
+// A table whose catalog reads but whose records do not (its storage points
+// at its index's pages): it opens, and its first record fails. Together or
+// alone, that cursor ends closed, with those after it.
+TEST_F(OpenTogetherTest, AFirstRecordThatCannotBeReadLeavesItsCursorClosed) {
+  MakeParticipants({1, 2});
+  CreateTable({"BROKEN", {{"RAZON", engine::FieldType::Int32, 0, 0, 0, true, false},
+                          {"NEV", engine::FieldType::VarChar, 20, 0, 0, false, false}}, {"RAZON"}});
+  InsertRows("BROKEN", {{I(1), T("egy")}});
+  CreateIndex("BROKEN", {"NEV"});
+  CloseAdmin();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "PRAGMA writable_schema = ON; UPDATE sqlite_master SET rootpage = (SELECT rootpage "
+                         "FROM sqlite_master WHERE type = 'index' AND tbl_name = 'BROKEN' AND sql IS NOT NULL) "
+                         "WHERE type = 'table' AND name = 'BROKEN'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+
+  auto before = MakeCursor("Before", "TRESZTVEVO", "RAZON");
+  auto broken = MakeCursor("Broken", "BROKEN", "RAZON");
+  auto after = MakeCursor("After", "TRESZTVEVO", "RAZON");
+  const std::string alone = FailureOf([&] { broken->Open(); });
+  ASSERT_EQ(alone.rfind("EDBEngineError: ", 0), 0u) << alone;
+  ASSERT_FALSE(broken->Active());
+  EXPECT_EQ(FailureOf([&] { data::TTable::OpenTogether({before.get(), broken.get(), after.get()}); }), alone);
+  EXPECT_TRUE(before->Active());
+  EXPECT_EQ(Razon(*before), 1);
+  EXPECT_FALSE(broken->Active());
+  EXPECT_FALSE(after->Active());
+  EXPECT_EQ(FailureOf([&] { broken->First(); }), "EDatabaseError: Broken: Cannot perform this operation on a closed dataset");
 }
 
 TEST_F(OpenTogetherTest, LoadedCursorsWaitForOpenWhileAnOpeningTogetherLives) {

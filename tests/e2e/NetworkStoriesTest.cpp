@@ -247,9 +247,12 @@ TEST_P(NetworkStory, AStandbyServerTakesOverAfterOneFailedPost) {
   DropDatabase();
 }
 
-// A lookup box whose search cannot reach the server says so (once), and the
-// typed letter is not taken as if a name had been found.
-TEST_P(NetworkStory, ALookupBoxWhoseReadFailsShowsTheErrorOnce) {
+// A lookup box whose search cannot reach the server says so (once per
+// outage), and the typed letter is not taken as if a name had been found.
+// Between two outages the user only moves between presentations, whose
+// presenters come with each record read: that is enough for the second
+// outage to be shown again.
+TEST_P(NetworkStory, ALookupBoxWhoseReadFailsShowsTheErrorOncePerOutage) {
   OpenWindow();
   auto& presenter = Get<ui::TDBLookupComboBox>("DBLookupComboBox1");
   const QString before = presenter.Text();
@@ -266,6 +269,17 @@ TEST_P(NetworkStory, ALookupBoxWhoseReadFailsShowsTheErrorOnce) {
   EXPECT_EQ(presenter.Text(), before);
   EXPECT_EQ(Table("Table2").State(), TDataSetState::Browse) << "no name was chosen";
   ASSERT_TRUE(server.adminExec("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS true", error)) << error;
+
+  Press("DBNavigator2", Nav::nbNext);
+  Press("DBNavigator2", Nav::nbPrior);
+  ASSERT_EQ(failures.size(), 1u) << failures.back();
+  EXPECT_EQ(presenter.Text(), before);
+  ASSERT_TRUE(server.adminExec("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS false", error)) << error;
+  ASSERT_TRUE(server.endSessions(database, error)) << error;
+  ChooseByTyping(presenter, "K");
+  ASSERT_TRUE(server.adminExec("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS true", error)) << error;
+  ASSERT_EQ(failures.size(), 2u) << "the second outage is shown too";
+  EXPECT_NE(failures[1].find("not currently accepting connections"), std::string::npos) << failures[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, NetworkStory, ::testing::Values("postgresql"),

@@ -2,9 +2,15 @@
 // with their version checks, and the engine loading only the driver module an
 // alias names, from its own folder.
 #include <dlfcn.h>
+#include <elf.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include "Driver.h"
 #include "common/DriverModuleEntry.h"
@@ -17,13 +23,48 @@ namespace {
 using StartFn = engine::Engine* (*)(std::uint32_t, const engine::EngineOptions*, engine::Error*);
 using DriverStartFn = engine::Driver* (*)(std::uint32_t, std::uint32_t, engine::Error*);
 
-TEST(Module, ExportsTheEntryPointAndChecksTheVersion) {
+// The names a shared library exports: the global and weak symbols its
+// dynamic symbol table defines (what dlsym can find in it).
+std::set<std::string> ExportedSymbols(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::set<std::string> names;
+  Elf64_Ehdr header;
+  if (file.size() < sizeof header) return names;
+  std::memcpy(&header, file.data(), sizeof header);
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return names;
+  auto section = [&](std::size_t i) {
+    Elf64_Shdr s;
+    std::memcpy(&s, file.data() + header.e_shoff + i * header.e_shentsize, sizeof s);
+    return s;
+  };
+  for (std::size_t i = 0; i < header.e_shnum; ++i) {
+    const Elf64_Shdr symbols = section(i);
+    if (symbols.sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr strings = section(symbols.sh_link);
+    for (std::size_t off = 0; off + sizeof(Elf64_Sym) <= symbols.sh_size; off += sizeof(Elf64_Sym)) {
+      Elf64_Sym sym;
+      std::memcpy(&sym, file.data() + symbols.sh_offset + off, sizeof sym);
+      const int bind = ELF64_ST_BIND(sym.st_info);
+      if (sym.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK)) continue;
+      names.insert(file.data() + strings.sh_offset + sym.st_name);
+    }
+  }
+  return names;
+}
+
+TEST(Module, EachLibraryExportsItsEntryPointAndNothingElse) {
+  const std::set<std::string> engineOnly{kEngineStartSymbol}, driverOnly{kDriverStartSymbol};
+  EXPECT_EQ(ExportedSymbols(EVENTS_ENGINE_MODULE), engineOnly);
+  EXPECT_EQ(ExportedSymbols(EVENTS_SQLITE_DRIVER_MODULE), driverOnly);
+  EXPECT_EQ(ExportedSymbols(EVENTS_PG_DRIVER_MODULE), driverOnly);
+}
+
+TEST(Module, TheEngineChecksTheVersion) {
   void* lib = dlopen(EVENTS_ENGINE_MODULE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
   auto start = reinterpret_cast<StartFn>(dlsym(lib, kEngineStartSymbol));
   ASSERT_NE(start, nullptr);
-  EXPECT_EQ(dlsym(lib, "_ZN6engine11startEngineERKNS_13EngineOptionsERNS_5ErrorE"), nullptr)
-      << "only one symbol is exported";
 
   engine::Error err;
   const engine::EngineOptions options;
@@ -43,8 +84,6 @@ TEST(Module, EachDriverModuleChecksBothInterfaceVersions) {
     ASSERT_NE(lib, nullptr) << dlerror();
     auto start = reinterpret_cast<DriverStartFn>(dlsym(lib, kDriverStartSymbol));
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(dlsym(lib, "_ZN6engine6sqlite10makeDriverEv"), nullptr) << "only the entry points are exported";
-    EXPECT_EQ(dlsym(lib, "_ZN6engine2pg10makeDriverEv"), nullptr) << "only the entry points are exported";
 
     const std::uint32_t api = engine::kApiVersion, driver = engine::kDriverInterfaceVersion;
     for (auto [a, d] : {std::pair{api + 1, driver}, std::pair{api, driver + 1}}) {

@@ -134,6 +134,42 @@ TEST_P(ConnectionCut, ATransactionLostWithItsSessionWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, ConnectionCut, ::testing::Values("postgresql"));
 
+// A healthy server that takes longer than the silence limit to answer
+// (another session holds the table): its TCP side stays alive, so the
+// request goes on until the answer comes; only a silent link ends a wait.
+using BusyServer = ServerGoesAway;
+
+TEST_P(BusyServer, ARequestWaitsForATableLockHeldLongerThanTheSilenceLimit) {
+  const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(engine::EngineOptions{}.serverSilenceLimit);
+  ASSERT_EQ(options().serverSilenceLimit, limit) << "the test's engine waits as the program's does";
+  PGconn* holder = PgServer::fromEnvironment().connectAsUser(databaseFile());
+  ASSERT_EQ(PQstatus(holder), CONNECTION_OK) << PQerrorMessage(holder);
+  std::string error;
+  ASSERT_TRUE(pgtest::pgExec(holder, "BEGIN; LOCK TABLE \"L\" IN ACCESS EXCLUSIVE MODE", error)) << error;
+  // Held this much longer than the limit, then given back.
+  const auto held = limit + std::chrono::seconds(3);
+  const std::string sleep = "SELECT pg_sleep(" + std::to_string(held.count() / 1000.0) + "); COMMIT";
+  ASSERT_EQ(PQsendQuery(holder, sleep.c_str()), 1) << PQerrorMessage(holder);
+  auto ticks = std::make_shared<int>(0);  // the hook outlives this body
+  engine_->setActivityHook([ticks] {
+    ++*ticks;
+    return engine::WaitAnswer::KeepWaiting;
+  });
+
+  engine::Error err;
+  engine::Row r;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(table_->reread(row_, r, err), Status::Ok) << describe(err);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(waited, limit) << "the request waited for the lock";
+  EXPECT_EQ(r.values, row_.values);
+  EXPECT_GT(*ticks, 100) << "the caller was called all along";
+  while (PGresult* done = PQgetResult(holder)) PQclear(done);
+  PQfinish(holder);
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, BusyServer, ::testing::Values("postgresql"));
+
 // The whole server restarted: a server of this suite's own, so that the
 // restart disturbs no other test.
 class ServerRestart : public ServerGoesAway {
@@ -234,6 +270,23 @@ TEST_P(SilentNetwork, AWriteWhoseAnswerWasLostIsUnknownAndTheSameWriteThenSuccee
   EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});
   EXPECT_EQ(post("again", err), 0u) << "the record is current again: " << describe(err);
   EXPECT_EQ(storedNames(), std::vector<std::string>{"again"});
+}
+
+// The same for a delete: the delete made again finds the record gone, which
+// is what was asked, not "Record not found".
+TEST_P(SilentNetwork, ADeleteWhoseAnswerWasLostIsUnknownAndTheSameDeleteThenSucceeds) {
+  pgtest::SilentCut cut(port(), pgtest::SilentCut::Direction::RepliesOnly);
+  ASSERT_TRUE(cut.active()) << cut.error();
+  engine::Error err;
+  EXPECT_EQ(table_->remove(row_, err), Status::Failed);
+  EXPECT_EQ(err.code, engine::code::kOutcomeUnknown) << describe(err);
+  cut.restore();
+  EXPECT_EQ(storedNames(), std::vector<std::string>{}) << "the server did delete it";
+  err = {};
+  EXPECT_EQ(table_->remove(row_, err), Status::Ok) << describe(err);
+  err = {};
+  EXPECT_EQ(table_->remove(row_, err), Status::NoRecord) << "only the delete whose outcome was unknown";
+  EXPECT_EQ(storedNames(), std::vector<std::string>{});
 }
 
 // Closing while the network is silent need not wait for an answer: the

@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "AdminSession.h"
 #include "MissingInCi.h"
@@ -478,6 +480,40 @@ TEST(Restore, KeepsModeOwnerAndGroupAndReadsTheBackupsLog) {
   EXPECT_EQ(numberFrom(db, "SELECT count(*) FROM TRESZTVEVO WHERE RAZON = 888888"), 1);
   EXPECT_EQ(numberFrom(db, kMarkerCount), 0);
   EXPECT_EQ(numberFrom(kept, kMarkerCount), 1);
+}
+
+// The replaced database is kept under a name with the second of the
+// restore; a second restore in that second (or a name taken otherwise) gets
+// a name of its own, so no kept file is ever written over. The names of the
+// next seconds are taken beforehand, so that the restores meet them however
+// the clock turns.
+TEST(Restore, TwoRestoresInTheSameSecondKeepBothReplacedDatabases) {
+  RestoreScene scene;
+  const std::string db = scene.folder.database();
+  std::vector<std::string> taken;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now; t < now + 3; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    taken.push_back(db + ".replaced-" + stamp);
+    std::ofstream(taken.back()) << "taken";
+  }
+  const std::string first = admin::restoreSqliteFile(db, scene.backup);
+  runSql(db, "INSERT INTO TRESZTVEVO (RAZON, NEV, ELOADO) VALUES (666666, 'Második', 'H')");
+  const std::string second = admin::restoreSqliteFile(db, scene.backup);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(numberFrom(first, kMarkerCount), 1) << first;
+  EXPECT_EQ(numberFrom(second, "SELECT count(*) FROM TRESZTVEVO WHERE RAZON = 666666"), 1) << second;
+  EXPECT_EQ(numberFrom(db, kMarkerCount), 0);
+  for (const std::string& name : taken) {
+    std::ifstream in(name);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "taken") << name;
+    EXPECT_TRUE(first != name && second != name) << name;
+  }
 }
 
 // Each kind of damage is named by the check; the untouched demo has none.

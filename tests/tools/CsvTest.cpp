@@ -158,6 +158,13 @@ TEST(Printable, EscapesWhatATerminalWouldActOn) {
       {"latin1 \xe1", "latin1 \\xe1"},           // not UTF-8
       {"cut \xc5", "cut \\xc5"},                 // a sequence cut short
       {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+      {"overlong3 \xe0\x9f\xbf", "overlong3 \\xe0\\x9f\\xbf"},
+      {"overlong4 \xf0\x8f\xbf\xbf", "overlong4 \\xf0\\x8f\\xbf\\xbf"},
+      {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},  // U+D800 encoded
+      {"last \xed\x9f\xbf", "last \xed\x9f\xbf"},                  // U+D7FF, just below them
+      {"past \xf4\x90\x80\x80", "past \\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
+      {"top \xf4\x8f\xbf\xbf", "top \xf4\x8f\xbf\xbf"},          // U+10FFFF itself
+      {"lead \xf5\x80\x80\x80", "lead \\xf5\\x80\\x80\\x80"},  // no code point starts so
       {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},          // U+00A0 is no control
       {"photo\xe2\x80\xaegpj.exe", "photo\\u202egpj.exe"},  // the right-to-left override
       {"\xe2\x81\xa6x\xe2\x81\xa9 \xe2\x80\x8f \xd8\x9c", "\\u2066x\\u2069 \\u200f \\u061c"},

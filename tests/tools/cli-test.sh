@@ -95,6 +95,32 @@ expect_rc 0 "$ADMIN" restore ABI "$T/trigger.db" --allow-other-objects
 expect_rc 1 "$ADMIN" check ABI
 grep -q "^trigger tu on TRESZTVEVO is not part of this program's schema" "$T/out" || { cat "$T/out" >&2; fail "check does not name the trigger"; }
 expect_rc 0 "$ADMIN" restore ABI "$T/copy.db"
+# The copy's mode and owner reach the disk before it takes the database's
+# place: an fsync of the copy after its fchmod and fchown, before the rename
+# (fdatasync may leave them out), and one of the folder after the rename, as
+# the system call trace shows.
+if command -v strace >/dev/null 2>&1; then
+  # LeakSanitizer (the sanitizer build) cannot run under a tracer.
+  expect_rc 0 env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -f -qq -e trace=openat,fchmod,fchown,fsync,fdatasync,rename,renameat,renameat2 \
+    -o "$T/trace" "$ADMIN" restore ABI "$T/copy.db"
+  fd="$(grep -oP 'fchmod\(\K[0-9]+' "$T/trace" | tail -1)"
+  [ -n "$fd" ] || { cat "$T/trace" >&2; fail "restore set no mode on its copy"; }
+  at() { grep -n -E "$1" "$T/trace" | tail -1 | cut -d: -f1; }
+  chmod_at="$(at "fchmod\($fd,")" chown_at="$(at "fchown\($fd,")"
+  rename_at="$(at "rename(at2?)?\(.*\"$DB\"(, [A-Z_0-9|]+)?\) += 0")"
+  sync_at="$(grep -n -E "^[0-9]+ +fsync\($fd\) += 0" "$T/trace" | cut -d: -f1 |
+    awk -v after="$((chmod_at > chown_at ? chmod_at : chown_at))" '$1 > after && !seen { print; seen = 1 }')"
+  [ -n "$chown_at" ] && [ -n "$rename_at" ] && [ -n "$sync_at" ] && [ "$sync_at" -lt "$rename_at" ] ||
+    { cat "$T/trace" >&2; fail "the copy's mode and owner were not synced before the rename"; }
+  folder_open="openat\(AT_FDCWD, \"$(dirname "$DB")\", O_RDONLY\|O_[A-Z_|]*DIRECTORY[A-Z_|]*\) += \K[0-9]+"
+  folder_fd="$(tail -n +"$rename_at" "$T/trace" | grep -oP "$folder_open" | awk 'NR == 1')"
+  [ -n "$folder_fd" ] && tail -n +"$rename_at" "$T/trace" | grep -q -E "^[0-9]+ +fsync\($folder_fd\) += 0" ||
+    { cat "$T/trace" >&2; fail "the folder was not synced after the rename"; }
+else
+  [ "${CI:-}" = true ] && fail "strace is not installed (required in CI; scripts/install-deps installs it)"
+  echo "cli-test: strace is not installed: the restore's sync is not checked"
+fi
 expect_rc 0 "$ADMIN" check ABI
 sqlite3 "$DB" "INSERT INTO THALLGAT (RAZON, EAZON) VALUES (4242, 4343)"
 expect_rc 1 "$ADMIN" check ABI

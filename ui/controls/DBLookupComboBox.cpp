@@ -159,6 +159,8 @@ void TDBLookupComboBox::ListActiveChanged() {
     const data::TField* list = RequireField(*ListTable(), listFieldName_, component_);
     keyField_ = key;
     listField_ = list;
+    // The list has just been read: a later failure is a new outage.
+    LookupReadSucceeded();
   } else if (listOpen_) {
     CloseUp(false);
   }
@@ -173,6 +175,8 @@ bool TDBLookupComboBox::TakeLookedUp(bool& found) {
   const data::TField* field = dataLink_.Field();
   const data::LookupRow* row = data && field ? data->LookedUp(field->Index(), *ListTable()) : nullptr;
   if (!row) return false;
+  // Read with the record: the server answered this lookup.
+  LookupReadSucceeded();
   found = row->found;
   if (!found) return true;
   // The list cursor goes to that row, as the search would have moved it.

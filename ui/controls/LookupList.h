@@ -45,7 +45,10 @@ bool LocateQuietly(data::TTable& list, const data::Value& key);
 // Reports an engine failure met by a lookup read (once, as above); false for
 // any other failure, which a lookup ignores.
 bool ReportLookupFailure(std::exception_ptr failure);
-// A lookup read succeeded: the next engine failure is reported again.
+// A lookup read succeeded (a search, a row read with the data cursor's
+// record, or the list's open): the next engine failure is reported again.
+// One mark for the program: its boxes share one connection, so one outage
+// is reported once, whichever box meets it first.
 void LookupReadSucceeded();
 
 class LookupList : public QWidget {
