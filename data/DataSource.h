@@ -55,6 +55,8 @@ class TFieldDataLink : public TDataLink {
  public:
   explicit TFieldDataLink(const TComponent* control) : control_(control) {}
 
+  // The control the link belongs to.
+  const TComponent* Owner() const { return control_; }
   const std::string& FieldName() const { return fieldName_; }
   void SetFieldName(const std::string& name);
   TField* Field() const { return field_; }

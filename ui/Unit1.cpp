@@ -13,6 +13,7 @@
 #include "data/OpeningTogether.h"
 #include "ui/ClientScrollArea.h"
 #include "ui/DescriptionReader.h"
+#include "ui/NavigatorCommands.h"
 #include "ui/Scaling.h"
 #include "ui/accessibility/ControlLabels.h"
 
@@ -97,6 +98,8 @@ void TForm1::Build(const std::string& description) {
   BuildTabChain();
   // Screen readers name each control by the label before it on its row.
   NameControlsByLabels(ControlsInTabOrder());
+  NameNavigatorsByPanes(*this);
+  InstallNavigatorCommands(*this);
 
   // The final pass: the window first, then every component in stored order.
   // The cursors it opens open together: on a server, their catalogs in one

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,10 +22,13 @@
 #include "QtWait.h"
 #include "WindowFixture.h"
 #include "data/Table.h"
+#include "ui/Guard.h"
+#include "ui/Modal.h"
 #include "ui/accessibility/ControlLabels.h"
 #include "ui/controls/DBLookupComboBox.h"
 #include "ui/controls/DBNavigator.h"
 #include "ui/controls/LookupList.h"
+#include "ui/controls/NavigatorKeys.h"
 
 namespace {
 
@@ -34,15 +39,27 @@ using testsupport::WaitUntil;
 struct Heard {
   QAccessible::Event type;
   QAccessibleInterface* iface;
-  QString value;                // ValueChanged: the new value; text events: the text inserted
+  QString value;                // ValueChanged: the new value; text events: the text inserted; Focus: the value
   QAccessible::State changed;   // StateChanged: which states changed
+  QString name, description;    // the object's, when the event was sent
+  QAccessible::Id id = 0;       // the object's identity for the screen reader
+  QAccessible::Id parentId = 0; // and its parent's (interfaces may be gone later)
+  QObject* object = nullptr;    // the widget, for a widget's interface
 };
 
 std::vector<Heard>* heard = nullptr;
 
 void Listen(QAccessibleEvent* event) {
   if (!heard) return;
-  Heard h{event->type(), event->accessibleInterface(), {}, {}};
+  Heard h{event->type(), event->accessibleInterface(), {}, {}, {}, {}};
+  if (h.iface) {
+    h.id = QAccessible::uniqueId(h.iface);
+    h.object = h.iface->object();
+    if (QAccessibleInterface* parent = h.iface->parent()) h.parentId = QAccessible::uniqueId(parent);
+    h.name = h.iface->text(QAccessible::Name);
+    h.description = h.iface->text(QAccessible::Description);
+    if (event->type() == QAccessible::Focus) h.value = h.iface->text(QAccessible::Value);
+  }
   if (event->type() == QAccessible::ValueChanged)
     h.value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
   if (event->type() == QAccessible::TextUpdated)
@@ -96,9 +113,14 @@ class AccessibilityTest : public uitest::FormTest {
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(WaitUntil(done, 5000));
   }
+  // A widget's interface is made anew when the widget is announced anew:
+  // the widget it stands for is what counts.
+  static bool Same(const ::Heard& h, QAccessibleInterface* iface) {
+    return iface && (h.object ? h.object == iface->object() : h.iface == iface);
+  }
   bool Heard(QAccessible::Event type, QAccessibleInterface* iface, const QString& value = {}) const {
     for (const auto& h : events_) {
-      if (h.type == type && h.iface == iface && (value.isNull() || h.value == value)) return true;
+      if (h.type == type && Same(h, iface) && (value.isNull() || h.value == value)) return true;
     }
     return false;
   }
@@ -151,11 +173,6 @@ TEST_F(AccessibilityTest, EveryFocusableControlIsNamedByItsLabelWithItsRoleAndVa
       EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), box->Text());
     }
   }
-  // The check box keeps its caption as its description, and says its state.
-  auto* check = qobject_cast<QCheckBox*>(Control("DBCheckBox1"));
-  EXPECT_EQ(Iface(check)->text(QAccessible::Description), "DBCheckBox1");
-  EXPECT_EQ(bool(Iface(check)->state().checked), check->checkState() == Qt::Checked);
-  EXPECT_EQ(bool(Iface(check)->state().checkStateMixed), check->checkState() == Qt::PartiallyChecked);
 
   // Nothing focusable anywhere in the window is left without a name.
   std::vector<QAccessibleInterface*> all;
@@ -167,6 +184,44 @@ TEST_F(AccessibilityTest, EveryFocusableControlIsNamedByItsLabelWithItsRoleAndVa
     EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << iface->role();
   }
   EXPECT_EQ(focusable, 10);
+}
+
+// The check box is read by its label alone and says each of its three
+// states: a grey (null) flag is indeterminate, not checked; every change of
+// state is announced.
+TEST_F(AccessibilityTest, TheCheckBoxSaysItsThreeStatesUnderItsLabelAlone) {
+  Open();
+  auto* check = qobject_cast<QCheckBox*>(Control("DBCheckBox1"));
+  EXPECT_EQ(Iface(check)->text(QAccessible::Name), "Eloado");
+  EXPECT_EQ(Iface(check)->text(QAccessible::Description), "");
+  auto stateIs = [&](Qt::CheckState expected) {
+    const QAccessible::State state = Iface(check)->state();
+    return check->checkState() == expected && state.checkable && bool(state.checked) == (expected == Qt::Checked) &&
+           bool(state.checkStateMixed) == (expected == Qt::PartiallyChecked);
+  };
+  auto heardChange = [&] {
+    for (const auto& h : events_)
+      if (h.type == QAccessible::StateChanged && h.object == check && (h.changed.checked || h.changed.checkStateMixed))
+        return true;
+    return false;
+  };
+  check->setFocus();
+  Press("DBNavigator1", ui::TDBNavigator::nbInsert, [&] { return Table("Table1").State() == data::TDataSetState::Insert; });
+  EXPECT_TRUE(stateIs(Qt::PartiallyChecked));
+  EXPECT_TRUE(heardChange());
+  for (Qt::CheckState next : {Qt::Checked, Qt::Unchecked}) {
+    events_.clear();
+    QTest::keyClick(check, Qt::Key_Space);
+    EXPECT_TRUE(stateIs(next)) << next;
+    EXPECT_TRUE(heardChange()) << next;
+  }
+  // The toggle action clicks as Space does.
+  events_.clear();
+  ASSERT_TRUE(Iface(check)->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  Iface(check)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  ASSERT_TRUE(WaitUntil([&] { return check->checkState() == Qt::Checked; }, 5000));
+  EXPECT_TRUE(stateIs(Qt::Checked));
+  EXPECT_TRUE(heardChange());
 }
 
 TEST_F(AccessibilityTest, NavigatorsAreToolBarsOfTenButtonsNamedByTheirHints) {
@@ -191,6 +246,12 @@ TEST_F(AccessibilityTest, NavigatorsAreToolBarsOfTenButtonsNamedByTheirHints) {
       EXPECT_EQ(button->rect(), onScreen);
       EXPECT_EQ(bar->childAt(onScreen.center().x(), onScreen.center().y()), button);
       EXPECT_EQ(button->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+      // Each button carries the key that presses it from its pane.
+      const QString key = ui::NavigatorKey(i).toString(QKeySequence::NativeText);
+      EXPECT_FALSE(key.isEmpty()) << hints[i];
+      EXPECT_EQ(button->text(QAccessible::Accelerator), key) << hints[i];
+      EXPECT_EQ(button->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                QStringList{key}) << hints[i];
     }
     // The cursors start on their first record.
     EXPECT_TRUE(bar->child(ui::TDBNavigator::nbFirst)->state().disabled) << name;
@@ -208,8 +269,13 @@ TEST_F(AccessibilityTest, TheFocusedNavigatorAnnouncesItsFocusedButton) {
   QTest::keyClick(Control("DBCheckBox1"), Qt::Key_Up);  // the arrow keys lead to the navigator
   ASSERT_TRUE(navigator.hasFocus());
   QAccessibleInterface* first = bar->child(navigator.FocusedButton());
-  EXPECT_TRUE(Heard(QAccessible::Focus, first));
+  ASSERT_TRUE(WaitUntil([&] { return Heard(QAccessible::Focus, first); }, 5000));
   EXPECT_TRUE(first->state().focused);
+  // The button is heard after the tool bar: a screen reader settles on it.
+  const ::Heard* lastFocus = nullptr;
+  for (const auto& h : events_) if (h.type == QAccessible::Focus) lastFocus = &h;
+  EXPECT_EQ(lastFocus->iface, first);
+  EXPECT_EQ(lastFocus->name, "First record");
   events_.clear();
   QTest::keyClick(&navigator, Qt::Key_Right);
   QAccessibleInterface* next = bar->child(navigator.FocusedButton());
@@ -337,6 +403,186 @@ TEST_F(AccessibilityTest, ALookupBoxAnnouncesItsValueAndShowsItsOpenListAsAList)
   EXPECT_TRUE(Heard(QAccessible::Focus, iface));
 }
 
+// In the 36 names of the "Resztvevő" list every step is heard, also past
+// the seventh row where the list scrolls under a highlight that stays on its
+// bottom row: a selection and a focus event for the row now highlighted,
+// with its name and its place among all 36.
+TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
+  Open();
+  ui::TDBLookupComboBox& box = LookupBox("DBLookupComboBox3");
+  box.setFocus();
+  QTest::keyClick(&box, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(box.ListVisible());
+  const ui::LookupList& rows = box.List();
+  QAccessibleInterface* list = Iface(&box)->child(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(rows.Count(), 36);
+  ASSERT_EQ(rows.PositionOf(rows.HighlightedRow()), 1) << "the first attendance row names the first participant";
+  // The focus event last heard for a row of the list: its name and place.
+  auto lastFocus = [&]() -> const ::Heard* {
+    for (auto it = events_.rbegin(); it != events_.rend(); ++it)
+      if (it->type == QAccessible::Focus && it->parentId == QAccessible::uniqueId(list)) return &*it;
+    return nullptr;
+  };
+  auto heardSelection = [&](QAccessibleInterface* row) {
+    for (const auto& h : events_) if (h.type == QAccessible::Selection && h.iface == row) return true;
+    return false;
+  };
+  const struct {
+    Qt::Key key;
+    int times;
+    int position;
+  } steps[] = {{Qt::Key_Down, 15, 0}, {Qt::Key_PageDown, 1, 22}, {Qt::Key_End, 1, 36},
+               {Qt::Key_Up, 1, 35}, {Qt::Key_Home, 1, 1}, {Qt::Key_PageDown, 2, 13}};
+  int position = 1;
+  QString previous = rows.RowText(rows.HighlightedRow());
+  QAccessibleInterface* previousObject = list->child(rows.HighlightedRow());
+  for (const auto& step : steps) {
+    for (int i = 0; i < step.times; ++i) {
+      events_.clear();
+      QTest::keyClick(&box, step.key);
+      if (step.key == Qt::Key_Down) ++position;
+      const int row = rows.HighlightedRow();
+      ASSERT_GE(row, 0);
+      const ::Heard* focus = lastFocus();
+      ASSERT_NE(focus, nullptr) << "nothing heard at step " << step.key << " to " << position;
+      EXPECT_EQ(focus->iface, list->child(row));
+      EXPECT_TRUE(heardSelection(list->child(row)));
+      EXPECT_EQ(focus->name, rows.RowText(row));
+      EXPECT_NE(focus->name, previous);
+      // Another object each time: a screen reader does not speak again for
+      // the object it is already on.
+      EXPECT_NE(focus->iface, previousObject);
+      previous = focus->name;
+      previousObject = focus->iface;
+    }
+    if (step.position) position = step.position;
+    ASSERT_NE(lastFocus(), nullptr);
+    EXPECT_EQ(lastFocus()->description, QStringLiteral("%1 of 36").arg(position)) << step.key;
+  }
+  // The rows are exposed as they are shown now.
+  for (int row = 0; row < rows.FilledRows(); ++row) EXPECT_EQ(list->child(row)->text(QAccessible::Name), rows.RowText(row));
+  QTest::keyClick(&box, Qt::Key_Escape);
+}
+
+// Tab out of an edit whose text its field refuses: the error box, and the
+// edit takes the focus back. Once the box is closed, the last control heard
+// taking the focus is the edit, not the one Tab was heading for.
+TEST_F(AccessibilityTest, AfterTheErrorBoxTheControlThatHasTheFocusIsTheOneHeard) {
+  Open();
+  ui::SetFailureHandler([](std::exception_ptr failure) {
+    QString text;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      text = QString::fromUtf8(e.what());
+    }
+    QMessageBox box(QMessageBox::Critical, "Form1", text, QMessageBox::Ok);
+    ui::ExecModal(box);
+  });
+  auto* razon = qobject_cast<QLineEdit*>(Control("DBEdit1"));
+  auto* name = Control("DBEdit2");
+  razon->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(razon->hasFocus());
+  QApplication::clipboard()->setText("12a");
+  QTest::keyClick(razon, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(razon->text(), "12a");
+  QString shown;
+  AnswerNextBox([&](QMessageBox& box) {
+    shown = box.text();
+    box.button(QMessageBox::Ok)->click();
+  });
+  events_.clear();
+  QTest::keyClick(razon, Qt::Key_Tab);
+  ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_TRUE(shown.contains("'12a' is not a valid integer value for field 'RAZON'")) << shown.toStdString();
+  EXPECT_TRUE(razon->hasFocus());
+  const ::Heard* last = nullptr;
+  for (const auto& h : events_) if (h.type == QAccessible::Focus) last = &h;
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->iface, Iface(razon));
+  EXPECT_NE(last->iface, Iface(name));
+  ui::SetFailureHandler({});
+}
+
+// Each tool bar is named by the labels of the pane it moves.
+TEST_F(AccessibilityTest, EachNavigatorIsNamedByItsPane) {
+  Open();
+  EXPECT_EQ(Iface(&Navigator("DBNavigator1"))->text(QAccessible::Name), "Razon, Nev, Datum, Eloado");
+  EXPECT_EQ(Iface(&Navigator("DBNavigator2"))->text(QAccessible::Name), QString::fromUtf8("Azonosíto, Cím, Hossz, Előadó"));
+  EXPECT_EQ(Iface(&Navigator("DBNavigator3"))->text(QAccessible::Name), QString::fromUtf8("Resztvevő, Eloadas"));
+}
+
+// A press from the keyboard is heard through the control that has the
+// focus: an edit of the pane again with its new value; the focused button
+// with the pane's new values.
+TEST_F(AccessibilityTest, AKeyboardPressIsHeardThroughTheFocusedControl) {
+  Open();
+  auto* name = qobject_cast<QLineEdit*>(Control("DBEdit2"));
+  name->setFocus(Qt::TabFocusReason);
+  const QString before = name->text();
+  events_.clear();
+  QTest::keyClick(name, Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_NE(name->text(), before);
+  auto focusHeard = [&] {
+    for (const auto& h : events_) if (h.type == QAccessible::Focus && Same(h, Iface(name)) && h.name == "Nev") return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil(focusHeard, 5000));
+
+  // So is a new value chosen with Down in a closed lookup box, which keeps
+  // the focus: the box is heard again, as a new object, with its value.
+  ui::TDBLookupComboBox& presenter = LookupBox("DBLookupComboBox1");
+  presenter.setFocus(Qt::TabFocusReason);
+  const QAccessible::Id old = QAccessible::uniqueId(Iface(&presenter));
+  events_.clear();
+  QTest::keyClick(&presenter, Qt::Key_Down);
+  const QString chosen = presenter.Text();
+  bool heardValue = false;
+  for (const auto& h : events_)
+    heardValue |= h.type == QAccessible::Focus && h.object == &presenter && h.id != old &&
+                  h.name == QString::fromUtf8("Előadó") && h.value == chosen;
+  EXPECT_TRUE(heardValue) << chosen.toStdString();
+  QTest::keyClick(&presenter, Qt::Key_Period, Qt::ControlModifier);  // Cancel
+
+  ui::TDBNavigator& navigator = Navigator("DBNavigator1");
+  // A key pressed elsewhere leaves the buttons' descriptions alone.
+  QTest::keyClick(name, Qt::Key_Home, Qt::ControlModifier);
+  Control("DBCheckBox1")->setFocus();
+  QTest::keyClick(Control("DBCheckBox1"), Qt::Key_Up);
+  ASSERT_TRUE(navigator.hasFocus());
+  EXPECT_EQ(Iface(&navigator)->child(ui::TDBNavigator::nbFirst)->text(QAccessible::Description), "");
+  QTest::keyClick(&navigator, Qt::Key_Right);
+  QTest::keyClick(&navigator, Qt::Key_Right);
+  ASSERT_EQ(navigator.FocusedButton(), ui::TDBNavigator::nbNext);
+  QAccessibleInterface* next = Iface(&navigator)->child(ui::TDBNavigator::nbNext);
+  EXPECT_EQ(next->text(QAccessible::Description), "");  // nothing said before a press
+  const QString second = name->text();
+  const QAccessible::Id nextId = QAccessible::uniqueId(next);
+  events_.clear();
+  QTest::keyClick(&navigator, Qt::Key_Space);
+  ASSERT_NE(name->text(), second);
+  // The button is heard again as a new object, saying the pane's values.
+  QString values;
+  auto described = [&] {
+    for (const auto& h : events_)
+      if (h.type == QAccessible::Focus && h.name == "Next record" && h.id != nextId && !h.description.isEmpty()) {
+        values = h.description;
+        return true;
+      }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(described, 5000));
+  next = Iface(&navigator)->child(ui::TDBNavigator::nbNext);
+  EXPECT_EQ(next->text(QAccessible::Description), values);
+  EXPECT_TRUE(values.startsWith("Razon " + qobject_cast<QLineEdit*>(Control("DBEdit1"))->text() + ", Nev " + name->text() + ", Datum"))
+      << values.toStdString();
+  EXPECT_TRUE(values.contains(", Eloado ")) << values.toStdString();
+  QTest::keyClick(&navigator, Qt::Key_Left);
+  EXPECT_EQ(next->text(QAccessible::Description), "");
+}
+
 // The rule that ties a label to its control, on a small layout of its own.
 TEST(ControlLabels, TheNearestLabelBeforeTheControlOnItsRowNamesIt) {
   uitest::EnsureApplication();
@@ -373,7 +619,7 @@ TEST(ControlLabels, TheNearestLabelBeforeTheControlOnItsRowNamesIt) {
   EXPECT_EQ(named->accessibleName(), "Own");
   EXPECT_EQ(lone->accessibleName(), "");
   EXPECT_EQ(check->accessibleName(), "Flag");
-  EXPECT_EQ(check->accessibleDescription(), "Caption");
+  EXPECT_EQ(check->accessibleDescription(), "");  // the caption is not read
 }
 
 }  // namespace

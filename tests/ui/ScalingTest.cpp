@@ -66,7 +66,10 @@ TEST_F(FormTest, ControlsScaleByTheMeasuredTextHeight) {
     // Every kind keeps its scaled left and top edges; field edits and lookup
     // boxes take their height from the font, navigators trim their width.
     EXPECT_EQ(actual.topLeft(), expected.topLeft) << stored.name;
-    if (!stored.name.starts_with("DBNavigator")) {
+    if (stored.name == "DBCheckBox1") {
+      // Wider where the scaled width would cut its caption (123 here).
+      EXPECT_GE(actual.width(), expected.width) << stored.name;
+    } else if (!stored.name.starts_with("DBNavigator")) {
       EXPECT_EQ(actual.width(), expected.width) << stored.name;
     }
     EXPECT_GT(actual.height(), stored.rect.height()) << stored.name;

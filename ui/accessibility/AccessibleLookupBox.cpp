@@ -1,5 +1,7 @@
 #include "ui/accessibility/AccessibleLookupBox.h"
 
+#include <algorithm>
+
 #include "ui/Guard.h"
 
 namespace ui {
@@ -67,17 +69,33 @@ QString AccessibleLookupBox::attributes(int, int* startOffset, int* endOffset) c
 
 void AccessibleLookupBox::AnnounceHighlight() {
   TDBLookupComboBox* box = Box();
+  auto* list = dynamic_cast<AccessibleLookupList*>(QAccessible::queryAccessibleInterface(&box->List()));
   if (!box->ListVisible()) {
     if (announcedRow_ == kClosed) return;
     announcedRow_ = kClosed;
+    announcedKeys_.clear();
     if (box->hasFocus()) Announce(this, QAccessible::Focus);
+    if (list) list->Forget();
     return;
   }
-  const int row = box->List().HighlightedRow();
-  if (row == announcedRow_) return;
+  if (!list) return;
+  const LookupList& rows = box->List();
+  const bool opened = announcedRow_ == kClosed;
+  std::vector<data::Value> keys;
+  for (int row = 0; row < rows.FilledRows(); ++row) keys.push_back(rows.RowKey(row));
+  if (!opened && keys != announcedKeys_) Announce(list, QAccessible::ObjectReorder);
+  announcedKeys_ = keys;
+  const int row = rows.HighlightedRow();
+  const data::Value key = rows.RowKey(row);
+  if (!opened && row == announcedRow_ && key == announcedKey_) return;
   announcedRow_ = row;
-  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&box->List());
-  Announce(row >= 0 ? list->child(row) : list, QAccessible::Focus);
+  announcedKey_ = key;
+  if (row < 0) {
+    Announce(list, QAccessible::Focus);
+    return;
+  }
+  Announce(list->child(row), QAccessible::Selection);
+  Announce(list->child(row), QAccessible::Focus);
 }
 
 QAccessibleInterface* AccessibleLookupList::parent() const {
@@ -85,36 +103,56 @@ QAccessibleInterface* AccessibleLookupList::parent() const {
 }
 
 QAccessibleInterface* AccessibleLookupList::child(int index) const {
-  if (index < 0 || index >= List()->FilledRows()) return nullptr;
-  return rows_.At(index, [&] { return new AccessibleListRow(List(), index); });
+  const data::Value key = List()->RowKey(index);
+  if (key.isNull()) return nullptr;
+  const auto found = std::find(keys_.begin(), keys_.end(), key);
+  const int record = static_cast<int>(found - keys_.begin());
+  if (found == keys_.end()) keys_.push_back(key);
+  return rows_.At(record, [&] { return new AccessibleListRow(List(), record, key); });
 }
 
 int AccessibleLookupList::indexOfChild(const QAccessibleInterface* child) const {
-  const int index = VirtualChildren::IndexOf(child, List());
-  return index < List()->FilledRows() ? index : -1;
+  const auto* row = dynamic_cast<const AccessibleListRow*>(child);
+  return row && row->Owner() == List() ? row->Row() : -1;
 }
 
+void AccessibleLookupList::Forget() {
+  rows_.Clear();
+  keys_.clear();
+}
+
+int AccessibleListRow::Row() const { return owner_ ? List()->RowOfKey(key_) : -1; }
+
 QString AccessibleListRow::text(QAccessible::Text t) const {
-  return t == QAccessible::Name && owner_ ? List()->RowText(index_) : QString();
+  const int row = Row();
+  if (row < 0) return {};
+  if (t == QAccessible::Name) return List()->RowText(row);
+  if (t != QAccessible::Description) return {};
+  const int position = List()->PositionOf(row);
+  if (position <= 0) return {};
+  if (List()->Count() < 0) return QString::number(position);
+  return QStringLiteral("%1 of %2").arg(position).arg(List()->Count());
 }
 
 QAccessible::State AccessibleListRow::state() const {
   QAccessible::State state;
-  if (!owner_ || index_ >= List()->FilledRows()) {
+  const int row = Row();
+  if (!owner_) {
     state.invalid = true;
     return state;
   }
-  state.invisible = !List()->isVisible();
+  state.invisible = !List()->isVisible() || row < 0;
   state.selectable = !List()->ReadOnly();
-  state.selected = List()->HighlightedRow() == index_;
+  state.selected = row >= 0 && List()->HighlightedRow() == row;
   state.readOnly = List()->ReadOnly();
   return state;
 }
 
 QRect AccessibleListRow::rect() const {
-  if (!owner_) return {};
+  const int row = Row();
+  if (row < 0) return {};
   const int height = List()->RowHeight();
-  return OnScreen({LookupList::kBorder, LookupList::kBorder + index_ * height,
+  return OnScreen({LookupList::kBorder, LookupList::kBorder + row * height,
                    List()->width() - 2 * LookupList::kBorder, height});
 }
 
@@ -134,6 +172,9 @@ void AnnounceShownText(TDBLookupComboBox& box, const QString& before) {
   QAccessible::updateAccessibility(&value);
   QAccessibleTextUpdateEvent text(iface, 0, before, box.Text());
   QAccessible::updateAccessibility(&text);
+  // A screen reader does not read a focused combo box's new value by
+  // itself; with the list closed, the box is announced anew.
+  if (box.hasFocus() && !box.ListVisible()) AnnounceFocusAnew(box);
 }
 
 void AnnounceListHighlight(TDBLookupComboBox& box) {

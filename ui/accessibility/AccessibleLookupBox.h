@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <vector>
 
 #include "ui/accessibility/VirtualChildren.h"
 #include "ui/controls/DBLookupComboBox.h"
@@ -42,8 +43,11 @@ class AccessibleLookupBox : public QAccessibleWidget, public QAccessibleTextInte
   void scrollToSubstring(int, int) override {}
   QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
-  // Announces the row now highlighted in the open list, or the box again
-  // once the list has closed.
+  // Announces the row now highlighted in the open list whenever it is
+  // another record, also when the list scrolled under a highlight that
+  // stays on the same row (a selection and a focus event on that record's
+  // own object); rows that scrolling changed are announced as reordered.
+  // Once the list has closed, the box is announced again.
   void AnnounceHighlight();
 
  private:
@@ -51,6 +55,8 @@ class AccessibleLookupBox : public QAccessibleWidget, public QAccessibleTextInte
 
   static constexpr int kClosed = -2;
   int announcedRow_ = kClosed;  // -1: the open list with no row highlighted
+  data::Value announcedKey_;                 // the highlighted value announced
+  std::vector<data::Value> announcedKeys_;  // the rows' keys as last announced
 };
 
 class AccessibleLookupList : public QAccessibleWidget {
@@ -62,24 +68,36 @@ class AccessibleLookupList : public QAccessibleWidget {
   QAccessibleInterface* child(int index) const override;
   int indexOfChild(const QAccessibleInterface* child) const override;
   QAccessibleInterface* focusChild() const override { return child(List()->HighlightedRow()); }
+  // Drops the records' interfaces once the list has closed.
+  void Forget();
 
  private:
   LookupList* List() const { return static_cast<LookupList*>(widget()); }
 
-  mutable VirtualChildren rows_;
+  // Each record has an interface of its own, whatever row shows it, so that
+  // a step that scrolls the list moves the screen reader to another object.
+  mutable std::vector<data::Value> keys_;  // record number -> key
+  mutable VirtualChildren rows_;           // by record number
 };
 
 class AccessibleListRow : public VirtualChild {
  public:
-  AccessibleListRow(LookupList* list, int row) : VirtualChild(list, row) {}
+  AccessibleListRow(LookupList* list, int record, data::Value key)
+      : VirtualChild(list, record), key_(std::move(key)) {}
+  // The row that shows the record now; -1 while it is scrolled out.
+  int Row() const;
 
   QAccessible::Role role() const override { return QAccessible::ListItem; }
+  // The name is the row's text; the description its place in the list,
+  // "12 of 36", or "12" while the number of records is not known.
   QString text(QAccessible::Text t) const override;
   QAccessible::State state() const override;
   QRect rect() const override;
 
  private:
   const LookupList* List() const { return static_cast<const LookupList*>(owner_.data()); }
+
+  data::Value key_;
 };
 
 // Called by the box after its shown text may have changed (`before` is the

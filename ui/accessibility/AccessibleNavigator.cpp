@@ -1,6 +1,10 @@
 #include "ui/accessibility/AccessibleNavigator.h"
 
+#include <QApplication>
 #include <QTimer>
+
+#include "ui/NavigatorCommands.h"
+#include "ui/controls/NavigatorKeys.h"
 
 namespace ui {
 
@@ -53,9 +57,20 @@ void AccessibleNavigator::AnnounceChanges() {
   if (focused >= 0) Announce(child(focused), QAccessible::Focus);
 }
 
+void AccessibleNavigator::AnnounceFocusedButtonAnew() {
+  const int focused = Navigator()->FocusedButton();
+  buttons_.Forget(focused);
+  QAccessibleInterface* button = child(focused);
+  Announce(button, QAccessible::DescriptionChanged);
+  Announce(button, QAccessible::Focus);
+}
+
 QString AccessibleNavigatorButton::text(QAccessible::Text t) const {
-  if (t != QAccessible::Name || !owner_) return {};
-  return TDBNavigator::Hint(index_);
+  if (!owner_) return {};
+  if (t == QAccessible::Name) return TDBNavigator::Hint(index_);
+  if (t == QAccessible::Accelerator) return NavigatorKey(index_).toString(QKeySequence::NativeText);
+  if (t == QAccessible::Description && Navigator()->KeyPressed() == index_) return PaneValues(*Navigator());
+  return {};
 }
 
 QAccessible::State AccessibleNavigatorButton::state() const {
@@ -82,12 +97,50 @@ void* AccessibleNavigatorButton::interface_cast(QAccessible::InterfaceType type)
 
 QStringList AccessibleNavigatorButton::actionNames() const { return {pressAction()}; }
 
+QStringList AccessibleNavigatorButton::keyBindingsForAction(const QString& actionName) const {
+  if (actionName != pressAction() || !owner_) return {};
+  return {NavigatorKey(index_).toString(QKeySequence::NativeText)};
+}
+
 void AccessibleNavigatorButton::doAction(const QString& actionName) {
   if (actionName != pressAction() || !owner_) return;
   QPointer<TDBNavigator> navigator = Navigator();
   const int button = index_;
   QTimer::singleShot(0, navigator, [navigator, button] {
-    if (navigator) navigator->Click(button);
+    if (navigator) navigator->PressByKey(button);
+  });
+}
+
+QString PaneValues(const TDBNavigator& navigator) {
+  QStringList parts;
+  for (QWidget* control : ControlsOfPane(navigator)) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+    if (!iface) continue;
+    QString value = iface->text(QAccessible::Value);
+    if (iface->role() == QAccessible::CheckBox) {
+      const QAccessible::State state = iface->state();
+      value = state.checkStateMixed ? QStringLiteral("indeterminate")
+              : state.checked       ? QStringLiteral("checked")
+                                    : QStringLiteral("not checked");
+    }
+    parts << (iface->text(QAccessible::Name) + QLatin1Char(' ') + value).trimmed();
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+void AnnounceNavigatorPress(TDBNavigator& navigator) {
+  if (!QAccessible::isActive()) return;
+  // After the press has done all it does (the delete question included).
+  QTimer::singleShot(0, &navigator, [navigator = QPointer<TDBNavigator>(&navigator)] {
+    if (!navigator || !QAccessible::isActive()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != navigator->window()) return;
+    if (focused != navigator) {
+      AnnounceFocusAnew(*focused);
+      return;
+    }
+    if (auto* bar = dynamic_cast<AccessibleNavigator*>(QAccessible::queryAccessibleInterface(navigator)))
+      bar->AnnounceFocusedButtonAnew();
   });
 }
 

@@ -1,6 +1,6 @@
-// A record navigator as assistive technology sees it: a tool bar of ten push
-// buttons named by their hints, each with its enabled state and a press
-// action that acts as a click does.
+// A record navigator as assistive technology sees it: a tool bar named by its
+// pane, of ten push buttons named by their hints, each with its enabled
+// state, its key and a press action that acts as a click does.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -24,6 +24,9 @@ class AccessibleNavigator : public QAccessibleWidget {
   // Announces what changed since the last call: buttons enabled or disabled,
   // and the focused button while the navigator has the focus.
   void AnnounceChanges();
+  // Announces the focused button as a new object, so that a screen reader
+  // says it again with its description.
+  void AnnounceFocusedButtonAnew();
 
  private:
   TDBNavigator* Navigator() const { return static_cast<TDBNavigator*>(widget()); }
@@ -47,7 +50,8 @@ class AccessibleNavigatorButton : public VirtualChild, public QAccessibleActionI
   // Press acts as a click, after the call returns: a click may open the
   // delete confirmation, which must not hold up the caller.
   void doAction(const QString& actionName) override;
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  // The navigator key that presses the button from anywhere in its pane.
+  QStringList keyBindingsForAction(const QString& actionName) const override;
 
  private:
   TDBNavigator* Navigator() const { return static_cast<TDBNavigator*>(owner_.data()); }
@@ -56,5 +60,14 @@ class AccessibleNavigatorButton : public VirtualChild, public QAccessibleActionI
 // Called by the navigator whenever its buttons' states or its focused button
 // may have changed; does nothing unless assistive technology is listening.
 void AnnounceNavigatorChanges(TDBNavigator& navigator);
+
+// Called after a press from the keyboard or by assistive technology: once
+// the press is done, what changed is announced through the control that has
+// the focus: a control of the pane is announced again with its new value; a
+// focused button says the pane's new values (its description then).
+void AnnounceNavigatorPress(TDBNavigator& navigator);
+
+// The pane's values as a screen reader says them: "Razon 2, Nev Szőke Éva, ...".
+QString PaneValues(const TDBNavigator& navigator);
 
 }  // namespace ui

@@ -1,6 +1,5 @@
 #include "ui/accessibility/ControlLabels.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 
 namespace ui {
@@ -27,10 +26,6 @@ void NameControlsByLabels(const std::vector<QWidget*>& controls) {
     const QLabel* label = LabelBefore(*control);
     if (!label || LabelName(*label).isEmpty()) continue;
     control->setAccessibleName(LabelName(*label));
-    auto* button = qobject_cast<QAbstractButton*>(control);
-    if (button && control->accessibleDescription().isEmpty() && button->text() != LabelName(*label)) {
-      control->setAccessibleDescription(button->text());
-    }
   }
 }
 

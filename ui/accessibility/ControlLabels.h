@@ -24,8 +24,8 @@ QLabel* LabelBefore(const QWidget& control);
 QString LabelName(const QLabel& label);
 
 // Gives every control that has no accessible name of its own the name of its
-// label. A check box's caption, which the name then replaces, stays readable
-// as its description. Controls without a label keep what they have.
+// label; a check box's caption is then not read at all. Controls without a
+// label keep what they have.
 void NameControlsByLabels(const std::vector<QWidget*>& controls);
 
 }  // namespace ui

@@ -11,8 +11,18 @@ QRect VirtualChild::OnScreen(const QRect& local) const {
   return {owner_->mapToGlobal(local.topLeft()), local.size()};
 }
 
-VirtualChildren::~VirtualChildren() {
+VirtualChildren::~VirtualChildren() { Clear(); }
+
+void VirtualChildren::Forget(int index) {
+  const auto found = ids_.find(index);
+  if (found == ids_.end()) return;
+  QAccessible::deleteAccessibleInterface(found->second);
+  ids_.erase(found);
+}
+
+void VirtualChildren::Clear() {
   for (const auto& [index, id] : ids_) QAccessible::deleteAccessibleInterface(id);
+  ids_.clear();
 }
 
 QAccessibleInterface* VirtualChildren::At(int index, const std::function<VirtualChild*()>& make) {
@@ -32,6 +42,17 @@ void Announce(QAccessibleInterface* iface, QAccessible::Event type) {
   if (!iface) return;
   QAccessibleEvent event(iface, type);
   QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void AnnounceFocusAnew(QWidget& control) {
+  if (!QAccessible::isActive() || !control.hasFocus()) return;
+  if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(&control))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+  Announce(QAccessible::queryAccessibleInterface(&control), QAccessible::Focus);
 }
 
 }  // namespace ui

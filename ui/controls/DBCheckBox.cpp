@@ -3,12 +3,18 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
+#include <cmath>
 
 #include "ControlBinding.h"
 #include "data/Fields.h"
 #include "data/Value.h"
 #include "ui/Focus.h"
 #include "ui/Guard.h"
+#include "ui/accessibility/AccessibleCheckBox.h"
 
 namespace ui {
 
@@ -29,6 +35,7 @@ bool Matches(const QString& text, const QStringList& values) {
 TDBCheckBox::TDBCheckBox(QWidget* parent, const std::string& name) : DataControl(parent, name) {
   setTristate(true);
   setFocusPolicy(Qt::StrongFocus);
+  connect(this, &QCheckBox::stateChanged, this, [this] { AnnounceCheckState(*this); });
 }
 
 QStringList TDBCheckBox::SplitValues(const QString& values) {
@@ -76,6 +83,20 @@ bool TDBCheckBox::SetSetting(const std::string& name, const SettingValue& value)
 
 bool TDBCheckBox::SetReference(const std::string& name, data::TComponent* target) {
   return name == "DataSource" && BindDataSource(link_, target);
+}
+
+// Edges scaled by the measured text height leave the caption room in
+// proportion, but the style's box and gap beside it do not grow with the
+// font, so at a high density the caption's last letter was cut.
+void TDBCheckBox::AfterScale() {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const QRect caption = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+  const QFontMetricsF metrics(font(), this);
+  const qreal shown = std::max(metrics.horizontalAdvance(text()), metrics.boundingRect(text()).right());
+  const int wanted = width() - caption.width() + static_cast<int>(std::ceil(shown));
+  const int high = static_cast<int>(std::ceil(metrics.height()));
+  if (width() < wanted || height() < high) resize(std::max(width(), wanted), std::max(height(), high));
 }
 
 void TDBCheckBox::LoadFromField() {

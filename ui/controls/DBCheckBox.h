@@ -19,6 +19,8 @@ class TDBCheckBox : public DataControl<QCheckBox> {
 
   bool SetSetting(const std::string& name, const SettingValue& value) override;
   bool SetReference(const std::string& name, data::TComponent* target) override;
+  // After the density scaling: grows, never shrinks, to show its caption whole.
+  void AfterScale() override;
 
   void SetDataField(const std::string& name) { link_.SetFieldName(name); }
   // Lists of values separated by ";".

@@ -74,6 +74,14 @@ bool TDBNavigator::Click(int button) {
   return done;
 }
 
+bool TDBNavigator::PressByKey(int button) {
+  const bool done = Click(button);
+  // Only a focused button says what its press changed.
+  keyPressed_ = hasFocus() ? button : -1;
+  AnnounceNavigatorPress(*this);
+  return done;
+}
+
 void TDBNavigator::Act(int button) {
   if (button < 0 || button >= kButtonCount || !enabled_[button]) return;
   data::TTable* table = link_.DataSet();
@@ -124,7 +132,7 @@ void TDBNavigator::paintEvent(QPaintEvent*) {
     const bool sunken = down_ && pressed_ == i;
     qDrawWinButton(&painter, r, palette(), sunken, &palette().button());
     const QPoint shift = sunken ? QPoint(1, 1) : QPoint(0, 0);
-    DrawNavigatorGlyph(painter, i, r.center() + shift, enabled_[i], palette());
+    DrawNavigatorGlyph(painter, i, r.translated(shift), enabled_[i], palette());
     if (hasFocus() && i == focused_) {
       painter.save();
       painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
@@ -184,17 +192,19 @@ void TDBNavigator::RepeatTick() {
 void TDBNavigator::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Left:
+      keyPressed_ = -1;
       focused_ = std::max(focused_ - 1, 0);
       update();
       AnnounceNavigatorChanges(*this);
       break;
     case Qt::Key_Right:
+      keyPressed_ = -1;
       focused_ = std::min(focused_ + 1, kButtonCount - 1);
       update();
       AnnounceNavigatorChanges(*this);
       break;
     case Qt::Key_Space:
-      Click(focused_);
+      PressByKey(focused_);
       break;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -204,14 +214,17 @@ void TDBNavigator::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+// The focused button is announced once Qt has announced the tool bar itself
+// taking the focus, so that a screen reader settles on the button.
 void TDBNavigator::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   update();
-  AnnounceNavigatorChanges(*this);
+  QTimer::singleShot(0, this, [this] { AnnounceNavigatorChanges(*this); });
 }
 
 void TDBNavigator::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
+  keyPressed_ = -1;
   update();
   AnnounceNavigatorChanges(*this);
 }

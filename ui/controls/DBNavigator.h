@@ -29,13 +29,22 @@ class TDBNavigator : public DataControl<QWidget> {
   void AfterScale() override { TrimSize(); }
 
   bool ButtonEnabled(int button) const { return enabled_[button]; }
+  data::TDataSource* DataSource() const { return link_.DataSource(); }
   QRect ButtonRect(int button) const;
   int FocusedButton() const { return focused_; }
+  // The button last pressed from the keyboard or by assistive technology,
+  // until the focused button changes or the navigator loses the focus; -1
+  // for none.
+  int KeyPressed() const { return keyPressed_; }
   // The hint of each button; held for the window's hint setting, never shown.
   static QString Hint(int button);
   // Acts as a click of the button (the delete confirmation first); failures
   // go to the error box. False when it failed.
   bool Click(int button);
+  // A click made from the keyboard (Space on the focused button, a navigator
+  // key) or by assistive technology: the same, and then what changed is
+  // announced through the control that has the focus.
+  bool PressByKey(int button);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -69,6 +78,7 @@ class TDBNavigator : public DataControl<QWidget> {
   Link link_{*this};
   std::array<bool, kButtonCount> enabled_{};
   int focused_ = nbFirst;
+  int keyPressed_ = -1;
   int pressed_ = -1;   // button the left mouse button went down on
   bool down_ = false;  // drawn pressed: held and the pointer over it
   QTimer repeat_;

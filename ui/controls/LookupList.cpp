@@ -1,5 +1,6 @@
 #include "LookupList.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -116,12 +117,18 @@ void LookupList::FindHighlight() {
   }
 }
 
-int LookupList::HighlightedRow() const {
-  if (highlight_.isNull()) return -1;
+int LookupList::PositionOf(int row) const {
+  return topPosition_ > 0 && row >= 0 && row < FilledRows() ? topPosition_ + row : 0;
+}
+
+int LookupList::RowOfKey(const data::Value& key) const {
+  if (key.isNull()) return -1;
   for (int row = 0; row < FilledRows(); ++row)
-    if (KeyOf(row) == highlight_) return row;
+    if (KeyOf(row) == key) return row;
   return -1;
 }
+
+int LookupList::HighlightedRow() const { return RowOfKey(highlight_); }
 
 void LookupList::Prepare(const Source& source, const data::Value& highlight, bool readOnly) {
   source_ = source;
@@ -131,6 +138,18 @@ void LookupList::Prepare(const Source& source, const data::Value& highlight, boo
   autoTimer_.stop();
   search_.Clear();
   rowCount_ = kMaxRows;
+  rows_.clear();
+  topPosition_ = 0;
+  count_ = -1;
+  // A screen reader says where the highlighted row stands in how many: the
+  // engine counts the records (the list reads none for it).
+  if (QAccessible::isActive()) {
+    try {
+      count_ = source_.table->RecordCount();
+    } catch (const std::exception&) {
+      count_ = -1;
+    }
+  }
   FindHighlight();
   Reload();
   // The list has as many rows as records when they are 1 to 6, else 7. The
@@ -171,10 +190,26 @@ void LookupList::Reload() {
 
 void LookupList::Fit() {
   const ListPage page = FitPage(windowSize_, windowCurrent_, currentRow_, rowCount_);
+  // Where a row shown before stands in the new window tells how far the rows moved.
+  int newTop = 0;
+  const auto key = static_cast<size_t>(source_.key->Index());
+  for (int row = 0; topPosition_ > 0 && newTop == 0 && row < FilledRows(); ++row) {
+    for (int i = 0; i < windowSize_; ++i) {
+      if (window_[static_cast<size_t>(i)][key] != rows_[static_cast<size_t>(row)][key]) continue;
+      newTop = topPosition_ + row + page.first - i;
+      break;
+    }
+  }
   rows_.assign(window_.begin() + page.first, window_.begin() + page.first + page.count);
   currentRow_ = page.currentRow;
   atStart_ = page.atStart;
   atEnd_ = page.atEnd;
+  if (atStart_) newTop = 1;
+  if (atEnd_ && windowSize_ > 0) {
+    if (newTop <= 0 && count_ > 0) newTop = static_cast<int>(count_) - FilledRows() + 1;
+    if (newTop > 0 && count_ < 0) count_ = newTop + FilledRows() - 1;
+  }
+  topPosition_ = std::max(newTop, 0);
   SyncScrollBar();
   update();
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -83,6 +84,14 @@ class LookupList : public QWidget {
   QString RowText(int row) const;
   const data::Value& Highlight() const { return highlight_; }
   int HighlightedRow() const;  // -1 when the highlighted record is not shown
+  // The key of a shown row, and the row that shows a key (-1: not shown).
+  data::Value RowKey(int row) const { return row >= 0 && row < FilledRows() ? KeyOf(row) : data::Value(); }
+  int RowOfKey(const data::Value& key) const;
+  // Where a shown row stands in the list, from 1, as far as the list knows
+  // it without reading through the list table: 0 when it does not know.
+  int PositionOf(int row) const;
+  // The number of records in the list, -1 when not known.
+  std::int64_t Count() const { return count_; }
   bool ReadOnly() const { return readOnly_; }
   QScrollBar* ScrollBar() const { return scrollBar_; }
   LookupSearchText& Search() { return search_; }
@@ -140,6 +149,10 @@ class LookupList : public QWidget {
   int currentRow_ = 0;  // row of the list cursor's current record
   int windowSize_ = 0;  // records read by the last Reload()
   bool atStart_ = true, atEnd_ = true;
+  // Position of the top row shown (0: not known), followed from the first
+  // or the last record through every step and scroll.
+  int topPosition_ = 0;
+  std::int64_t count_ = -1;
   data::Value highlight_;
   bool readOnly_ = false;
   LookupSearchText search_;

@@ -4,6 +4,9 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPolygon>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -68,9 +71,10 @@ QPainterPath Shape(int index, QPainterPath& strokes) {
 }
 
 void DrawAt(QPainter& painter, const QPainterPath& fill, const QPainterPath& strokes,
-            const QPointF& origin, const QColor& colour) {
+            const QPointF& origin, qreal scale, const QColor& colour) {
   painter.save();
   painter.translate(origin);
+  painter.scale(scale, scale);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
   painter.drawPath(fill);
@@ -82,18 +86,27 @@ void DrawAt(QPainter& painter, const QPainterPath& fill, const QPainterPath& str
 
 }  // namespace
 
-void DrawNavigatorGlyph(QPainter& painter, int index, const QPoint& centre, bool enabled,
+void DrawNavigatorGlyph(QPainter& painter, int index, const QRect& button, bool enabled,
                         const QPalette& palette) {
   QPainterPath strokes;
   const QPainterPath fill = Shape(index, strokes);
-  const QPointF origin(centre.x() - kGrid / 2, centre.y() - kGrid / 2);
+  // As the button grows, never below the glyph's own size.
+  const qreal scale = std::max(1.0, std::min(qreal(button.width()) / kGlyphButtonWidth,
+                                             qreal(button.height()) / kGlyphButtonHeight));
+  const QPoint centre = button.center();
+  const QPointF origin(std::round(centre.x() - scale * (kGrid / 2)), std::round(centre.y() - scale * (kGrid / 2)));
   if (enabled) {
-    DrawAt(painter, fill, strokes, origin, Qt::black);
+    DrawAt(painter, fill, strokes, origin, scale, palette.color(QPalette::Active, QPalette::WindowText));
     return;
   }
-  // Embossed: a light copy one pixel down-right under a grey one.
-  DrawAt(painter, fill, strokes, origin + QPointF(1, 1), palette.color(QPalette::Light));
-  DrawAt(painter, fill, strokes, origin, palette.color(QPalette::Dark));
+  // The disabled group's text colour, which the theme makes readable on its
+  // button face. On a face lighter than that colour (the classic look) it is
+  // embossed: a light copy one step down-right under it. On a dark face such
+  // a copy would outshine the enabled glyphs.
+  const QColor text = palette.color(QPalette::Disabled, QPalette::WindowText);
+  if (palette.color(QPalette::Disabled, QPalette::Button).lightness() > text.lightness())
+    DrawAt(painter, fill, strokes, origin + QPointF(scale, scale), scale, palette.color(QPalette::Disabled, QPalette::Light));
+  DrawAt(painter, fill, strokes, origin, scale, text);
 }
 
 }  // namespace ui

@@ -9,9 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 #include "PaneFixture.h"
 #include "ui/Modal.h"
+#include "ui/controls/NavigatorKeys.h"
 
 namespace controls_test {
 namespace {
@@ -172,6 +175,104 @@ TEST_F(DBNavigatorTest, WidthIsWholeButtonsAndHasAMinimum) {
   EXPECT_EQ(navigator->size(), QSize(200, 18));
   EXPECT_EQ(Nav::Hint(Nav::nbPost), "Post edit");
   EXPECT_TRUE(navigator->toolTip().isEmpty());
+}
+
+}  // namespace
+}  // namespace controls_test
+
+namespace controls_test {
+namespace {
+
+// WCAG contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast any pixel of a button's glyph area has against the
+// button face: the glyph as the eye finds it.
+double GlyphContrast(const QImage& image, const QRect& button, const QColor& face) {
+  double best = 1.0;
+  const QRect glyph = button.adjusted(4, 4, -4, -4);
+  for (int y = glyph.top(); y <= glyph.bottom(); ++y)
+    for (int x = glyph.left(); x <= glyph.right(); ++x) best = std::max(best, Contrast(image.pixelColor(x, y), face));
+  return best;
+}
+
+// In a high-contrast (white on black) and a dark theme both enabled and
+// disabled glyphs stand out from the face, and the enabled ones more.
+TEST_F(DBNavigatorTest, GlyphsKeepTheirContrastInDarkAndHighContrastThemes) {
+  Store({{1, "A", "I"}, {2, "B", "H"}});
+  Open();  // on the first record: First disabled, Next enabled
+  ASSERT_FALSE(navigator->ButtonEnabled(Nav::nbFirst));
+  ASSERT_TRUE(navigator->ButtonEnabled(Nav::nbNext));
+  const struct {
+    const char* theme;
+    QColor face, text, disabledText, light;
+    double enabledAtLeast;
+  } themes[] = {
+      {"white on black", Qt::black, Qt::white, QColor(0x80, 0x80, 0x80), Qt::white, 15.0},
+      {"dark", QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xec), QColor(0x91, 0x91, 0x90), QColor(0x50, 0x50, 0x50), 7.0},
+  };
+  const QPalette saved = navigator->palette();
+  for (const auto& t : themes) {
+    QPalette p = saved;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      p.setColor(g, QPalette::Button, t.face);
+      p.setColor(g, QPalette::Window, t.face);
+      p.setColor(g, QPalette::WindowText, g == QPalette::Disabled ? t.disabledText : t.text);
+      p.setColor(g, QPalette::Light, t.light);
+      p.setColor(g, QPalette::Dark, t.light);
+    }
+    navigator->setPalette(p);
+    const QImage image = navigator->grab().toImage();
+    const double enabled = GlyphContrast(image, navigator->ButtonRect(Nav::nbNext), t.face);
+    const double disabled = GlyphContrast(image, navigator->ButtonRect(Nav::nbFirst), t.face);
+    EXPECT_GE(enabled, t.enabledAtLeast) << t.theme;
+    EXPECT_GE(disabled, 3.0) << t.theme;
+    EXPECT_GT(enabled, disabled * 1.5) << t.theme;  // the two states look apart
+  }
+  navigator->setPalette(saved);
+}
+
+}  // namespace
+}  // namespace controls_test
+
+namespace controls_test {
+namespace {
+
+// The navigator keys take no key that a control of the window already uses:
+// typing and editing keys, the focus keys, the check box's and the lookup
+// boxes' keys, open or closed.
+TEST(NavigatorKeys, NoneIsAKeyTheControlsUse) {
+  const QKeyCombination used[] = {
+      Qt::Key_Tab, Qt::SHIFT | Qt::Key_Backtab, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
+      Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Backspace, Qt::Key_Delete,
+      Qt::CTRL | Qt::Key_V, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_A,
+      Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::SHIFT | Qt::Key_Insert,
+      Qt::CTRL | Qt::Key_Insert, Qt::SHIFT | Qt::Key_Delete, Qt::CTRL | Qt::Key_Delete,
+      Qt::CTRL | Qt::Key_Backspace, Qt::ALT | Qt::Key_Down, Qt::ALT | Qt::Key_Up, Qt::Key_PageUp,
+      Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::SHIFT | Qt::Key_Home, Qt::SHIFT | Qt::Key_End,
+      Qt::CTRL | Qt::Key_Left, Qt::CTRL | Qt::Key_Right, Qt::Key_F4, Qt::Key_Insert, Qt::Key_A,
+      Qt::SHIFT | Qt::Key_A, Qt::Key_Period,
+  };
+  for (QKeyCombination key : used) {
+    QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(ui::NavigatorButtonForKey(event), -1) << QKeySequence(key).toString().toStdString();
+  }
+  // Each button has a key of its own, found again from its key press (the
+  // keypad's Enter counting as Return).
+  for (int button = 0; button < Nav::kButtonCount; ++button) {
+    const QKeyCombination key = ui::NavigatorKey(button)[0];
+    QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(ui::NavigatorButtonForKey(event), button) << button;
+  }
+  QKeyEvent keypadEnter(QEvent::KeyPress, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_EQ(ui::NavigatorButtonForKey(keypadEnter), Nav::nbPost);
 }
 
 }  // namespace
