@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/api.h"
 
@@ -30,12 +32,20 @@ class Driver {
                          Error& err) = 0;
   // Closes every connection this driver handed out (engine shutdown).
   virtual void shutdown() = 0;
+  // The keywords and values the database's own client programs (pg_dump)
+  // connect to an alias's database with, the password aside; none for a
+  // database file.
+  virtual std::vector<std::pair<std::string, std::string>> clientKeywords(
+      const std::map<std::string, std::string>& params) const {
+    (void)params;
+    return {};
+  }
 };
 
 // Bumped whenever ConnectRequest or Driver changes its layout or virtual
 // table. A driver module and the engine that loads it must agree on this and
 // on kApiVersion (the Connection and Table objects it hands out).
-inline constexpr std::uint32_t kDriverInterfaceVersion = 1;
+inline constexpr std::uint32_t kDriverInterfaceVersion = 2;
 
 }  // namespace engine
 

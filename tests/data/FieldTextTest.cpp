@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <tuple>
 
 #include "Fixture.h"
 #include "data/Errors.h"
@@ -360,16 +361,18 @@ std::optional<std::string> Maybe(const char* value) {
 
 // Dates and times follow LC_ALL, LC_TIME, then LANG; numbers LC_ALL,
 // LC_NUMERIC, then LANG. A name the system does not have counts as "C".
+// Five digits: whether a locale groups four-digit numbers changes between
+// ICU releases (Hungarian does in ICU 72, not in 76); five are grouped in all.
 TEST(FormatSettings, FromTheEnvironment) {
   const struct {
     const char *all, *time, *numeric, *lang;
-    std::string date, number;  // 1975-03-14 and 1234.5 as shown
+    std::string date, number;  // 1975-03-14 and 12345.5 as shown
   } cases[] = {
-      {nullptr, nullptr, nullptr, "hu_HU.UTF-8", "1975. 03. 14.", "1\u00a0234,5"},
-      {nullptr, "cs_CZ.UTF-8", "en_US.UTF-8", "hu_HU.UTF-8", "14.03.1975", "1,234.5"},
-      {"ja_JP.UTF-8", "cs_CZ.UTF-8", "de_DE.UTF-8", "hu_HU.UTF-8", "1975/03/14", "1,234.5"},
-      {nullptr, "xx_NOWHERE.UTF-8", nullptr, nullptr, "1975-03-14", "1,234.5"},
-      {nullptr, nullptr, nullptr, nullptr, "1975-03-14", "1,234.5"},
+      {nullptr, nullptr, nullptr, "hu_HU.UTF-8", "1975. 03. 14.", "12\u00a0345,5"},
+      {nullptr, "cs_CZ.UTF-8", "en_US.UTF-8", "hu_HU.UTF-8", "14.03.1975", "12,345.5"},
+      {"ja_JP.UTF-8", "cs_CZ.UTF-8", "de_DE.UTF-8", "hu_HU.UTF-8", "1975/03/14", "12,345.5"},
+      {nullptr, "xx_NOWHERE.UTF-8", nullptr, nullptr, "1975-03-14", "12,345.5"},
+      {nullptr, nullptr, nullptr, nullptr, "1975-03-14", "12,345.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.date + " " + c.number);
@@ -377,7 +380,12 @@ TEST(FormatSettings, FromTheEnvironment) {
         numeric("LC_NUMERIC", Maybe(c.numeric)), lang("LANG", Maybe(c.lang));
     const data::FormatSettings fs = data::FormatSettings::FromSystemLocale();
     EXPECT_EQ(data::FormatDate(fs, {1975, 3, 14}), c.date);
-    EXPECT_EQ(data::FormatReal(fs, 1234.5, true), c.number);
+    EXPECT_EQ(data::FormatReal(fs, 12345.5, true), c.number);
+    // What is shown reads back as the same value.
+    EXPECT_EQ(data::ParseReal(fs, c.number), 12345.5);
+    const auto date = data::ParseDate(fs, c.date);
+    ASSERT_TRUE(date.has_value());
+    EXPECT_EQ(std::tie(date->year, date->month, date->day), std::make_tuple(1975, 3, 14));
   }
   EXPECT_FALSE(data::FormatSettings::FromLocale("xx_NOWHERE.UTF-8").has_value());
 }

@@ -77,13 +77,13 @@ TEST(HostileFiles, WhatIsPutInPlaceOfTheLockFileIsRefusedAndLeftAsItWas) {
          const std::string secret = d.dir.file("secret");
          d.dir.writeFile("secret", "mine");
          chmod(secret.c_str(), 0600);
-         symlink(secret.c_str(), d.locks.c_str());
+         EXPECT_EQ(symlink(secret.c_str(), d.locks.c_str()), 0);
          return secret;
        },
        false, "symbolic link"},
       {"a link to nowhere",
        [](const Database& d) {
-         symlink(d.dir.file("made-through-link").c_str(), d.locks.c_str());
+         EXPECT_EQ(symlink(d.dir.file("made-through-link").c_str(), d.locks.c_str()), 0);
          return d.dir.file("made-through-link");
        },
        false, "symbolic link"},
@@ -92,7 +92,7 @@ TEST(HostileFiles, WhatIsPutInPlaceOfTheLockFileIsRefusedAndLeftAsItWas) {
          const std::string secret = d.dir.file("secret");
          d.dir.writeFile("secret", "mine");
          chmod(secret.c_str(), 0600);
-         link(secret.c_str(), d.locks.c_str());
+         EXPECT_EQ(link(secret.c_str(), d.locks.c_str()), 0);
          return secret;
        },
        false, "hard link"},
@@ -112,16 +112,16 @@ TEST(HostileFiles, WhatIsPutInPlaceOfTheLockFileIsRefusedAndLeftAsItWas) {
        [](const Database& d) {
          d.dir.writeFile("events.db.locks", "");
          chmod(d.locks.c_str(), 0666);
-         chown(d.locks.c_str(), kOtherUser, kOtherGroup);
+         EXPECT_EQ(chown(d.locks.c_str(), kOtherUser, kOtherGroup), 0);
          return d.locks;
        },
        true, "belongs to"},
       {"a group member's lock file",
        [](const Database& d) {
-         chown(d.file.c_str(), geteuid(), kSharedGroup);
+         EXPECT_EQ(chown(d.file.c_str(), geteuid(), kSharedGroup), 0);
          d.dir.writeFile("events.db.locks", "");
          chmod(d.locks.c_str(), 0660);
-         chown(d.locks.c_str(), kOtherUser, kSharedGroup);
+         EXPECT_EQ(chown(d.locks.c_str(), kOtherUser, kSharedGroup), 0);
          return d.locks;
        },
        true, ""},

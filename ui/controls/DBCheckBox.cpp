@@ -35,7 +35,12 @@ bool Matches(const QString& text, const QStringList& values) {
 TDBCheckBox::TDBCheckBox(QWidget* parent, const std::string& name) : DataControl(parent, name) {
   setTristate(true);
   setFocusPolicy(Qt::StrongFocus);
+  // Qt 6.7 replaced stateChanged by checkStateChanged (Debian 13 has 6.8, 12 has 6.4).
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+  connect(this, &QCheckBox::checkStateChanged, this, [this] { AnnounceCheckState(*this); });
+#else
   connect(this, &QCheckBox::stateChanged, this, [this] { AnnounceCheckState(*this); });
+#endif
 }
 
 QStringList TDBCheckBox::SplitValues(const QString& values) {

@@ -207,6 +207,7 @@ struct PostAnswer {
 // searched for in `list` as list->seekKey({value}) would (the list's order,
 // filter and comparison rules); a Null value finds nothing.
 class Table;
+class BulkInsert;  // engine/bulk_insert.h
 struct Lookup {
   int field = -1;
   const Table* list = nullptr;
@@ -415,6 +416,15 @@ class Table {
   virtual Status lock(const Row& row, Error& err) = 0;
   // Releases this table's lock on the row; Ok when it held none.
   virtual Status unlock(const Row& row, Error& err) = 0;
+  // Many new records at once: call engine::startBulkInsert
+  // (engine/bulk_insert.h), which empties `out` first. A table of a driver
+  // without a bulk load refuses.
+  virtual Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) {
+    (void)fields;
+    (void)out;
+    err.set(code::kBadArgument, "Table '" + name() + "' takes no bulk insert.");
+    return Status::Failed;
+  }
 };
 
 // One session with one database. Requires for every method: the Engine that

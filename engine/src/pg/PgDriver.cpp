@@ -149,6 +149,11 @@ class PgDriver final : public Driver {
 
   void shutdown() override { cores_.closeAll(); }
 
+  std::vector<std::pair<std::string, std::string>> clientKeywords(
+      const std::map<std::string, std::string>& params) const override {
+    return connectionKeywords(params, "");
+  }
+
  private:
   static std::string describeServer(const std::map<std::string, std::string>& params) {
     std::string host = params.count("HOST") ? params.at("HOST") : "";

@@ -56,7 +56,7 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   bool holdsLocks() const { return !locks_.empty(); }
 
   // See engine::startBulkInsert.
-  Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);
+  Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) override;
 
   // What a table whose records are read with their lookups needs of this
   // one as the list: whether it is open on the same connection, whether its

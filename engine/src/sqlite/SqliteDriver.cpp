@@ -147,12 +147,6 @@ class SqliteDriver final : public Driver {
 
 }  // namespace
 
-std::string databasePath(const std::string& configured, const std::string& configFolder) {
-  std::filesystem::path file(configured);
-  if (file.is_relative()) file = std::filesystem::path(configFolder) / file;
-  return file.lexically_normal().string();
-}
-
 std::unique_ptr<Driver> makeDriver() { return std::make_unique<SqliteDriver>(); }
 
 }  // namespace engine::sqlite

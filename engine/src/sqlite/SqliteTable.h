@@ -34,7 +34,7 @@ class SqliteTable final : public common::TableBase<Core, Catalog> {
   Status unlock(const Row& row, Error& err) override;
 
   // See engine::startBulkInsert.
-  Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);
+  Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) override;
 
  private:
   friend class SqliteBulkInsert;
