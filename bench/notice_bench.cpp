@@ -103,10 +103,11 @@ TEST_P(NoticeBench, FromAnotherDesksCommitToThisDesksRepaint) {
     }
   });
   std::sort(ms.begin(), ms.end());
-  std::printf("%s: commit to repaint over %zu changes: median %.1f ms, 95th percentile %.1f ms, "
-              "max %.1f ms; desk A's round trips per change %.2f\n",
-              GetParam().c_str(), ms.size(), ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(),
-              static_cast<double>(tripsAtA) / static_cast<double>(ms.size()));
+  std::printf(
+      "%s: commit to repaint over %zu changes: median %.1f ms, 95th percentile %.1f ms, "
+      "max %.1f ms; desk A's round trips per change %.2f\n",
+      GetParam().c_str(), ms.size(), ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(),
+      static_cast<double>(tripsAtA) / static_cast<double>(ms.size()));
 
   // Idle: the window shown, nothing changes.
   const int idleSeconds = 30;
@@ -122,11 +123,12 @@ TEST_P(NoticeBench, FromAnotherDesksCommitToThisDesksRepaint) {
   const double lookCpu = cpuSeconds();
   for (int i = 0; i < kLooks; ++i) data::Session::Instance().TakeChanges(reached);
   const double perLookUs = (cpuSeconds() - lookCpu) / kLooks * 1e6;
-  std::printf("%s: idle for %d s: %.1f round trips per minute, %.3f%% of one processor for the whole program "
-              "(window shown, caret blinking); one look for changes %.2f us (%.4f%% of a processor at 4 a "
-              "second)\n",
-              GetParam().c_str(), idleSeconds, static_cast<double>(*trips - idleTrips) * 60.0 / idleSeconds, share,
-              perLookUs, perLookUs * 4 / 1e6 * 100);
+  std::printf(
+      "%s: idle for %d s: %.1f round trips per minute, %.3f%% of one processor for the whole program "
+      "(window shown, caret blinking); one look for changes %.2f us (%.4f%% of a processor at 4 a "
+      "second)\n",
+      GetParam().c_str(), idleSeconds, static_cast<double>(*trips - idleTrips) * 60.0 / idleSeconds, share, perLookUs,
+      perLookUs * 4 / 1e6 * 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, NoticeBench, ::testing::Values("sqlite", "postgresql"));

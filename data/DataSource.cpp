@@ -95,7 +95,9 @@ void TDataSource::AddLink(TDataLink* link) {
   if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
 }
 
-void TDataSource::RemoveLink(TDataLink* link) { links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end()); }
+void TDataSource::RemoveLink(TDataLink* link) {
+  links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+}
 
 // A disabled data source passes nothing on: its controls see no cursor.
 // Notices go to a copy of the list, as a link may unbind itself meanwhile.

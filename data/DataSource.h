@@ -33,10 +33,10 @@ class TDataLink {
   bool Edit();
 
   // Notices. Failures thrown here end the operation that caused the notice.
-  virtual void ActiveChanged() {}               // cursor opened or closed
-  virtual void RecordChanged(TField* /*field*/) {}  // null: the whole record
-  virtual void StateChanged() {}                // record state changed
-  virtual void UpdateData() {}                  // collect request: write pending value
+  virtual void ActiveChanged() {}                                 // cursor opened or closed
+  virtual void RecordChanged(TField* /*field*/) {}                // null: the whole record
+  virtual void StateChanged() {}                                  // record state changed
+  virtual void UpdateData() {}                                    // collect request: write pending value
   virtual bool FocusControl(TField* /*field*/) { return false; }  // focus request
   // A lookup box's link: the field whose value the box searches for in its
   // list cursor. The cursor then has the engine read that list row with

@@ -132,8 +132,7 @@ engine::Connection& Session::Connect(const std::string& databaseName) {
   const bool login = userName != alias.params.end();
   if (login) {
     credentials.userName = userName->second;
-    const bool confirmed =
-        prompts_.login && prompts_.login(databaseName, credentials.userName, credentials.password);
+    const bool confirmed = prompts_.login && prompts_.login(databaseName, credentials.userName, credentials.password);
     if (!confirmed) {
       Wipe(credentials.password);
       raise(EDatabaseError(Format("Cannot connect to database '%s'", databaseName.c_str())));

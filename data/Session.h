@@ -21,9 +21,7 @@ namespace data {
 
 struct Prompts {
   // The login dialog: user name prefilled; false when cancelled.
-  std::function<bool(const std::string& databaseName, std::string& userName,
-                     std::string& password)>
-      login;
+  std::function<bool(const std::string& databaseName, std::string& userName, std::string& password)> login;
   // The table password dialog, editing the password list; false when cancelled.
   std::function<bool(std::vector<std::string>& passwords)> tablePassword;
   // Pointer feedback: the hourglass while the engine starts, and the

@@ -52,7 +52,7 @@ class TTable : public TComponent, private SessionCursor {
   bool CanModify() const;
 
   const std::vector<std::unique_ptr<TField>>& Fields() const { return fields_; }
-  TField* FindField(const std::string& name) const;  // without regard to case
+  TField* FindField(const std::string& name) const;    // without regard to case
   TField& FieldByName(const std::string& name) const;  // "<Name>: Field '%s' not found"
 
   // The ten operations.

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "admin/Printable.h"
 #include "admin/Admin.h"
+#include "admin/Printable.h"
 #include "commands/Commands.h"
 
 namespace {
@@ -53,10 +53,10 @@ int dispatch(const std::string& command, const engine::EngineOptions& options, c
     int (*run)(const engine::EngineOptions&, const Args&);
   };
   static constexpr Entry kCommands[] = {
-      {"alias", aliasCommand},   {"create", createCommand},     {"password", passwordCommand},
-      {"import", importCommand}, {"export", exportCommand},     {"describe", describeCommand},
-      {"demo", demoCommand},     {"backup", backupCommand},     {"restore", restoreCommand},
-      {"check", checkCommand},   {"extension", extensionCommand}, {"locks", locksCommand},
+      {"alias", aliasCommand},     {"create", createCommand},       {"password", passwordCommand},
+      {"import", importCommand},   {"export", exportCommand},       {"describe", describeCommand},
+      {"demo", demoCommand},       {"backup", backupCommand},       {"restore", restoreCommand},
+      {"check", checkCommand},     {"extension", extensionCommand}, {"locks", locksCommand},
       {"upgrade", upgradeCommand},
   };
   for (const Entry& e : kCommands)

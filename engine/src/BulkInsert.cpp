@@ -3,8 +3,7 @@
 
 namespace engine {
 
-Status startBulkInsert(Table& table, const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out,
-                       Error& err) {
+Status startBulkInsert(Table& table, const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) {
   out.reset();
   return table.startBulkInsert(fields, out, err);
 }

@@ -87,7 +87,8 @@ std::unique_ptr<Driver> makeDriver(const std::string& name, Error& err) {
       return nullptr;
     }
     std::unique_ptr<Driver> driver(start(kApiVersion, kDriverInterfaceVersion, &err));
-    if (!driver && err.code == 0) err.set(code::kInitFailed, std::string("The ") + module.title + " driver did not start.");
+    if (!driver && err.code == 0)
+      err.set(code::kInitFailed, std::string("The ") + module.title + " driver did not start.");
     return driver;
   }
   return nullptr;

@@ -4,9 +4,9 @@
 
 #include "DriverSource.h"
 #include "config/Config.h"
+#include "engine/ascii.h"
 #include "engine/configuration.h"
 #include "engine/sqlite_files.h"
-#include "engine/ascii.h"
 #include "sqlite/RecordLocks.h"
 #include "sqlite/SchemaAsData.h"
 #include "sqlite/SqliteDriver.h"

@@ -174,11 +174,11 @@ TEST(NoticeText, OnlyWellFormedPayloadsAreRead) {
   const Case cases[] = {
       {"1:L", true, "L", 0},
       {"10:TRESZTVEVO2:12", true, "TRESZTVEVO", 1},
-      {"1:T1:1-3:a:b", true, "T", 3},   // a NULL part, and a part holding ':'
-      {"5:Élő", true, "Élő", 0},        // lengths in bytes
+      {"1:T1:1-3:a:b", true, "T", 3},  // a NULL part, and a part holding ':'
+      {"5:Élő", true, "Élő", 0},       // lengths in bytes
       {"", false, "", 0},
       {"0:", false, "", 0},
-      {"5:L", false, "", 0},            // longer than the payload
+      {"5:L", false, "", 0},  // longer than the payload
       {"1:L99999999999999999999:x", false, "", 0},
       {"1:Lx", false, "", 0},
       {"L", false, "", 0},

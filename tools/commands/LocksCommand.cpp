@@ -39,8 +39,8 @@ int locksCommand(const engine::EngineOptions& options, const Args& args) {
     std::cout << "No record is locked.\n";
     return 0;
   }
-  std::cout << std::left << std::setw(16) << "TABLE" << " " << std::setw(24) << "KEY" << " " << std::setw(12)
-            << "USER" << " " << std::setw(20) << "HOST" << " SINCE\n";
+  std::cout << std::left << std::setw(16) << "TABLE" << " " << std::setw(24) << "KEY" << " " << std::setw(12) << "USER"
+            << " " << std::setw(20) << "HOST" << " SINCE\n";
   for (const engine::RecordLock& lock : locks) {
     std::ostringstream line;
     line << std::left << std::setw(16) << orDash(lock.table) << " " << std::setw(24) << orDash(lock.key) << " "

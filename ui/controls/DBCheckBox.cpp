@@ -1,9 +1,9 @@
 #include "DBCheckBox.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QFontMetricsF>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -54,8 +54,7 @@ QStringList TDBCheckBox::SplitValues(const QString& values) {
   return result;
 }
 
-Qt::CheckState TDBCheckBox::StateOfText(const QString& text, const QStringList& checked,
-                                        const QStringList& unchecked) {
+Qt::CheckState TDBCheckBox::StateOfText(const QString& text, const QStringList& checked, const QStringList& unchecked) {
   if (Matches(text, checked)) return Qt::Checked;
   if (Matches(text, unchecked)) return Qt::Unchecked;
   return Qt::PartiallyChecked;
@@ -112,8 +111,7 @@ void TDBCheckBox::LoadFromField() {
   } else if (field && field->DataType() == data::FieldType::Logical) {
     state = field->Value().asInteger() != 0 ? Qt::Checked : Qt::Unchecked;
   } else if (field) {
-    state = StateOfText(QString::fromStdString(field->DisplayText()), checkedValues_,
-                        uncheckedValues_);
+    state = StateOfText(QString::fromStdString(field->DisplayText()), checkedValues_, uncheckedValues_);
   }
   setCheckState(state);
   link_.SetModified(false);

@@ -132,9 +132,9 @@ class TDBLookupComboBox : public DataControl<QWidget> {
 
   LookupList* list_;
   bool listOpen_ = false;
-  bool pressed_ = false;         // left button held since a press on the box
-  bool listTookPress_ = false;   // ... and dragged into the open list
-  bool buttonDown_ = false;      // drop button drawn pressed
+  bool pressed_ = false;        // left button held since a press on the box
+  bool listTookPress_ = false;  // ... and dragged into the open list
+  bool buttonDown_ = false;     // drop button drawn pressed
 };
 
 }  // namespace ui

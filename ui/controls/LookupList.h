@@ -29,9 +29,9 @@ namespace ui {
 // `currentIndex`; the window reaches one record beyond each edge of the
 // shown rows wherever such a record exists.
 struct ListPage {
-  int first = 0;       // index in the window of the top row shown
-  int count = 0;       // rows shown
-  int currentRow = 0;  // row of the current record
+  int first = 0;        // index in the window of the top row shown
+  int count = 0;        // rows shown
+  int currentRow = 0;   // row of the current record
   bool atStart = true;  // the top row is the first record
   bool atEnd = true;    // the bottom row is the last record
 };

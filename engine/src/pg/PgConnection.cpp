@@ -1,7 +1,7 @@
 #include "pg/PgConnection.h"
 
-#include "engine/ascii.h"
 #include "common/LockHolder.h"
+#include "engine/ascii.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgLockHolder.h"
 #include "pg/PgNotices.h"
@@ -15,36 +15,36 @@ using common::isPlainIdentifier;
 PgConnection::PgConnection(std::shared_ptr<Core> core, std::string database)
     : ConnectionBase({std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
                           " (table_name text NOT NULL, hash text NOT NULL)",
-                      std::string("DELETE FROM ") + kPasswordTable +
-                          " WHERE lower(table_name) = lower($1::text)",
-                      std::string("INSERT INTO ") + kPasswordTable +
-                          " (table_name, hash) VALUES ($1, $2)"}),
+                      std::string("DELETE FROM ") + kPasswordTable + " WHERE lower(table_name) = lower($1::text)",
+                      std::string("INSERT INTO ") + kPasswordTable + " (table_name, hash) VALUES ($1, $2)"}),
       core_(std::move(core)),
       database_(std::move(database)) {}
 
 Status ensureHelpers(Core& core, Error& err) {
   bool fold = true, domain = true, icu = true;
-  if (core.query("SELECT to_regprocedure('events_fold(text)') IS NOT NULL, "
-                 "to_regtype('events_uint16') IS NOT NULL, "
-                 "EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu')",
-                 {}, [&](const ResultRow& r) { fold = r.text(0) == "t", domain = r.text(1) == "t", icu = r.text(2) == "t"; },
-                 err) != Status::Ok)
+  if (core.query(
+          "SELECT to_regprocedure('events_fold(text)') IS NOT NULL, "
+          "to_regtype('events_uint16') IS NOT NULL, "
+          "EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu')",
+          {}, [&](const ResultRow& r) { fold = r.text(0) == "t", domain = r.text(1) == "t", icu = r.text(2) == "t"; },
+          err) != Status::Ok)
     return Status::Failed;
   if (!fold && !icu) {
     err.set(code::kConnectFailed, "The database server has no ICU collations (PostgreSQL built without ICU).");
-    err.texts.push_back("Without them the server folds only ASCII letters, and searches of accented text would not "
-                        "ignore case; the schema is not created. Use a PostgreSQL server built with ICU.");
+    err.texts.push_back(
+        "Without them the server folds only ASCII letters, and searches of accented text would not "
+        "ignore case; the schema is not created. Use a PostgreSQL server built with ICU.");
     err.texts.push_back("Alias: " + core.alias());
     return Status::Failed;
   }
   Error ignored;
   // Case folding under ICU's root locale, as the client folds.
   if (!fold)
-    core.execute("CREATE FUNCTION events_fold(text) RETURNS text LANGUAGE sql IMMUTABLE "
-                 "STRICT PARALLEL SAFE AS $$SELECT lower($1 COLLATE \"und-x-icu\")$$",
-                 ignored);
-  if (!domain)
-    core.execute("CREATE DOMAIN events_uint16 AS integer CHECK (VALUE BETWEEN 0 AND 65535)", ignored);
+    core.execute(
+        "CREATE FUNCTION events_fold(text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "STRICT PARALLEL SAFE AS $$SELECT lower($1 COLLATE \"und-x-icu\")$$",
+        ignored);
+  if (!domain) core.execute("CREATE DOMAIN events_uint16 AS integer CHECK (VALUE BETWEEN 0 AND 65535)", ignored);
   return Status::Ok;
 }
 
@@ -53,8 +53,8 @@ void ensureHelpers(Core& core) {
   ensureHelpers(core, ignored);
 }
 
-Status PgConnection::run(const std::string& sql, const std::vector<Value>& params,
-                         const std::string& what, Error& err) {
+Status PgConnection::run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
+                         Error& err) {
   const Status st = params.empty() ? core_->execute(sql, err) : core_->query(sql, params, nullptr, err);
   if (st == Status::Ok) return Status::Ok;
   err.texts.front() = what;
@@ -97,8 +97,7 @@ const TableFacts* PgConnection::keep(const std::string& name, TableFacts facts) 
   return &tables_.emplace(key, std::move(facts)).first->second;
 }
 
-Status PgConnection::passwordHashes(const std::string& table, std::vector<std::string>& out,
-                                    Error& err) {
+Status PgConnection::passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err) {
   out.clear();
   const TableFacts* facts = tableFacts(table, err);
   if (!facts) return Status::Failed;
@@ -106,9 +105,8 @@ Status PgConnection::passwordHashes(const std::string& table, std::vector<std::s
   return Status::Ok;
 }
 
-Status PgConnection::openTable(const std::string& name, bool readWrite,
-                               const std::vector<std::string>& passwords, std::unique_ptr<Table>& out,
-                               Error& err) {
+Status PgConnection::openTable(const std::string& name, bool readWrite, const std::vector<std::string>& passwords,
+                               std::unique_ptr<Table>& out, Error& err) {
   out.reset();
   if (!core_->usable(err)) return Status::Failed;
   const TableFacts* facts = tableFacts(name, err);
@@ -163,8 +161,7 @@ Status PgConnection::createTable(const TableDefinition& definition, Error& err) 
   std::string ddl = "CREATE TABLE " + d.quoteIdentifier(definition.name) + " (";
   for (std::size_t i = 0; i < definition.fields.size(); ++i) {
     const FieldDef& f = definition.fields[i];
-    if (!isPlainIdentifier(f.name) || text::equalsNoCase(f.name, kHiddenRowid))
-      return badName(err, "field", f.name);
+    if (!isPlainIdentifier(f.name) || text::equalsNoCase(f.name, kHiddenRowid)) return badName(err, "field", f.name);
     ddl += (i ? ", " : "") + d.quoteIdentifier(f.name) + " " + columnTypeFor(f);
     if (f.required) ddl += " NOT NULL";
   }
@@ -182,8 +179,7 @@ Status PgConnection::createTable(const TableDefinition& definition, Error& err) 
   }
   ddl += ")";
   forgetTables();
-  if (run(ddl, {}, "Table '" + definition.name + "' could not be created.", err) != Status::Ok)
-    return Status::Failed;
+  if (run(ddl, {}, "Table '" + definition.name + "' could not be created.", err) != Status::Ok) return Status::Failed;
   // Other users' programs hear of every change, whoever makes it.
   std::vector<std::string> identity = definition.primaryKey;
   for (std::string& column : identity) column = common::fieldNamed(definition.fields, column, err)->name;
@@ -237,7 +233,8 @@ Status PgConnection::recordLocks(std::vector<RecordLock>& out, Error& err) {
     std::vector<Row> batch;
     while (st == Status::Ok) {
       if (auto it = wanted.find(recordLockKey(row.id)); it != wanted.end() && it->second.empty())
-        it->second = common::keyText(facts->catalog.fields, facts->catalog.indexes, row, "identity " + paramText(row.id[0]));
+        it->second =
+            common::keyText(facts->catalog.fields, facts->catalog.indexes, row, "identity " + paramText(row.id[0]));
       if (reader.scan(row, true, 1000, batch, err) != Status::Ok || batch.empty()) break;
       for (std::size_t i = 0; i + 1 < batch.size(); ++i)
         if (auto it = wanted.find(recordLockKey(batch[i].id)); it != wanted.end() && it->second.empty())
@@ -249,8 +246,8 @@ Status PgConnection::recordLocks(std::vector<RecordLock>& out, Error& err) {
   err.clear();
   for (const ServerLock& lock : locks) {
     const std::string& key = keys[lock.table][lock.key];
-    out.push_back(RecordLock{lock.table, key.empty() ? "lock key " + std::to_string(lock.key) : key,
-                             lock.holder.user, lock.holder.host, lock.holder.pid, lock.holder.since});
+    out.push_back(RecordLock{lock.table, key.empty() ? "lock key " + std::to_string(lock.key) : key, lock.holder.user,
+                             lock.holder.host, lock.holder.pid, lock.holder.since});
   }
   return Status::Ok;
 }
@@ -261,10 +258,10 @@ Status PgConnection::installChangeNotices(std::vector<std::string>& tables, Erro
   if (tableNames(names, err) != Status::Ok) return Status::Failed;
   for (const std::string& name : names) {
     bool present = false;
-    if (core_->query("SELECT EXISTS (SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-                     "WHERE c.relname = $1 AND pg_table_is_visible(c.oid) AND t.tgname = '_events_notify')",
-                     {Value::text(name)}, [&](const ResultRow& r) { present = r.text(0) == "t"; },
-                     err) != Status::Ok)
+    if (core_->query(
+            "SELECT EXISTS (SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+            "WHERE c.relname = $1 AND pg_table_is_visible(c.oid) AND t.tgname = '_events_notify')",
+            {Value::text(name)}, [&](const ResultRow& r) { present = r.text(0) == "t"; }, err) != Status::Ok)
       return Status::Failed;
     if (present) continue;
     const TableFacts* facts = tableFacts(name, err);
@@ -278,8 +275,7 @@ Status PgConnection::installChangeNotices(std::vector<std::string>& tables, Erro
   return Status::Ok;
 }
 
-bool PgConnection::indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl,
-                            Error& err) {
+bool PgConnection::indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl, Error& err) {
   forgetTables();
   const TableFacts* facts = tableFacts(table, err);
   if (!facts) return false;
@@ -291,8 +287,7 @@ bool PgConnection::indexDdl(const IndexDefinition& definition, const std::string
     if (definition.descending) return f.required ? " DESC" : " DESC NULLS LAST";
     return f.required ? "" : " NULLS FIRST";
   };
-  if (!common::indexStatement(definition, table, catalog.fields, core_->dialect(), direction, ddl, err))
-    return false;
+  if (!common::indexStatement(definition, table, catalog.fields, core_->dialect(), direction, ddl, err)) return false;
   // Every cursor order ends in the row identity; with it after the fields,
   // rows of equal keys stand in the index in that order, so a step or a
   // search among them is one range of the index and needs no sort.

@@ -56,8 +56,7 @@ class ResultRow {
   ResultRow(PGresult* res, int row) : res_(res), row_(row) {}
   bool isNull(int column) const { return PQgetisnull(res_, row_, column) != 0; }
   std::string text(int column) const {
-    return std::string(PQgetvalue(res_, row_, column),
-                       static_cast<std::size_t>(PQgetlength(res_, row_, column)));
+    return std::string(PQgetvalue(res_, row_, column), static_cast<std::size_t>(PQgetlength(res_, row_, column)));
   }
   // The column read as the value of a field of this type (see api.h).
   Value value(int column, FieldType type) const;
@@ -98,8 +97,7 @@ class Core {
   // Runs a statement prepared once per text; `row` is called per result row.
   // `affected` receives the rows an INSERT/UPDATE/DELETE touched.
   Status query(const std::string& sql, const std::vector<Value>& params,
-               const std::function<void(const ResultRow&)>& row, Error& err,
-               long* affected = nullptr) {
+               const std::function<void(const ResultRow&)>& row, Error& err, long* affected = nullptr) {
     return run({Statement{sql, params, row, affected}}, err);
   }
   // Runs the statements in order in one round trip (libpq's pipeline mode),
@@ -110,8 +108,7 @@ class Core {
   // with kConnectionLost, or kOutcomeUnknown when a write may have been
   // saved before the answer was lost.
   Status run(const std::vector<Statement>& statements, Error& err);
-  Status query(const sql::SqlBuilder& q, const std::function<void(const ResultRow&)>& row,
-               Error& err) {
+  Status query(const sql::SqlBuilder& q, const std::function<void(const ResultRow&)>& row, Error& err) {
     return query(q.sql(), q.params(), row, err);
   }
   // A statement without parameters, not prepared (DDL, transaction control).

@@ -31,7 +31,8 @@ common::LockHolder holderFrom(const ResultRow& r, int at) {
   common::LockHolder holder;
   holder.user = r.isNull(at) ? "" : r.text(at);
   const std::string application = r.isNull(at + 1) ? "" : r.text(at + 1);
-  if (application.rfind(kApplicationPrefix, 0) == 0) holder.host = application.substr(std::string(kApplicationPrefix).size());
+  if (application.rfind(kApplicationPrefix, 0) == 0)
+    holder.host = application.substr(std::string(kApplicationPrefix).size());
   else if (!r.isNull(at + 2)) holder.host = r.text(at + 2);
   else holder.host = application;
   holder.pid = number(r, at + 3);
@@ -53,8 +54,7 @@ std::int32_t recordLockKey(const std::vector<Value>& id) {
 }
 
 std::vector<Value> recordLockParams(std::uint32_t oid, std::int32_t key) {
-  return {Value::integer(static_cast<std::int32_t>(oid)), Value::integer(key),
-          Value::integer(companionHalf(oid, key))};
+  return {Value::integer(static_cast<std::int32_t>(oid)), Value::integer(key), Value::integer(companionHalf(oid, key))};
 }
 
 std::string recordLockHolder(Core& core, std::uint32_t oid, std::int32_t key) {
@@ -70,15 +70,16 @@ std::string recordLockHolder(Core& core, std::uint32_t oid, std::int32_t key) {
   common::LockHolder holder;
   bool found = false;
   Error ignored;
-  core.query(sql,
-             {Value::integer(static_cast<std::int64_t>(oid)), Value::integer(static_cast<std::uint32_t>(key)),
-              Value::integer(companionHalf(oid, key))},
-             [&](const ResultRow& r) {
-               holder = holderFrom(r, 0);
-               holder.since = number(r, 4);
-               found = true;
-             },
-             ignored);
+  core.query(
+      sql,
+      {Value::integer(static_cast<std::int64_t>(oid)), Value::integer(static_cast<std::uint32_t>(key)),
+       Value::integer(companionHalf(oid, key))},
+      [&](const ResultRow& r) {
+        holder = holderFrom(r, 0);
+        holder.since = number(r, 4);
+        found = true;
+      },
+      ignored);
   return found ? common::heldByLine(holder, static_cast<std::int64_t>(std::time(nullptr))) : std::string();
 }
 
@@ -96,24 +97,26 @@ Status serverRecordLocks(Core& core, std::vector<ServerLock>& out, Error& err) {
                                "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
                                "AND c.relkind IN ('r', 'p') AND l.database = ") +
                            kThisDatabase + " ORDER BY c.relname, l.objid";
-  const std::string sinces =
-      std::string("SELECT pid, classid::int8, objid::int8 FROM pg_locks WHERE locktype = 'advisory' "
-                  "AND objsubid = 1 AND granted AND database = ") +
-      kThisDatabase;
-  const Status st = core.run(
-      {Statement{held, {},
-                 [&](const ResultRow& r) {
-                   ServerLock lock;
-                   lock.table = r.text(0);
-                   lock.key = static_cast<std::int32_t>(static_cast<std::uint32_t>(number(r, 2)));
-                   lock.holder = holderFrom(r, 3);
-                   locks.emplace_back(static_cast<std::uint32_t>(number(r, 1)), std::move(lock));
-                 },
-                 nullptr},
-       Statement{sinces, {},
-                 [&](const ResultRow& r) { companions.push_back({number(r, 0), number(r, 1), number(r, 2)}); },
-                 nullptr}},
-      err);
+  const std::string sinces = std::string(
+                                 "SELECT pid, classid::int8, objid::int8 FROM pg_locks WHERE locktype = 'advisory' "
+                                 "AND objsubid = 1 AND granted AND database = ") +
+                             kThisDatabase;
+  const Status st =
+      core.run({Statement{held,
+                          {},
+                          [&](const ResultRow& r) {
+                            ServerLock lock;
+                            lock.table = r.text(0);
+                            lock.key = static_cast<std::int32_t>(static_cast<std::uint32_t>(number(r, 2)));
+                            lock.holder = holderFrom(r, 3);
+                            locks.emplace_back(static_cast<std::uint32_t>(number(r, 1)), std::move(lock));
+                          },
+                          nullptr},
+                Statement{sinces,
+                          {},
+                          [&](const ResultRow& r) { companions.push_back({number(r, 0), number(r, 1), number(r, 2)}); },
+                          nullptr}},
+               err);
   if (st != Status::Ok) return st;
   for (auto& [oid, lock] : locks) {
     for (const Companion& c : companions)

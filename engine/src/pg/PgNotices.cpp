@@ -130,11 +130,11 @@ std::vector<std::string> identityColumns(const Catalog& catalog) {
   return out;
 }
 
-Status addChangeTriggers(Core& core, const std::string& table, const std::vector<std::string>& identity,
-                         Error& err) {
+Status addChangeTriggers(Core& core, const std::string& table, const std::vector<std::string>& identity, Error& err) {
   bool present = false;
-  if (core.query("SELECT to_regprocedure('_events_notify()') IS NOT NULL", {},
-                 [&](const ResultRow& r) { present = r.text(0) == "t"; }, err) != Status::Ok)
+  if (core.query(
+          "SELECT to_regprocedure('_events_notify()') IS NOT NULL", {},
+          [&](const ResultRow& r) { present = r.text(0) == "t"; }, err) != Status::Ok)
     return Status::Failed;
   if (!present && core.execute(kNoticeFunction, err) != Status::Ok) return Status::Failed;
   const std::string quoted = core.dialect().quoteIdentifier(table);

@@ -19,8 +19,7 @@ inline constexpr const char* kChangeChannel = "events_changes";
 // Makes the notice function where it is missing, and the triggers on the
 // table stored as `table` whose identity is these columns (none: a table
 // that only has its physical address; its notices name no row).
-Status addChangeTriggers(Core& core, const std::string& table, const std::vector<std::string>& identity,
-                         Error& err);
+Status addChangeTriggers(Core& core, const std::string& table, const std::vector<std::string>& identity, Error& err);
 // The identity columns of a table for its triggers.
 std::vector<std::string> identityColumns(const Catalog& catalog);
 

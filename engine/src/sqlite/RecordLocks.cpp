@@ -19,7 +19,7 @@ constexpr std::uint64_t kOffsetRange = std::uint64_t{1} << 62;
 constexpr std::uint64_t kInUseOffset = kOffsetRange;
 
 bool setLock(int fd, std::uint64_t offset, short type) {
-  struct flock fl {};
+  struct flock fl{};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(offset);
@@ -29,7 +29,7 @@ bool setLock(int fd, std::uint64_t offset, short type) {
 
 // Whether another open file description holds a lock on the byte.
 bool lockedElsewhere(int fd, std::uint64_t offset) {
-  struct flock fl {};
+  struct flock fl{};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(offset);
@@ -202,7 +202,7 @@ Status listRecordLocks(const std::string& lockPath, std::vector<RecordLock>& out
     err.set(code::kIo, "Cannot open the lock file '" + lockPath + "': " + std::strerror(errno) + ".");
     return Status::Failed;
   }
-  struct stat st {};
+  struct stat st{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     err.set(code::kIo, "The lock file '" + lockPath + "' is not a regular file.");
@@ -212,8 +212,8 @@ Status listRecordLocks(const std::string& lockPath, std::vector<RecordLock>& out
   for (int i = 0; i < kSlots; ++i) {
     // A slot counts only while its record is locked too.
     if (!readSlot(fd, i, slot) || !lockedElsewhere(fd, slot.offset)) continue;
-    out.push_back(RecordLock{slot.table, slot.key, slot.holder.user, slot.holder.host, slot.holder.pid,
-                             slot.holder.since});
+    out.push_back(
+        RecordLock{slot.table, slot.key, slot.holder.user, slot.holder.host, slot.holder.pid, slot.holder.since});
   }
   ::close(fd);
   return Status::Ok;
@@ -243,8 +243,9 @@ ExclusiveUse::ExclusiveUse(const std::string& lockPath, const std::string& datab
   }
   held_ = setLock(fd_, kInUseOffset, F_WRLCK);
   if (!held_)
-    error_ = errno == EAGAIN || errno == EACCES ? "A program has the database open."
-                                                : std::string("Cannot lock the database: ") + std::strerror(errno) + ".";
+    error_ = errno == EAGAIN || errno == EACCES
+                 ? "A program has the database open."
+                 : std::string("Cannot lock the database: ") + std::strerror(errno) + ".";
 }
 
 ExclusiveUse::~ExclusiveUse() {
