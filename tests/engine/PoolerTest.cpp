@@ -3,14 +3,29 @@
 // goes in the start-up packet (a stock pgbouncer refuses `options` there):
 // a date reads in ISO form where the database's DateStyle is German, and a
 // record lock holds against a user connected directly. In transaction mode
-// the session of a second user is refused with a message that names the
-// pooler and asks for session mode.
+// a session whose server session changes under it (another user's, a reset
+// one) is refused with a message that names the pooler and asks for session
+// mode, whether or not the pooler keeps prepared statements apart.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "EngineFixture.h"
 
 using namespace enginetest;
 using V = engine::Value;
 
 namespace {
+
+// The transaction-mode pools to try: plain, and where pgbouncer can keep
+// each client's prepared statements (so that no statement clashes), with
+// that on as well.
+std::vector<std::string> transactionPools() {
+  const std::string version = pgtest::pgbouncerVersion();
+  if (version.empty()) return {};
+  if (!pgtest::pgbouncerKeepsPreparedStatements(version)) return {"transaction"};
+  return {"transaction", "transaction-prepared"};
+}
 
 class Pooler : public DriverTest {
  protected:
@@ -43,6 +58,19 @@ class Pooler : public DriverTest {
     if (Status st = user.conn->openTable("P", true, {}, user.table, err); st != Status::Ok) return st;
     return user.table->first(row, err);
   }
+  // Runs `body` behind a pgbouncer of each transaction-mode pool there is.
+  void eachTransactionPool(const std::function<void(const std::string&, const pgtest::Bouncer&)>& body) {
+    const std::vector<std::string> pools = transactionPools();
+    if (pools.empty()) {
+      SKIP_OR_FAIL_IN_CI("no pgbouncer whose version can be read");
+    }
+    for (const std::string& pool : pools) {
+      SCOPED_TRACE(pool);
+      pgtest::Bouncer bouncer(pool);
+      ASSERT_TRUE(bouncer.running()) << bouncer.error();
+      body(pool, bouncer);
+    }
+  }
 };
 
 TEST_P(Pooler, SessionModeKeepsEverySettingAndTheRecordLocks) {
@@ -68,23 +96,68 @@ TEST_P(Pooler, SessionModeKeepsEverySettingAndTheRecordLocks) {
   EXPECT_EQ(same.values.at(1), V::text("1975-03-15"));
 }
 
+// The refusal names the pooler and asks for session mode; where no
+// statement can clash, the session check is what refused.
+void expectPoolerRefusal(const std::string& pool, const engine::Error& err) {
+  const std::string message = describe(err);
+  EXPECT_EQ(err.code, engine::code::kConnectFailed) << message;
+  EXPECT_NE(message.find("connection pooler"), std::string::npos) << message;
+  EXPECT_NE(message.find("session mode"), std::string::npos) << message;
+  if (pool == "transaction-prepared") {
+    EXPECT_EQ(message.find("Server:"), std::string::npos) << message;
+  }
+}
+
 TEST_P(Pooler, TransactionModeIsRefusedNamingThePooler) {
-  pgtest::Bouncer bouncer("transaction");
-  ASSERT_TRUE(bouncer.running()) << bouncer.error();
-  // Several users on the pool's few server connections: a session's state
-  // (its prepared statements, its record locks) does not stay with it.
-  std::vector<User> users(3);
-  bool refused = false;
-  for (User& user : users) {
+  eachTransactionPool([&](const std::string& pool, const pgtest::Bouncer& bouncer) {
+    // Several users on the pool's one server connection, each taking a
+    // step after the others connected: a session's state (its prepared
+    // statements, its record locks) does not stay with it.
+    std::vector<User> users(3);
+    int refused = 0;
+    for (User& user : users) {
+      engine::Error err;
+      engine::Row row;
+      if (readThrough(bouncer, user, row, err) == Status::Ok) continue;
+      ++refused;
+      expectPoolerRefusal(pool, err);
+    }
+    for (User& user : users) {
+      engine::Error err;
+      engine::Row row;
+      if (!user.table || user.table->first(row, err) == Status::Ok) continue;
+      ++refused;
+      expectPoolerRefusal(pool, err);
+    }
+    EXPECT_GE(refused, 2) << "a pooler in transaction mode is not used as if it kept sessions";
+  });
+}
+
+TEST_P(Pooler, AServerConnectionResetUnderTheProgramIsRefusedAtTheNextStep) {
+  eachTransactionPool([&](const std::string& pool, const pgtest::Bouncer& bouncer) {
+    // A lone user keeps the pool's one server connection: harmless while
+    // that lasts.
+    User user;
     engine::Error err;
     engine::Row row;
-    if (readThrough(bouncer, user, row, err) == Status::Ok) continue;
-    refused = true;
-    const std::string message = describe(err);
-    EXPECT_NE(message.find("connection pooler"), std::string::npos) << message;
-    EXPECT_NE(message.find("session mode"), std::string::npos) << message;
-  }
-  EXPECT_TRUE(refused) << "a pooler in transaction mode is not used as if it kept sessions";
+    ASSERT_EQ(readThrough(bouncer, user, row, err), Status::Ok) << describe(err);
+    ASSERT_EQ(user.table->first(row, err), Status::Ok) << describe(err);
+    EXPECT_EQ(row.values.at(1), V::text("1975-03-14"));
+    // Another program through the same pool resets the server connection:
+    // the session's settings and locks are gone from under the user.
+    const pgtest::PgServer server = PgServer::fromEnvironment();
+    PGconn* other = pgtest::pgConnect({{"host", server.host},
+                                       {"port", bouncer.aliasParams(server, databaseFile()).at("PORT")},
+                                       {"user", server.user},
+                                       {"password", server.password},
+                                       {"dbname", databaseFile()}});
+    std::string error;
+    ASSERT_TRUE(pgtest::pgExec(other, "DISCARD ALL", error)) << error;
+    PQfinish(other);
+    EXPECT_EQ(user.table->first(row, err), Status::Failed) << "read on a reset session (DateStyle German)";
+    expectPoolerRefusal(pool, err);
+    EXPECT_EQ(user.table->first(row, err), Status::Failed) << "the session stays refused";
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, Pooler, ::testing::Values("postgresql"));

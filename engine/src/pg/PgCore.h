@@ -240,6 +240,13 @@ class Core {
   // one the start-up named.
   bool pooled_ = false;
   void notePooler(PGresult* settings);
+  // A mark of this session, set with its settings; behind a pooler each
+  // exchange first checks that the server session still holds it (the
+  // pooler may hand out another server connection, or reset this one).
+  std::string sessionMark_;
+  bool checkingSession_ = false;  // the result in hand is that check's
+  int sendSessionSettings();
+  int sendSessionCheck();
   // The end of the last exchange: whether the server's answer to its sync
   // came, and an error that came before it, after the last statement's own.
   bool synced_ = false;
