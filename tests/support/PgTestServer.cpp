@@ -183,7 +183,7 @@ Bouncer::Bouncer(const std::string& mode) : mode_(mode) {
 
 Bouncer::~Bouncer() {
   std::string ignored;
-  if (port_ != 0) testServerScript("pgbouncer-stop " + mode_, ignored);
+  if (port_ != 0) testServerScript("pgbouncer-stop " + mode_ + " " + std::to_string(port_), ignored);
 }
 
 std::string pgbouncerVersion() {
