@@ -6,8 +6,11 @@
 // a session whose server session changes under it (another user's, a reset
 // one) is refused with a message that names the pooler and asks for session
 // mode, whether or not the pooler keeps prepared statements apart.
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -82,8 +85,22 @@ TEST_P(Pooler, SessionModeKeepsEverySettingAndTheRecordLocks) {
   ASSERT_EQ(readThrough(bouncer, user, row, err), Status::Ok) << describe(err);
   EXPECT_EQ(row.values.at(1), V::text("1975-03-14")) << "the session's DateStyle is the engine's";
 
-  ASSERT_EQ(user.table->lock(row, err), Status::Ok) << describe(err);
+  // Change notices are heard through the pooler: the LISTEN rides along
+  // with the next request, after the session check.
+  engine::ChangeWatch watch;
+  ASSERT_EQ(user.conn->watchChanges(watch, err), Status::Ok) << describe(err);
+  ASSERT_EQ(user.table->first(row, err), Status::Ok) << describe(err);
   auto direct = open("P");
+  insert(*direct, {V::integer(2), V::text("1980-01-01")});
+  engine::Changes changes;
+  for (int tries = 0; tries < 40 && changes.rows.empty() && !changes.everything; ++tries) {
+    ASSERT_EQ(user.conn->takeChanges(changes, watch, err), Status::Ok) << describe(err);
+    if (changes.rows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(changes.rows.size(), 1u) << "another user's insert is heard through the pooler";
+  EXPECT_EQ(changes.rows[0].key, std::vector<V>{V::integer(2)});
+
+  ASSERT_EQ(user.table->lock(row, err), Status::Ok) << describe(err);
   engine::Row same;
   ASSERT_EQ(direct->first(same, err), Status::Ok) << describe(err);
   EXPECT_EQ(direct->lock(same, err), Status::Failed);
@@ -133,31 +150,44 @@ TEST_P(Pooler, TransactionModeIsRefusedNamingThePooler) {
   });
 }
 
+// The ways the pool's one server connection changes under a lone user: another
+// program through the pool resets it, or the server ends it and the pooler
+// opens a fresh one, which never heard of the user's session.
 TEST_P(Pooler, AServerConnectionResetUnderTheProgramIsRefusedAtTheNextStep) {
-  eachTransactionPool([&](const std::string& pool, const pgtest::Bouncer& bouncer) {
-    // A lone user keeps the pool's one server connection: harmless while
-    // that lasts.
-    User user;
-    engine::Error err;
-    engine::Row row;
-    ASSERT_EQ(readThrough(bouncer, user, row, err), Status::Ok) << describe(err);
-    ASSERT_EQ(user.table->first(row, err), Status::Ok) << describe(err);
-    EXPECT_EQ(row.values.at(1), V::text("1975-03-14"));
-    // Another program through the same pool resets the server connection:
-    // the session's settings and locks are gone from under the user.
-    const pgtest::PgServer server = PgServer::fromEnvironment();
-    PGconn* other = pgtest::pgConnect({{"host", server.host},
-                                       {"port", bouncer.aliasParams(server, databaseFile()).at("PORT")},
-                                       {"user", server.user},
-                                       {"password", server.password},
-                                       {"dbname", databaseFile()}});
-    std::string error;
-    ASSERT_TRUE(pgtest::pgExec(other, "DISCARD ALL", error)) << error;
-    PQfinish(other);
-    EXPECT_EQ(user.table->first(row, err), Status::Failed) << "read on a reset session (DateStyle German)";
-    expectPoolerRefusal(pool, err);
-    EXPECT_EQ(user.table->first(row, err), Status::Failed) << "the session stays refused";
-  });
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "server connection ended" : "DISCARD ALL through the pool");
+    eachTransactionPool([&](const std::string& pool, const pgtest::Bouncer& bouncer) {
+      // A lone user keeps the pool's one server connection: harmless while
+      // that lasts.
+      User user;
+      engine::Error err;
+      engine::Row row;
+      ASSERT_EQ(readThrough(bouncer, user, row, err), Status::Ok) << describe(err);
+      ASSERT_EQ(user.table->first(row, err), Status::Ok) << describe(err);
+      EXPECT_EQ(row.values.at(1), V::text("1975-03-14"));
+      const pgtest::PgServer server = PgServer::fromEnvironment();
+      PGconn* other = pgtest::pgConnect({{"host", server.host},
+                                         {"port", bouncer.aliasParams(server, databaseFile()).at("PORT")},
+                                         {"user", server.user},
+                                         {"password", server.password},
+                                         {"dbname", databaseFile()}});
+      std::string error;
+      if (ended) {
+        PGresult* r = PQexec(other, "SELECT pg_backend_pid()");
+        const int pid = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : 0;
+        PQclear(r);
+        ASSERT_GT(pid, 0) << PQerrorMessage(other);
+        PQfinish(other);
+        ASSERT_TRUE(server.adminExec("SELECT pg_terminate_backend(" + std::to_string(pid) + ", 2000)", error)) << error;
+      } else {
+        ASSERT_TRUE(pgtest::pgExec(other, "DISCARD ALL", error)) << error;
+        PQfinish(other);
+      }
+      EXPECT_EQ(user.table->first(row, err), Status::Failed) << "read on a reset session (DateStyle German)";
+      expectPoolerRefusal(pool, err);
+      EXPECT_EQ(user.table->first(row, err), Status::Failed) << "the session stays refused";
+    });
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, Pooler, ::testing::Values("postgresql"));
