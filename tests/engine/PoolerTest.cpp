@@ -86,10 +86,10 @@ TEST_P(Pooler, SessionModeKeepsEverySettingAndTheRecordLocks) {
   EXPECT_EQ(row.values.at(1), V::text("1975-03-14")) << "the session's DateStyle is the engine's";
 
   // Change notices are heard through the pooler: the LISTEN rides along
-  // with the next request, after the session check.
+  // with the next request (the lock), after the session check.
   engine::ChangeWatch watch;
   ASSERT_EQ(user.conn->watchChanges(watch, err), Status::Ok) << describe(err);
-  ASSERT_EQ(user.table->first(row, err), Status::Ok) << describe(err);
+  ASSERT_EQ(user.table->lock(row, err), Status::Ok) << describe(err);
   auto direct = open("P");
   insert(*direct, {V::integer(2), V::text("1980-01-01")});
   engine::Changes changes;
@@ -100,7 +100,6 @@ TEST_P(Pooler, SessionModeKeepsEverySettingAndTheRecordLocks) {
   ASSERT_EQ(changes.rows.size(), 1u) << "another user's insert is heard through the pooler";
   EXPECT_EQ(changes.rows[0].key, std::vector<V>{V::integer(2)});
 
-  ASSERT_EQ(user.table->lock(row, err), Status::Ok) << describe(err);
   engine::Row same;
   ASSERT_EQ(direct->first(same, err), Status::Ok) << describe(err);
   EXPECT_EQ(direct->lock(same, err), Status::Failed);

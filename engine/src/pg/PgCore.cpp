@@ -289,16 +289,8 @@ bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote, bool 
   // Our statement names are unique within a session: a pooler that hands
   // the session's statements to another server connection (transaction or
   // statement mode) makes them clash or vanish.
-  // The session check failing says the same without the server's words.
-  const bool checkFailed = checkingSession_ && lastState_ == kSessionCheckFailed;
-  if (pooled_ && (checkFailed || lastState_ == "42P05" || lastState_ == "26000")) {
-    err.set(code::kConnectFailed,
-            "A connection pooler between the program and the database server does not keep the program's session.");
-    err.texts.push_back(
-        "The program needs the pooler in session mode (pgbouncer: pool_mode = session): its record "
-        "locks and prepared statements belong to one server session.");
-    if (!checkFailed) err.texts.push_back("Server: " + lastField(PG_DIAG_MESSAGE_PRIMARY));
-    err.texts.push_back("Alias: " + alias_);
+  if (pooled_ && (lastState_ == "42P05" || lastState_ == "26000")) {
+    refusePooler(err, lastField(PG_DIAG_MESSAGE_PRIMARY));
     return true;
   }
   err.set(code::kIo, what);
@@ -310,6 +302,16 @@ bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote, bool 
   if (!primary.empty()) err.texts.push_back("Server: " + primary);
   err.texts.push_back("Alias: " + alias_);
   return true;
+}
+
+void Core::refusePooler(Error& err, const std::string& serverReason) {
+  err.set(code::kConnectFailed,
+          "A connection pooler between the program and the database server does not keep the program's session.");
+  err.texts.push_back(
+      "The program needs the pooler in session mode (pgbouncer: pool_mode = session): its record "
+      "locks and prepared statements belong to one server session.");
+  if (!serverReason.empty()) err.texts.push_back("Server: " + serverReason);
+  err.texts.push_back("Alias: " + alias_);
 }
 
 void Core::awaitServer() {
@@ -548,10 +550,10 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   if (checking) {
     // Nothing after a failed check ran: the server skips the rest of the
     // exchange.
-    checkingSession_ = true;
-    const bool lost = failed(results[next++], err, "The database server refused the request.");
-    checkingSession_ = false;
-    if (lost) return Status::Failed;
+    if (failed(results[next++], err, "The database server refused the request.")) {
+      if (lastState_ == kSessionCheckFailed) refusePooler(err, "");
+      return Status::Failed;
+    }
   }
   if (listening) ++next;
   const std::size_t first = next;
