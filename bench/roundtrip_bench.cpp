@@ -1,12 +1,13 @@
 // Round trips between the program and a PostgreSQL server, and the time they
 // cost on a slow network: start-up (login to window shown, through the
-// program's own window and data layer, offscreen), a navigator step, opening
-// a lookup list and typing a search character. Each is counted twice: by the
-// engine's driver and by a relay in front of the server, which also adds a
-// fixed delay each way so the wall time shows what a user on a network waits.
+// program's own window and data layer, offscreen), a navigator step, the
+// first keystroke of an edit, a Post, opening a lookup list and typing a
+// search character. Each is counted twice: by the engine's driver and by a
+// relay in front of the server, which also adds a fixed delay each way so
+// the wall time shows what a user on a network waits.
 //
 //   eval "$(scripts/pg-test-server start)"
-//   <build>/bin/roundtrip_bench [ONE_WAY_DELAY_MS]      (default 10: a 20 ms round trip)
+//   <build>/bin/roundtrip_bench [ONE_WAY_DELAY_MS...]   (default 10: a 20 ms round trip)
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -31,6 +32,7 @@
 #include "engine/linked.h"
 #include "relay/DelayRelay.h"
 #include "ui/Unit1.h"
+#include "ui/controls/DBEdit.h"
 #include "ui/controls/DBLookupComboBox.h"
 #include "ui/controls/DBNavigator.h"
 
@@ -80,15 +82,16 @@ void key(QWidget& target, int code, const QString& text = {}) {
 
 struct Row {
   std::string scenario, target;
-  Measure fast, slow;
+  std::vector<Measure> byDelay;  // without delay, then each delay asked for
 };
 
-// Every scenario at the relay's current delay; fills one column of `rows`.
-void scenarios(DelayRelay& relay, std::vector<Row>& rows, bool slow) {
+// Every scenario at the relay's current delay; fills column `column` of `rows`.
+void scenarios(DelayRelay& relay, std::vector<Row>& rows, std::size_t column) {
   std::size_t at = 0;
   auto record = [&](const std::string& scenario, const std::string& target, const Measure& m) {
-    if (rows.size() <= at) rows.push_back({scenario, target, {}, {}});
-    (slow ? rows[at].slow : rows[at].fast) = m;
+    if (rows.size() <= at) rows.push_back({scenario, target, {}});
+    rows[at].byDelay.resize(std::max(rows[at].byDelay.size(), column + 1));
+    rows[at].byDelay[column] = m;
     ++at;
   };
 
@@ -122,8 +125,28 @@ void scenarios(DelayRelay& relay, std::vector<Row>& rows, bool slow) {
            }));
   }
 
+  // The first keystroke of an edit re-reads and locks the record; Post
+  // writes, checks, unlocks and re-reads it.
+  auto& name = control<ui::TDBEdit>(*form, "DBEdit2");
+  auto& participants = control<ui::TDBNavigator>(*form, "DBNavigator1");
+  name.setFocus();
+  Measure editStart, post;
+  constexpr int kEdits = 5;
+  for (int i = 0; i < kEdits; ++i) {
+    const Measure typed = measure(relay, 1, [&] { key(name, Qt::Key_X, QStringLiteral("x")); });
+    key(name, Qt::Key_Backspace);
+    const Measure posted = measure(relay, 1, [&] { participants.Click(ui::TDBNavigator::nbPost); });
+    for (auto [sum, one] : {std::pair(&editStart, &typed), std::pair(&post, &posted)}) {
+      sum->relayTrips += one->relayTrips / kEdits;
+      sum->driverTrips += one->driverTrips / kEdits;
+      sum->ms += one->ms / kEdits;
+    }
+  }
+  record("edit start (first keystroke)", "<= 1", editStart);
+  record("Post", "<= 1", post);
+
   auto& box = control<ui::TDBLookupComboBox>(*form, "DBLookupComboBox1");
-  record("opening a lookup list", "<= 2", measure(relay, 5, [&] {
+  record("opening a lookup list", "<= 1", measure(relay, 5, [&] {
            box.DropDown();
            box.CloseUp(false);
            QApplication::processEvents();
@@ -148,7 +171,9 @@ void scenarios(DelayRelay& relay, std::vector<Row>& rows, bool slow) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const int oneWay = argc > 1 ? std::atoi(argv[1]) : 10;
+  std::vector<int> delays;
+  for (int i = 1; i < argc; ++i) delays.push_back(std::atoi(argv[i]));
+  if (delays.empty()) delays.push_back(10);
   if (env("EVENTS_TEST_PG_HOST").empty()) {
     std::fprintf(stderr, "roundtrip_bench: start the test server first (scripts/pg-test-server)\n");
     return 2;
@@ -188,16 +213,32 @@ int main(int argc, char** argv) {
     data::Session::Instance().SetPrompts(std::move(prompts));
 
     std::vector<Row> rows;
-    scenarios(relay, rows, false);
-    relay.setDelay(std::chrono::milliseconds(oneWay));
-    scenarios(relay, rows, true);
+    scenarios(relay, rows, 0);
+    for (std::size_t d = 0; d < delays.size(); ++d) {
+      relay.setDelay(std::chrono::milliseconds(delays[d]));
+      scenarios(relay, rows, d + 1);
+    }
 
-    std::printf("Round trips (relay / driver) and time, without delay and at a %d ms round trip\n\n", 2 * oneWay);
-    std::printf("| Scenario | Target | Round trips (relay / driver) | Time at 0 ms | Time at %d ms |\n", 2 * oneWay);
-    std::printf("|---|---|---|---|---|\n");
-    for (const Row& r : rows)
-      std::printf("| %s | %s | %.3g / %.3g | %.1f ms | %.1f ms |\n", r.scenario.c_str(), r.target.c_str(),
-                  r.slow.relayTrips, r.slow.driverTrips, r.fast.ms, r.slow.ms);
+    // A gesture of one round trip should cost no more than that round trip
+    // and 5 ms.
+    std::string heads, rules;
+    for (int oneWay : delays) {
+      heads += " Time at " + std::to_string(2 * oneWay) + " ms | Over the round trips |";
+      rules += "---:|---:|";
+    }
+    std::printf("Round trips (relay / driver) at the last delay, and time without delay and at each round trip\n\n");
+    std::printf("| Scenario | Target | Round trips (relay / driver) | Time at 0 ms |%s\n", heads.c_str());
+    std::printf("|---|---|---|---:|%s\n", rules.c_str());
+    for (const Row& r : rows) {
+      const Measure& last = r.byDelay.back();
+      std::printf("| %s | %s | %.3g / %.3g | %.1f ms |", r.scenario.c_str(), r.target.c_str(), last.relayTrips,
+                  last.driverTrips, r.byDelay[0].ms);
+      for (std::size_t d = 0; d < delays.size(); ++d) {
+        const Measure& m = r.byDelay[d + 1];
+        std::printf(" %.1f ms | %+.1f ms |", m.ms, m.ms - m.relayTrips * 2 * delays[d]);
+      }
+      std::printf("\n");
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "roundtrip_bench: %s\n", e.what());
     code = 1;

@@ -88,6 +88,7 @@ TDataSetState TDataSource::State() const {
 
 void TDataSource::Edit() {
   if (AutoEdit && State() == TDataSetState::Browse) dataSet_->Edit();
+  else if (State() == TDataSetState::Edit) dataSet_->KeepRecordLock();
 }
 
 void TDataSource::AddLink(TDataLink* link) {

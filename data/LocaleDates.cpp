@@ -163,24 +163,55 @@ std::string Utf8(const icu::UnicodeString& s) {
 LocaleDates::LocaleDates(const icu::Locale& locale, const char* calendar) : locale_(locale) {
   UErrorCode status = U_ZERO_ERROR;
   locale_.setKeywordValue("calendar", calendar, status);
-  const std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale_));
-  const std::unique_ptr<icu::DateFormat> time(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale_));
-  icu::UnicodeString datePattern = u"y-MM-dd", timePattern = u"HH:mm:ss";
-  if (date != nullptr && time != nullptr) {
-    datePattern = PatternOf(date.get());
-    timePattern = PatternOf(time.get());
-  }
-  showDate_ = Make(YearAs(datePattern, u"yyyy"));
-  showTime_ = Make(timePattern);
+}
 
-  const icu::UnicodeString reading = NormalizedInput(Utf8(YearAs(datePattern, u"y")));
-  for (const icu::UnicodeString& p : {reading, WithoutClosingLiteral(reading), Unpadded(reading),
-                                      Unpadded(WithoutClosingLiteral(reading)), icu::UnicodeString(u"y-M-d")})
-    dateReaders_.push_back(Make(p));
-  const icu::UnicodeString timeReading = NormalizedInput(Utf8(timePattern));
-  for (const icu::UnicodeString& p : {timeReading, WithoutSeconds(timeReading), icu::UnicodeString(u"H:m:s"),
-                                      icu::UnicodeString(u"H:m")})
-    timeReaders_.push_back(Make(p));
+const icu::UnicodeString& LocaleDates::LocaleDatePattern() const {
+  std::call_once(patternsMade_, [this] {
+    const std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale_));
+    const std::unique_ptr<icu::DateFormat> time(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale_));
+    datePattern_ = u"y-MM-dd";
+    timePattern_ = u"HH:mm:ss";
+    if (date != nullptr && time != nullptr) {
+      datePattern_ = PatternOf(date.get());
+      timePattern_ = PatternOf(time.get());
+    }
+  });
+  return datePattern_;
+}
+
+const icu::UnicodeString& LocaleDates::LocaleTimePattern() const {
+  LocaleDatePattern();
+  return timePattern_;
+}
+
+const icu::SimpleDateFormat& LocaleDates::ShowDate() const {
+  std::call_once(showDateMade_, [this] { showDate_ = Make(YearAs(LocaleDatePattern(), u"yyyy")); });
+  return *showDate_;
+}
+
+const icu::SimpleDateFormat& LocaleDates::ShowTime() const {
+  std::call_once(showTimeMade_, [this] { showTime_ = Make(LocaleTimePattern()); });
+  return *showTime_;
+}
+
+const LocaleDates::Formats& LocaleDates::DateReaders() const {
+  std::call_once(dateReadersMade_, [this] {
+    const icu::UnicodeString reading = NormalizedInput(Utf8(YearAs(LocaleDatePattern(), u"y")));
+    for (const icu::UnicodeString& p : {reading, WithoutClosingLiteral(reading), Unpadded(reading),
+                                        Unpadded(WithoutClosingLiteral(reading)), icu::UnicodeString(u"y-M-d")})
+      dateReaders_.push_back(Make(p));
+  });
+  return dateReaders_;
+}
+
+const LocaleDates::Formats& LocaleDates::TimeReaders() const {
+  std::call_once(timeReadersMade_, [this] {
+    const icu::UnicodeString timeReading = NormalizedInput(Utf8(LocaleTimePattern()));
+    for (const icu::UnicodeString& p : {timeReading, WithoutSeconds(timeReading), icu::UnicodeString(u"H:m:s"),
+                                        icu::UnicodeString(u"H:m")})
+      timeReaders_.push_back(Make(p));
+  });
+  return timeReaders_;
 }
 
 LocaleDates::~LocaleDates() = default;
@@ -205,27 +236,27 @@ std::string LocaleDates::FormatDate(const CivilDate& d) const {
   const auto instant = InstantOf(d);
   if (!instant) return {};
   icu::UnicodeString out;
-  showDate_->format(*instant, out);
+  ShowDate().format(*instant, out);
   return Utf8(out);
 }
 
 std::string LocaleDates::FormatTime(const ClockTime& t) const {
   icu::UnicodeString out;
-  showTime_->format(InstantOf(t), out);
+  ShowTime().format(InstantOf(t), out);
   return Utf8(out);
 }
 
 std::vector<Reading<CivilDate>> LocaleDates::ReadDate(std::string_view text) const {
-  return ReadWith<CivilDate>(dateReaders_, text, DateAt);
+  return ReadWith<CivilDate>(DateReaders(), text, DateAt);
 }
 
 std::vector<Reading<ClockTime>> LocaleDates::ReadTime(std::string_view text) const {
-  return ReadWith<ClockTime>(timeReaders_, text, TimeAt);
+  return ReadWith<ClockTime>(TimeReaders(), text, TimeAt);
 }
 
 std::string LocaleDates::DatePattern() const {
   icu::UnicodeString pattern;
-  showDate_->toPattern(pattern);
+  ShowDate().toPattern(pattern);
   return Utf8(pattern);
 }
 

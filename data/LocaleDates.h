@@ -1,11 +1,14 @@
 // A locale's short date and medium time formats from ICU (CLDR data), and
-// the lenient readers of typed dates and times built from them.
+// the lenient readers of typed dates and times built from them. Each is
+// built when first used: building all of them costs more than the rest of
+// the program's start, which shows a date or two and reads none.
 #pragma once
 
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +39,21 @@ class LocaleDates {
   std::string DatePattern() const;  // as shown, for the README and tests
 
  private:
+  using Formats = std::vector<std::unique_ptr<icu::SimpleDateFormat>>;
   std::unique_ptr<icu::SimpleDateFormat> Make(const icu::UnicodeString& pattern) const;
+  // The locale's own date and time patterns, asked of ICU once.
+  const icu::UnicodeString& LocaleDatePattern() const;
+  const icu::UnicodeString& LocaleTimePattern() const;
+  const icu::SimpleDateFormat& ShowDate() const;
+  const icu::SimpleDateFormat& ShowTime() const;
+  const Formats& DateReaders() const;
+  const Formats& TimeReaders() const;
 
   icu::Locale locale_;
-  std::unique_ptr<icu::SimpleDateFormat> showDate_, showTime_;
-  std::vector<std::unique_ptr<icu::SimpleDateFormat>> dateReaders_, timeReaders_;
+  mutable std::once_flag patternsMade_, showDateMade_, showTimeMade_, dateReadersMade_, timeReadersMade_;
+  mutable icu::UnicodeString datePattern_, timePattern_;
+  mutable std::unique_ptr<icu::SimpleDateFormat> showDate_, showTime_;
+  mutable Formats dateReaders_, timeReaders_;
 };
 
 // Spaces of every kind become U+0020 and invisible format marks (the bidi

@@ -1,5 +1,6 @@
 // A locale's numbers from ICU (CLDR data): shown with its digits, decimal
-// separator and grouping, and read back with the same symbols.
+// separator and grouping, and read back with the same symbols (read from
+// ICU when first needed, as showing numbers needs none of them).
 #pragma once
 
 #include <unicode/dcfmtsym.h>
@@ -7,6 +8,7 @@
 #include <unicode/numberformatter.h>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,17 +29,24 @@ class LocaleNumbers {
   // any other text. Integers take no decimal separator and no exponent.
   std::optional<std::string> ReadNumber(std::string_view text, bool integer) const;
 
-  char32_t DecimalSeparator() const { return decimal_; }
+  char32_t DecimalSeparator() const { return LocaleSymbols().decimal; }
   // A digit of the locale's own script ("٣" in Arabic) besides 0 to 9.
   bool IsLocaleDigit(char32_t c) const;
 
  private:
+  // What reading a number needs of the locale.
+  struct Symbols {
+    char32_t decimal = U'.', grouping = U',', minus = U'-', plus = U'+';
+    icu::UnicodeString exponent;
+    std::int32_t groupSize = 3, secondaryGroupSize = 3;
+    char32_t zero = U'0';
+  };
+  const Symbols& LocaleSymbols() const;
+
   icu::Locale locale_;
   icu::number::LocalizedNumberFormatter grouped_, plain_;
-  char32_t decimal_ = U'.', grouping_ = U',', minus_ = U'-', plus_ = U'+';
-  icu::UnicodeString exponent_;
-  std::int32_t groupSize_ = 3, secondaryGroupSize_ = 3;
-  char32_t zero_ = U'0';
+  mutable std::once_flag symbolsRead_;
+  mutable Symbols symbols_;
 };
 
 }  // namespace data

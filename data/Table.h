@@ -66,10 +66,19 @@ class TTable : public TComponent, private SessionCursor {
   void Post();
   void Cancel();
   void Refresh();
+  // A change asked for in the record being edited: its lock is checked, at
+  // no round trip while the session holds it. A lock lost with its session
+  // is taken again; one another user took meanwhile is reported at once.
+  void KeepRecordLock();
 
   // What a lookup box needs of its list cursor.
   // Exact search on the order's first field; on success the row is current.
   bool LocateKey(const engine::Value& key);
+  // The record with this key, as LocateKey finds it, or, when none has it
+  // or the key is null, the first record, as First; in the same request up
+  // to `reach` records on each side, which the next Window() shows without
+  // reading again. Returns whether the key was found.
+  bool LocateKeyOrFirst(const engine::Value& key, int reach);
   // Case-insensitive prefix search on a field; on success the row is current.
   // With `reach` > 0 the same request reads up to that many records on each
   // side of it, which the next Window() shows without reading again.
@@ -140,8 +149,14 @@ class TTable : public TComponent, private SessionCursor {
   // The re-read after a write, a delete or a cancel: the record at `from`
   // (when `reread`), else the next one, else the previous one, else none.
   // Both flags go off, or on when no record is left.
-  void Reposition(const engine::Row& from, bool reread);
-  void SettleInBrowse(const engine::Row* from, bool reread, bool stateChanged);
+  // A re-read already made (with the write, in the same request).
+  struct Reread {
+    engine::Status status;
+    engine::Row row;
+    engine::Error error;
+  };
+  void Reposition(const engine::Row& from, bool reread, const Reread* known = nullptr);
+  void SettleInBrowse(const engine::Row* from, bool reread, bool stateChanged, const Reread* known = nullptr);
   void NotifyActive();
   void NotifyState();
   void NotifyRecord(TField* field);

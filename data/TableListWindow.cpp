@@ -32,6 +32,28 @@ bool TTable::LocateKey(const engine::Value& key) {
   return true;
 }
 
+bool TTable::LocateKeyOrFirst(const engine::Value& key, int reach) {
+  RequireActive();
+  LeaveRecord();
+  ApplyLookups();
+  engine::Error err;
+  engine::Row row;
+  bool exact = false;
+  Impl::Neighbours neighbours;
+  const std::vector<engine::Value> wanted = key.isNull() ? std::vector<engine::Value>{} : std::vector{key};
+  const bool found = FoundOrThrow(
+      impl_->table->locateAround(wanted, reach, row, exact, neighbours.preceding, neighbours.following, err), err);
+  ShowRow(found ? &row : nullptr);
+  neighbours.held = found && reach > 0;
+  neighbours.reach = reach;
+  impl_->neighbours = std::move(neighbours);
+  // As First when the key was not found: the beginning flag on.
+  bof_ = !exact;
+  eof_ = !found;
+  NotifyRecord(nullptr);
+  return exact;
+}
+
 void TTable::ShowFound(const engine::Row& row) {
   ShowRow(&row);
   bof_ = eof_ = false;

@@ -16,13 +16,19 @@ void TTable::LeaveRecord() {
   else Cancel();
 }
 
-void TTable::Reposition(const engine::Row& from, bool reread) {
+void TTable::Reposition(const engine::Row& from, bool reread, const Reread* known) {
   ApplyLookups();
   engine::Error err;
   engine::Row row;
-  const bool found = (reread && FoundOrThrow(impl_->table->reread(from, row, err), err)) ||
-                     FoundOrThrow(impl_->table->next(from, row, err), err) ||
-                     FoundOrThrow(impl_->table->prior(from, row, err), err);
+  bool found = false;
+  if (known) {
+    found = FoundOrThrow(known->status, known->error);
+    if (found) row = known->row;
+  } else {
+    found = reread && FoundOrThrow(impl_->table->reread(from, row, err), err);
+  }
+  found = found || FoundOrThrow(impl_->table->next(from, row, err), err) ||
+          FoundOrThrow(impl_->table->prior(from, row, err), err);
   ShowRow(found ? &row : nullptr);
   bof_ = eof_ = !found;
 }
@@ -94,12 +100,19 @@ void TTable::Edit() {
   ApplyLookups();
   engine::Error err;
   engine::Row row;
-  if (!FoundOrThrow(impl_->table->reread(impl_->current, row, err), err)) RaiseMissing(err);
-  if (!FoundOrThrow(impl_->table->lock(row, err), err)) RaiseMissing(err);
+  if (!FoundOrThrow(impl_->table->rereadAndLock(impl_->current, row, err), err)) RaiseMissing(err);
   ShowRow(&row);
   state_ = TDataSetState::Edit;
   NotifyState();
   NotifyRecord(nullptr);
+}
+
+void TTable::KeepRecordLock() {
+  if (state_ != TDataSetState::Edit) return;
+  engine::Error err;
+  if (impl_->table->lock(impl_->current, err) == engine::Status::Ok) return;
+  // A server out of reach is for the Post to report, not every key typed.
+  if (err.code == engine::code::kRecordLocked) raise(EDBEngineError(err));
 }
 
 void TTable::Post() {
@@ -113,32 +126,35 @@ void TTable::Post() {
     }
   }
 
+  // The write, the unlock and the re-read go in one request; the lookups
+  // the re-read brings along are named first.
+  ApplyLookups();
   engine::Error err;
-  engine::Row written;
+  engine::PostAnswer answer;
   const bool editing = state_ == TDataSetState::Edit;
-  const engine::Status status = editing ? impl_->table->update(impl_->current, impl_->values, written, err)
-                                        : impl_->table->insert(impl_->values, written, err);
+  const engine::Status status =
+      impl_->table->post(editing ? &impl_->current : nullptr, impl_->values, editing, answer, err);
   if (!FoundOrThrow(status, err)) RaiseMissing(err);
-  engine::Error unlockErr;
-  const bool unlocked = !editing || impl_->table->unlock(impl_->current, unlockErr) != engine::Status::Failed;
 
   // The write is done: whatever the re-read meets, the record is browsed.
   state_ = TDataSetState::Browse;
+  const engine::Row written = answer.written;
   ShowRow(&written);
-  SettleInBrowse(&written, true, true);
-  if (!unlocked) raise(EDBEngineError(unlockErr));
+  const Reread reread{answer.reread, std::move(answer.again), std::move(answer.rereadError)};
+  SettleInBrowse(&written, true, true, &reread);
+  if (answer.unlocked == engine::Status::Failed) raise(EDBEngineError(answer.unlockError));
 }
 
 // After a write, cancel or delete has put the cursor in browse state: re-read
 // at `from` (when given) and tell the data sources of the state (when it
 // changed) and of the record, also when the re-read fails.
-void TTable::SettleInBrowse(const engine::Row* from, bool reread, bool stateChanged) {
+void TTable::SettleInBrowse(const engine::Row* from, bool reread, bool stateChanged, const Reread* known) {
   auto notify = [&] {
     if (stateChanged) NotifyState();
     NotifyRecord(nullptr);
   };
   try {
-    if (from) Reposition(*from, reread);
+    if (from) Reposition(*from, reread, known);
   } catch (...) {
     notify();
     throw;

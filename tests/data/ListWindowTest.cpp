@@ -78,6 +78,34 @@ TEST_F(ListWindowTest, WindowCentresTheCurrentRecordAndFillsUpAtTheEnds) {
   EXPECT_EQ(Razon(*t), 15);
 }
 
+// Opening a list: the record of the key, or the first record when no
+// record has it; the window read with it is the one Window() gives.
+TEST_F(ListWindowTest, LocateKeyOrFirstGoesToTheKeyOrToTheFirstRecord) {
+  MakeParticipants(OneTo(20));
+  auto t = OpenCursor("THallgatReszt", "TRESZTVEVO", "razon");
+  struct Case {
+    Value key;
+    bool found;
+    std::int64_t at;
+    std::vector<std::int64_t> rows;
+    int index;
+  } cases[] = {{I(10), true, 10, Range(7, 13), 3},
+               {I(99), false, 1, Range(1, 7), 0},
+               {Value(), false, 1, Range(1, 7), 0},
+               {I(20), true, 20, Range(14, 20), 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    t->MoveBy(5);
+    EXPECT_EQ(t->LocateKeyOrFirst(c.key, 8), c.found);
+    EXPECT_EQ(Razon(*t), c.at);
+    EXPECT_EQ(t->Bof(), !c.found) << "as First when not found";
+    EXPECT_FALSE(t->Eof());
+    int index = -2;
+    EXPECT_EQ(Keys(t->Window(3, 7, index)), c.rows);
+    EXPECT_EQ(index, c.index);
+  }
+}
+
 TEST_F(ListWindowTest, WindowOfASmallOrEmptyTable) {
   MakeParticipants({5, 6});
   auto t = OpenCursor("THallgatReszt", "TRESZTVEVO", "razon");

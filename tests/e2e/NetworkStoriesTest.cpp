@@ -7,6 +7,7 @@
 // - the wait panel's Cancel ends a request held by the silent link;
 // - closing the window during a cut returns at once;
 // - the primary server fails and its standby takes over;
+// - the server ends the session while committing a Post, or while idle;
 // - a lookup box whose read fails says so.
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -205,7 +206,7 @@ TEST_P(NetworkStory, ClosingTheWindowDuringACutReturnsWithinTwoSeconds) {
 
 // The primary fails while a name is being edited; its standby is promoted.
 // The alias names both servers and asks for the one that takes writes.
-TEST_P(NetworkStory, AStandbyServerTakesOverAfterOneFailedPost) {
+TEST_P(NetworkStory, AStandbyServerTakesOverAndThePostStoresThere) {
   // A primary of this story's own, which it stops for good.
   DropDatabase();
   pgtest::OwnServer pair;
@@ -225,15 +226,13 @@ TEST_P(NetworkStory, AStandbyServerTakesOverAfterOneFailedPost) {
   OpenWindow();
   TypeIntoName();
 
+  // The primary ends the window's idle session as it stops: nothing was
+  // sent on it, so the Post opens a new one on the new primary, takes the
+  // record lock there and stores without a box.
   ASSERT_TRUE(pair.halt()) << pair.error();
   ASSERT_TRUE(pair.promoteStandby()) << pair.error();
   Press("DBNavigator1", Nav::nbPost);
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].rfind(kLost, 0), 0u) << failures[0];
-  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), kFirstName + "x");
-
-  Press("DBNavigator1", Nav::nbPost);
-  EXPECT_EQ(failures.size(), 1u) << failures.back();
+  EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
   pgtest::PgServer standby = primary;
   standby.port = std::to_string(pair.standbyPort());
@@ -245,6 +244,164 @@ TEST_P(NetworkStory, AStandbyServerTakesOverAfterOneFailedPost) {
   PQfinish(direct);
   // The window and the demo go before their server.
   DropDatabase();
+}
+
+// The server ends the window's session while it commits a Post: first its
+// process is killed with a word (the statement's rows and the server's
+// reason come together, as with a server process that panics on a full
+// disk), then the whole server stops at once, as in a crash. The statement
+// had run, so the change may or may not have been saved: the box says so,
+// and the edit stays with the typed name. A Post while the server is down
+// says that it cannot be reached; once it is back, the next Post stores.
+TEST_P(NetworkStory, AServerThatEndsTheSessionWhileCommittingAPostKeepsTheEditAndTheNextPostStores) {
+  const pgtest::PgServer server = pgtest::PgServer::fromEnvironment();
+  PGconn* owner = server.connectAsUser(Database().PostgresName());
+  std::string error;
+  // A deferred trigger runs at the commit; while the gate table has a row,
+  // it waits there for a lock the test holds.
+  auto exec = [&](const char* sql) { ASSERT_TRUE(pgtest::pgExec(owner, sql, error)) << sql << ": " << error; };
+  exec("CREATE TABLE commit_gate (closed boolean)");
+  exec("CREATE FUNCTION at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+       "IF EXISTS (SELECT 1 FROM commit_gate) THEN PERFORM pg_advisory_xact_lock(31031); END IF; "
+       "RETURN NULL; END $$");
+  exec("CREATE CONSTRAINT TRIGGER at_commit AFTER UPDATE ON \"TRESZTVEVO\" "
+       "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION at_commit()");
+  exec("SELECT pg_advisory_lock(31031)");
+  struct Resumed {
+    ~Resumed() { server_->resume(); }
+  } resumed;
+  // Once the Post waits at the gate, `end` runs (once).
+  bool ended = false;
+  auto endAtTheGate = [&](const std::function<bool()>& end) {
+    ended = false;
+    duringWait_ = [&, end] {
+      if (ended) return;
+      PGresult* r = PQexec(owner, "SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted");
+      const bool waiting = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+      PQclear(r);
+      if (waiting) ended = end();
+    };
+  };
+  auto expectEditKept = [&](const QString& typed) {
+    EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+    EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), typed);
+    EXPECT_TRUE(Get<ui::TDBNavigator>("DBNavigator1").ButtonEnabled(Nav::nbPost));
+  };
+  OpenWindow();
+
+  TypeIntoName();
+  exec("INSERT INTO commit_gate VALUES (true)");
+  endAtTheGate([&] {
+    return server.adminExec("SELECT pg_terminate_backend(pid) FROM pg_locks "
+                            "WHERE locktype = 'advisory' AND NOT granted", error);
+  });
+  Press("DBNavigator1", Nav::nbPost);
+  ASSERT_TRUE(ended) << error;
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind(kLostWrite, 0), 0u) << failures[0];
+  // The server's goodbye, when it came before the end of the socket, is the reason given.
+  if (failures[0].find("Server: ") != std::string::npos) {
+    EXPECT_NE(failures[0].find("Server: terminating connection due to administrator command"), std::string::npos)
+        << failures[0];
+  }
+  expectEditKept(kFirstName + "x");
+  exec("DELETE FROM commit_gate");
+  Press("DBNavigator1", Nav::nbPost);
+  EXPECT_EQ(failures.size(), 1u) << failures.back();
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "x");
+
+  TypeIntoName();
+  exec("INSERT INTO commit_gate VALUES (true)");
+  endAtTheGate([&] { return server_->crash(); });
+  Press("DBNavigator1", Nav::nbPost);
+  duringWait_ = nullptr;
+  PQfinish(owner);
+  ASSERT_TRUE(ended) << server_->error();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[1].rfind(kLostWrite, 0), 0u) << failures[1];
+  expectEditKept(kFirstName + "xx");
+
+  Press("DBNavigator1", Nav::nbPost);
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_EQ(failures[2].rfind("The connection to the database server was lost and could not be made again.", 0), 0u)
+      << failures[2];
+  expectEditKept(kFirstName + "xx");
+
+  ASSERT_TRUE(server_->resume()) << server_->error();
+  Press("DBNavigator1", Nav::nbPost);  // the gate's row stays, but its lock went with the crash
+  EXPECT_EQ(failures.size(), 3u) << failures.back();
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "xx");
+}
+
+// The server ends the window's session: by an administrator's command, by
+// a restart, and after a pause longer than its idle session timeout. A step
+// then goes on in a new session without a box, and so does an edit paused
+// that long: its record lock is taken again in the new session, and its
+// Post stores the name.
+TEST_P(NetworkStory, AServerThatEndsTheSessionCostsNoBox) {
+  const pgtest::PgServer server = pgtest::PgServer::fromEnvironment();
+  const std::string database = Database().PostgresName();
+  std::string error;
+  OpenWindow();
+  int razon = 1;
+  auto stepWithoutABox = [&](const char* after) {
+    SCOPED_TRACE(after);
+    Press("DBNavigator1", Nav::nbNext);
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    failures.clear();
+    EXPECT_EQ(Get<ui::TDBEdit>("DBEdit1").text(), QString::number(++razon));
+  };
+  ASSERT_TRUE(server.adminExec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                   database + "' AND pid <> pg_backend_pid()",
+                               error))
+      << error;
+  QTest::qWait(200);  // the server's word has reached the window's socket
+  stepWithoutABox("an administrator's command");
+  ASSERT_TRUE(server_->restart()) << server_->error();
+  stepWithoutABox("a restart");
+
+  ASSERT_TRUE(server.adminExec("ALTER DATABASE " + database + " SET idle_session_timeout = '1s'", error)) << error;
+  ASSERT_TRUE(server.endSessions(database, error)) << error;
+  stepWithoutABox("the new session has the timeout");
+  QTest::qWait(1500);
+  stepWithoutABox("a pause longer than the timeout");
+
+  TypeIntoName();
+  QTest::qWait(1500);
+  Press("DBNavigator1", Nav::nbPost);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(Stored().Name(razon).value_or("") , Get<ui::TDBEdit>("DBEdit2").text().toStdString());
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text().back(), QChar('x'));
+
+  // An edit paused as long, whose lock another user takes meanwhile: the
+  // next key typed says so at once.
+  TypeIntoName();
+  PGconn* other = server.connectAsUser(database);
+  auto otherExec = [&](const std::string& sql) {
+    PGresult* r = PQexec(other, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string value = ok && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    EXPECT_TRUE(ok) << sql << ": " << PQerrorMessage(other);
+    PQclear(r);
+    return value;
+  };
+  otherExec("SET idle_session_timeout = 0");
+  // The record lock's two keys, as the server shows them (unsigned).
+  const std::string key = otherExec(
+      "SELECT classid::bigint || ', ' || (objid::bigint - CASE WHEN objid::bigint > 2147483647 "
+      "THEN 4294967296 ELSE 0 END) FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 2");
+  ASSERT_FALSE(key.empty()) << "the edit holds its record lock";
+  QTest::qWait(1500);
+  EXPECT_EQ(otherExec("SELECT pg_try_advisory_lock(" + key + ")"), "t") << "the lock went with the session";
+  auto& name = Get<ui::TDBEdit>("DBEdit2");
+  QTest::keyClick(&name, Qt::Key_Y);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind("Record locked by another user.", 0), 0u) << failures[0];
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  PQfinish(other);
 }
 
 // A lookup box whose search cannot reach the server says so (once per

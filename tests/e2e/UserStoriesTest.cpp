@@ -10,7 +10,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "TempAlias.h"
 #include "UserStory.h"
+#include "data/Errors.h"
 #include "data/Session.h"
 
 namespace {
@@ -44,6 +46,54 @@ TEST_P(UserStory, TheWindowComesUpOnItsFirstRecordsInTwoRoundTripsAfterTheLogin)
   EXPECT_EQ(Participant().Text(), kFirstName);
   EXPECT_EQ(Presentation().Text(), kFirstRowTitle);
   EXPECT_TRUE(failures.empty());
+}
+
+// On a server each of these gestures waits one round trip: the first
+// keystroke of an edit (the record read again and locked), a Post (the
+// write, its check against other users' changes, the unlock and the
+// re-read), and opening a lookup list (the current value found with the
+// rows around it). The result is what the separate requests gave.
+TEST_P(UserStory, AnEditStartAPostAndOpeningAListWaitOneRoundTripEach) {
+  const auto trips = std::make_shared<engine::RoundTripCounter>(0);
+  engine::EngineOptions options = Database().Options();
+  options.roundTrips = trips;
+  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
+  OpenWindow();
+  const std::uint64_t perGesture = GetParam() == "postgresql" ? 1u : 0u;
+  auto counted = [&](const std::function<void()>& gesture) {
+    const std::uint64_t before = *trips;
+    gesture();
+    return *trips - before;
+  };
+
+  auto& name = Get<ui::TDBEdit>("DBEdit2");
+  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+  QTest::keyClick(&name, Qt::Key_End);
+  EXPECT_EQ(counted([&] { QTest::keyClick(&name, Qt::Key_X); }), perGesture);
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  EXPECT_EQ(counted([&] { QTest::keyClick(&name, Qt::Key_Y); }), 0u);
+  EXPECT_EQ(counted([&] { Press("DBNavigator1", Nav::nbPost); }), perGesture);
+  EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "xy");
+  EXPECT_EQ(name.text(), kFirstName + "xy");
+
+  // A new attendance row, posted: the insert and its re-read together.
+  Press("DBNavigator3", Nav::nbInsert);
+  ChooseByTyping(Participant(), "Mol");
+  ChooseFromList(Presentation(), QString::fromUtf8("Régi magyar ételek"));
+  EXPECT_EQ(counted([&] { Press("DBNavigator3", Nav::nbPost); }), perGesture);
+  EXPECT_TRUE(Stored().HasAttendance(9, 6));
+  EXPECT_EQ(Participant().Text(), QString::fromUtf8("Molnár Péter"));
+
+  auto& presenter = Get<ui::TDBLookupComboBox>("DBLookupComboBox1");
+  EXPECT_EQ(counted([&] { QTest::mouseClick(&presenter, Qt::LeftButton, {}, presenter.rect().center()); }),
+            perGesture);
+  ASSERT_TRUE(presenter.ListVisible());
+  const int highlighted = presenter.List().HighlightedRow();
+  ASSERT_GE(highlighted, 0);
+  EXPECT_EQ(presenter.List().RowText(highlighted), kFirstName + "xy");
+  QTest::keyClick(&presenter, Qt::Key_Escape);
+  EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 TEST_P(UserStory, TypicalEditStoresTheNameOnNextWhileTheLookupBoxesKeepTheOldName) {
@@ -235,7 +285,7 @@ TEST_P(UserStory, ADeletedParticipantLeavesAnEmptyBoxInItsAttendanceRows) {
 // would) while a name is being edited.
 using ServerGoesAway = UserStory;
 
-TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
+TEST_P(ServerGoesAway, PostStoresTheTypedNameInANewSession) {
   OpenWindow();
   auto& name = Get<ui::TDBEdit>("DBEdit2");
   QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
@@ -244,27 +294,20 @@ TEST_P(ServerGoesAway, PostFailsOnceKeepingTheTypedNameAndThenStoresIt) {
   std::string error;
   ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(Database().PostgresName(), error)) << error;
 
-  // The edit's record lock went with the old session: its Post fails once.
+  // The edit's record lock went with the old session: the Post takes it
+  // again in a new one and stores, without a box.
   Press("DBNavigator1", Nav::nbPost);
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].rfind("The connection to the database server was lost.", 0), 0u) << failures[0];
-  EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
-  EXPECT_EQ(name.text(), kFirstName + "x");
-  EXPECT_EQ(Stored().Name(1), kFirstName.toStdString());
-
-  Press("DBNavigator1", Nav::nbPost);
-  EXPECT_EQ(failures.size(), 1u) << failures.back();
+  EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
   EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "x");
   Press("DBNavigator3", Nav::nbNext);  // the other panes go on in the new session
   EXPECT_EQ(Presentation().Text(), QString::fromUtf8("Szőlő és bor a Tokaji-hegyalján"));
-  EXPECT_EQ(failures.size(), 1u) << failures.back();
 
   // A step only reads: after the next loss it goes on in a new session
   // without a box.
   ASSERT_TRUE(pgtest::PgServer::fromEnvironment().endSessions(Database().PostgresName(), error)) << error;
   Press("DBNavigator2", Nav::nbNext);
-  EXPECT_EQ(failures.size(), 1u) << failures.back();
+  EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_EQ(Get<ui::TDBEdit>("DBEdit4").text(), "2");
 }
 
@@ -348,7 +391,69 @@ TEST_P(UserStory, ADatePastedInTheLocalesSystemFormIsStored) {
   }
 }
 
+// The window behind pgbouncer (started by the test in front of the test
+// server). In session mode it works as on the server itself, with the
+// engine's settings in force although the database's DateStyle is German; in
+// transaction mode, where another user's prepared statements share the
+// pool's one server connection, the window says that the pooler does not
+// keep its session and asks for session mode.
+using BehindPgbouncer = UserStory;
+
+TEST_P(BehindPgbouncer, SessionModeWorksAndTransactionModeIsRefusedNamingThePooler) {
+  const pgtest::PgServer server = pgtest::PgServer::fromEnvironment();
+  const std::string database = Database().PostgresName();
+  std::string error;
+  ASSERT_TRUE(server.adminExec("ALTER DATABASE " + database + " SET DateStyle = 'German, DMY'", error)) << error;
+  const FormatSettingsRestored restore;
+  data::FormatSettings::Current() = *data::FormatSettings::FromLocale("C.UTF-8");
+  auto openThrough = [&](const pgtest::Bouncer& bouncer, testsupport::ScopedAlias& alias) {
+    alias.addAlias("ABI", bouncer.aliasParams(server, database));
+    data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), alias.options()));
+    OpenWindow();
+  };
+  {
+    pgtest::Bouncer bouncer("session");
+    ASSERT_TRUE(bouncer.running()) << bouncer.error();
+    testsupport::ScopedAlias alias("events-pooled");
+    openThrough(bouncer, alias);
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(Get<ui::TDBEdit>("DBEdit3").text(), "1975-03-14");
+    auto& name = Get<ui::TDBEdit>("DBEdit2");
+    QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+    QTest::keyClick(&name, Qt::Key_End);
+    QTest::keyClick(&name, Qt::Key_X);
+    Press("DBNavigator1", Nav::nbPost);
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(Stored().Name(1), kFirstName.toStdString() + "x");
+    form_.reset();
+    EndSession();
+  }
+  pgtest::Bouncer bouncer("transaction");
+  ASSERT_TRUE(bouncer.running()) << bouncer.error();
+  // Another user's session through the pooler, with statements prepared
+  // under the names the program gives its own.
+  PGconn* other = pgtest::pgConnect({{"host", server.host}, {"port", bouncer.aliasParams(server, database).at("PORT")},
+                                     {"user", server.user}, {"password", server.password}, {"dbname", database}});
+  for (int n = 1; n <= 5; ++n)
+    ASSERT_TRUE(pgtest::pgExec(other, "PREPARE events_" + std::to_string(n) + " AS SELECT 1", error)) << error;
+  testsupport::ScopedAlias alias("events-pooled");
+  // The window does not come up: the start-up failure box says why.
+  std::string refusal;
+  try {
+    openThrough(bouncer, alias);
+  } catch (const data::Exception& e) {
+    refusal = e.Message();
+  }
+  EXPECT_EQ(refusal.rfind("A connection pooler between the program and the database server", 0), 0u) << refusal;
+  EXPECT_NE(refusal.find("session mode"), std::string::npos) << refusal;
+  form_.reset();
+  EndSession();
+  PQfinish(other);
+}
+
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, ServerGoesAway, ::testing::Values("postgresql"),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, BehindPgbouncer, ::testing::Values("postgresql"),
                          [](const auto& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UserStory, ::testing::Values("sqlite", "postgresql"),

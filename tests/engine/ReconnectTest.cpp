@@ -10,6 +10,7 @@
 #include "SilentCut.h"
 
 #include <chrono>
+#include <thread>
 
 using namespace enginetest;
 using V = engine::Value;
@@ -46,17 +47,19 @@ class ServerGoesAway : public SharedRowTest {
 using ConnectionCut = ServerGoesAway;
 
 TEST_P(ConnectionCut, PostRetakesTheLockAndChecksTheRecordInTheNewSession) {
+  // The server ended the idle session: nothing was sent on it, so the Post
+  // opens a new one, takes the record lock again and stores.
+  edit();
+  cut();
+  engine::Error err;
+  EXPECT_EQ(post("first", err), 0u) << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"first"});
+  ASSERT_EQ(table_->unlock(row_, err), Status::Ok) << describe(err);
+
   edit();
   OtherUser other(config_->options(), credentials());
   ASSERT_EQ(other.ask('R'), 'o');
   cut();
-
-  engine::Error err;
-  EXPECT_EQ(post("typed", err), engine::code::kConnectionLost);
-  ASSERT_FALSE(err.texts.empty());
-  EXPECT_EQ(err.texts[0], kLost) << describe(err);
-  EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
-
   // The other user's edit re-reads the record first, which opens a new
   // session at once, and takes the record whose lock went with ours.
   ASSERT_EQ(other.ask('L'), 'o');
@@ -73,9 +76,9 @@ TEST_P(ConnectionCut, PostRetakesTheLockAndChecksTheRecordInTheNewSession) {
   EXPECT_EQ(other.ask('L'), 'o');
 }
 
-// After a cut, a request that only reads goes on in a new session without a
-// word; a write (or a lock) fails once, with a message that says what to do.
-TEST_P(ConnectionCut, ReadsGoOnAtOnceAndWritesFailOnce) {
+// After the server ended the idle session, every request goes on in a new
+// session without a word: nothing of it was sent on the old one.
+TEST_P(ConnectionCut, ReadsAndWritesGoOnInANewSession) {
   auto conn = connectAgain();
   ASSERT_TRUE(conn);
   engine::Error orderErr;
@@ -83,16 +86,16 @@ TEST_P(ConnectionCut, ReadsGoOnAtOnceAndWritesFailOnce) {
   engine::Row second;  // found before the cut, deleted after it
   const struct {
     const char* what;
-    bool reads;
     std::function<Status(engine::Error&)> request;
   } requests[] = {
-      {"first", true, [&](engine::Error& err) { engine::Row r; return table_->first(r, err); }},
-      {"seek", true, [&](engine::Error& err) { engine::Row r; return table_->seekKey({V::integer(1)}, r, err); }},
-      {"reread", true, [&](engine::Error& err) { engine::Row r; return table_->reread(row_, r, err); }},
-      {"table names", true, [&](engine::Error& err) { std::vector<std::string> names; return conn->tableNames(names, err); }},
-      {"insert", false, [&](engine::Error& err) { engine::Row r; return table_->insert({V::integer(2), V::text("x")}, r, err); }},
-      {"delete", false, [&](engine::Error& err) { return table_->remove(second, err); }},
-      {"lock", false, [&](engine::Error& err) { return table_->lock(row_, err); }},
+      {"first", [&](engine::Error& err) { engine::Row r; return table_->first(r, err); }},
+      {"seek", [&](engine::Error& err) { engine::Row r; return table_->seekKey({V::integer(1)}, r, err); }},
+      {"reread", [&](engine::Error& err) { engine::Row r; return table_->reread(row_, r, err); }},
+      {"next", [&](engine::Error& err) { engine::Row r; return table_->next(row_, r, err) == Status::NoRecord ? Status::Ok : Status::Failed; }},
+      {"table names", [&](engine::Error& err) { std::vector<std::string> names; return conn->tableNames(names, err); }},
+      {"insert", [&](engine::Error& err) { engine::Row r; return table_->insert({V::integer(2), V::text("x")}, r, err); }},
+      {"delete", [&](engine::Error& err) { return table_->remove(second, err); }},
+      {"lock", [&](engine::Error& err) { return table_->lock(row_, err); }},
   };
   for (const auto& r : requests) {
     SCOPED_TRACE(r.what);
@@ -102,14 +105,6 @@ TEST_P(ConnectionCut, ReadsGoOnAtOnceAndWritesFailOnce) {
     }
     cut();
     engine::Error err;
-    if (!r.reads) {
-      ASSERT_EQ(r.request(err), Status::Failed);
-      EXPECT_EQ(err.code, engine::code::kConnectionLost) << describe(err);
-      EXPECT_EQ(err.texts.at(0), kLost);
-      for (const std::string& line : err.texts)
-        EXPECT_EQ(line.find("socket"), std::string::npos) << "libpq's own lines stay out: " << describe(err);
-      err = {};
-    }
     EXPECT_EQ(r.request(err), Status::Ok) << describe(err);
   }
   EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
@@ -123,13 +118,32 @@ TEST_P(ConnectionCut, ATransactionLostWithItsSessionWritesNothing) {
   ASSERT_EQ(db().begin(err), Status::Ok) << describe(err);
   ASSERT_EQ(table_->insert({V::integer(2), V::text("two")}, written, err), Status::Ok) << describe(err);
   cut();
-  EXPECT_EQ(table_->insert({V::integer(3), V::text("three")}, written, err), Status::Failed);
-  EXPECT_EQ(err.texts.at(0), kLost) << "a write in a transaction was not saved: its outcome is known";
-  EXPECT_EQ(table_->insert({V::integer(4), V::text("four")}, written, err), Status::Failed);
-  EXPECT_NE(err.texts.at(0).find("lost during a transaction"), std::string::npos) << describe(err);
+  for (int id : {3, 4}) {
+    EXPECT_EQ(table_->insert({V::integer(id), V::text("more")}, written, err), Status::Failed);
+    EXPECT_NE(err.texts.at(0).find("lost during a transaction"), std::string::npos) << describe(err);
+  }
   EXPECT_EQ(db().commit(err), Status::Failed) << "the changes cannot be committed";
   ASSERT_EQ(table_->insert({V::integer(5), V::text("five")}, written, err), Status::Ok) << describe(err);
   EXPECT_EQ(storedNames(), (std::vector<std::string>{"mine", "five"}));
+}
+
+// The server ended the session and has no slot for a new one: the first
+// message gives the server's reason, and the request after that goes on.
+TEST_P(ConnectionCut, AFullServerGivesItsReasonAtOnce) {
+  std::string error;
+  ASSERT_TRUE(PgServer::fromEnvironment().adminExec("ALTER DATABASE " + databaseFile() + " CONNECTION LIMIT 1", error))
+      << error;
+  cut();
+  PGconn* slot = PgServer::fromEnvironment().connectAsUser(databaseFile());
+  ASSERT_EQ(PQstatus(slot), CONNECTION_OK) << PQerrorMessage(slot);
+  engine::Error err;
+  engine::Row r;
+  EXPECT_EQ(table_->reread(row_, r, err), Status::Failed);
+  EXPECT_NE(describe(err).find("too many connections"), std::string::npos) << describe(err);
+  EXPECT_EQ(describe(err).find("network"), std::string::npos) << "the server gave its reason: " << describe(err);
+  PQfinish(slot);
+  err = {};
+  EXPECT_EQ(table_->reread(row_, r, err), Status::Ok) << describe(err);
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, ConnectionCut, ::testing::Values("postgresql"));
@@ -199,8 +213,6 @@ TEST_P(ServerRestart, TwoUsersGoOnAfterARestartAndNoEditIsLost) {
   ASSERT_TRUE(server_->restart()) << server_->error();
 
   engine::Error err;
-  EXPECT_EQ(post("typed", err), engine::code::kConnectionLost);
-  EXPECT_EQ(err.texts.at(0), kLost) << describe(err);
   engine::Row again;
   EXPECT_EQ(table_->reread(row_, again, err), Status::Ok) << "a read goes on in a new session: " << describe(err);
   ASSERT_EQ(other.ask('L'), 'o') << "the other user's edit re-reads first, in a new session";
@@ -208,6 +220,12 @@ TEST_P(ServerRestart, TwoUsersGoOnAfterARestartAndNoEditIsLost) {
   ASSERT_EQ(other.ask('C'), 'o');
   EXPECT_EQ(post("typed", err), 0u) << describe(err);
   EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});
+  EXPECT_EQ(other.ask('L'), 'l');
+
+  // A Post after the next restart: the lock is taken again, and it stores.
+  ASSERT_TRUE(server_->restart()) << server_->error();
+  EXPECT_EQ(post("again", err), 0u) << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"again"});
   EXPECT_EQ(other.ask('L'), 'l');
 }
 
@@ -320,5 +338,153 @@ TEST_P(SilentNetwork, GivingUpTheWaitEndsTheRequestAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, SilentNetwork, ::testing::Values("postgresql"));
+
+// A write whose statement ran but whose commit did not: the server refused it
+// at the end of the transaction (a deferred check, a full disk) or ended the
+// session while committing (a crash, a kill, an immediate stop). A deferred
+// trigger on table "L" stands for the commit: it refuses, or it waits for a
+// lock the test holds, so that the session can be ended right there. The
+// write is never reported as done, the message says whether it may have been
+// saved, and the same write succeeds once the server is back.
+constexpr int kCommitGate = 31031;  // the advisory lock the deferred trigger waits for
+
+class CommitFails : public ServerGoesAway {
+ protected:
+  void SetUp() override {
+    ServerGoesAway::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    owner_ = PgServer::fromEnvironment().connectAsUser(databaseFile());
+    ASSERT_EQ(PQstatus(owner_), CONNECTION_OK) << PQerrorMessage(owner_);
+    exec("CREATE TABLE commit_mode (mode text)");
+    exec("INSERT INTO commit_mode VALUES ('pass')");
+    exec("CREATE FUNCTION at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ "
+         "DECLARE m text; BEGIN SELECT mode INTO m FROM commit_mode; "
+         "IF m = 'refuse' THEN RAISE EXCEPTION 'refused at commit' USING ERRCODE = 'check_violation'; END IF; "
+         "IF m = 'wait' THEN PERFORM pg_advisory_xact_lock(" + std::to_string(kCommitGate) + "); END IF; "
+         "RETURN NULL; END $$");
+    exec("CREATE CONSTRAINT TRIGGER at_commit AFTER INSERT OR UPDATE OR DELETE ON \"L\" "
+         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION at_commit()");
+    // The same wait inside the statement, before the row is changed.
+    exec("CREATE FUNCTION in_statement() RETURNS trigger LANGUAGE plpgsql AS $$ "
+         "BEGIN IF (SELECT mode FROM commit_mode) = 'hold' THEN PERFORM pg_advisory_xact_lock(" +
+         std::to_string(kCommitGate) + "); END IF; RETURN NEW; END $$");
+    exec("CREATE TRIGGER in_statement BEFORE UPDATE ON \"L\" FOR EACH ROW EXECUTE FUNCTION in_statement()");
+  }
+  void TearDown() override {
+    PQfinish(owner_);
+    ServerGoesAway::TearDown();
+  }
+  void exec(const std::string& sql) {
+    std::string error;
+    ASSERT_TRUE(pgtest::pgExec(owner_, sql, error)) << sql << ": " << error;
+  }
+  void mode(const char* m) { exec(std::string("UPDATE commit_mode SET mode = '") + m + "'"); }
+  // Holds the gate while `write` runs and, once the write's session waits for
+  // it at commit, ends that session with `end` (a statement run by the
+  // server's superuser, $1 the session's process id).
+  std::uint32_t endWhileCommitting(const std::string& end, const std::function<std::uint32_t()>& write,
+                                   const char* where = "wait") {
+    exec("SELECT pg_advisory_lock(" + std::to_string(kCommitGate) + ")");
+    mode(where);
+    std::thread killer([&] {
+      const PgServer server = PgServer::fromEnvironment();
+      const std::string waiting = "SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND objid = " +
+                                  std::to_string(kCommitGate);
+      for (int i = 0; i < 400; ++i) {
+        PGconn* admin = pgtest::pgConnect({{"host", server.adminSocket}, {"port", server.port}, {"user", "postgres"},
+                                           {"dbname", "postgres"}});
+        PGresult* r = PQexec(admin, waiting.c_str());
+        const std::string pid = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
+        PQclear(r);
+        if (!pid.empty()) {
+          std::string sql = end, error;
+          sql.replace(sql.find("$1"), 2, pid);
+          pgtest::pgExec(admin, sql, error);
+          PQfinish(admin);
+          return;
+        }
+        PQfinish(admin);
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
+    });
+    const std::uint32_t code = write();
+    killer.join();
+    std::string ignored;
+    pgtest::pgExec(owner_, "SELECT pg_advisory_unlock_all()", ignored);
+    mode("pass");
+    return code;
+  }
+
+  PGconn* owner_ = nullptr;  // the test's own session on the database, as its owner
+};
+
+TEST_P(CommitFails, ARefusalAtCommitFailsTheWriteAndKeepsNothing) {
+  mode("refuse");
+  edit();
+  engine::Error err;
+  EXPECT_EQ(post("typed", err), engine::code::kConstraint) << describe(err);
+  EXPECT_NE(describe(err).find("refused at commit"), std::string::npos) << describe(err);
+  engine::Row inserted;
+  EXPECT_EQ(table_->insert({V::integer(2), V::text("two")}, inserted, err), Status::Failed);
+  EXPECT_NE(describe(err).find("refused at commit"), std::string::npos) << describe(err);
+  EXPECT_EQ(table_->remove(row_, err), Status::Failed);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
+
+  mode("pass");
+  EXPECT_EQ(post("typed", err), 0u) << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});
+}
+
+// The session ended while committing: the outcome is unknown (a commit that
+// failed on its way to the disk may still be found after recovery), and
+// writing again finds out.
+TEST_P(CommitFails, ASessionEndedWhileCommittingLeavesTheOutcomeUnknownAndTheSameWriteThenStores) {
+  edit();
+  engine::Error err;
+  const std::uint32_t code = endWhileCommitting("SELECT pg_terminate_backend($1)", [&] { return post("typed", err); });
+  EXPECT_EQ(code, engine::code::kOutcomeUnknown) << describe(err);
+  EXPECT_NE(err.texts.at(0).find("not known whether the change was saved"), std::string::npos) << describe(err);
+  // The server's goodbye does not always arrive before the end of the
+  // socket; when it does, it is the reason given, and the network is not
+  // blamed.
+  if (describe(err).find("Server: ") != std::string::npos) {
+    EXPECT_EQ(err.texts.at(1), "Server: terminating connection due to administrator command") << describe(err);
+    EXPECT_EQ(describe(err).find("network"), std::string::npos) << "the server gave its reason: " << describe(err);
+  }
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
+
+  // Ended inside the statement: once the server's word has come, the change
+  // is known not to be saved (without it, only the socket's end, it is not
+  // known).
+  const std::uint32_t inside =
+      endWhileCommitting("SELECT pg_terminate_backend($1)", [&] { return post("typed", err); }, "hold");
+  if (inside == engine::code::kConnectionLost) {
+    EXPECT_NE(describe(err).find("The change was not saved"), std::string::npos) << describe(err);
+    EXPECT_EQ(describe(err).find("network"), std::string::npos) << describe(err);
+  } else {
+    EXPECT_EQ(inside, engine::code::kOutcomeUnknown) << describe(err);
+  }
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"mine"});
+
+  EXPECT_EQ(post("typed", err), 0u) << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});
+
+  // An insert and a delete the same way.
+  engine::Row inserted;
+  EXPECT_EQ(endWhileCommitting("SELECT pg_terminate_backend($1)",
+                               [&] { return table_->insert({V::integer(2), V::text("two")}, inserted, err) ==
+                                                    Status::Ok ? 0u : err.code; }),
+            engine::code::kOutcomeUnknown)
+      << describe(err);
+  EXPECT_EQ(table_->insert({V::integer(2), V::text("two")}, inserted, err), Status::Ok) << describe(err);
+  EXPECT_EQ(endWhileCommitting("SELECT pg_terminate_backend($1)",
+                               [&] { return table_->remove(inserted, err) == Status::Ok ? 0u : err.code; }),
+            engine::code::kOutcomeUnknown)
+      << describe(err);
+  EXPECT_EQ(table_->remove(inserted, err), Status::Ok) << describe(err);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"typed"});
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, CommitFails, ::testing::Values("postgresql"));
 
 }  // namespace

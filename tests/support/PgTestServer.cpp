@@ -128,6 +128,10 @@ bool OwnServer::restart() { return script("restart", "", nullptr); }
 
 bool OwnServer::halt() { return script("halt", "", nullptr); }
 
+bool OwnServer::crash() { return script("crash", "", nullptr); }
+
+bool OwnServer::resume() { return script("resume", "", nullptr); }
+
 bool OwnServer::startStandby() {
   const int port = freePort();
   standbyStateFile_ = stateFile_ + ".standby";
@@ -158,6 +162,38 @@ bool OwnServer::script(const std::string& command, const std::string& settings, 
   if (output) *output = text;
   if (status != 0) error_ = "scripts/pg-test-server " + command + " failed: " + text;
   return status == 0;
+}
+
+namespace {
+// Runs scripts/pg-test-server with `arguments` on the shared test server;
+// its output, false when it failed.
+bool testServerScript(const std::string& arguments, std::string& output) {
+  FILE* pipe = popen(("'" + std::string(EVENTS_PG_TEST_SERVER_SCRIPT) + "' " + arguments + " 2>&1").c_str(), "r");
+  if (!pipe) return false;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  return pclose(pipe) == 0;
+}
+}  // namespace
+
+Bouncer::Bouncer(const std::string& mode) : mode_(mode) {
+  const int port = freePort();
+  std::string output;
+  if (port != 0 && testServerScript("pgbouncer " + mode + " " + std::to_string(port), output))
+    port_ = port;
+  else
+    error_ = "pgbouncer did not start: " + output;
+}
+
+Bouncer::~Bouncer() {
+  std::string ignored;
+  if (port_ != 0) testServerScript("pgbouncer-stop " + mode_, ignored);
+}
+
+std::map<std::string, std::string> Bouncer::aliasParams(const PgServer& server, const std::string& database) const {
+  std::map<std::string, std::string> params = server.aliasParams(database);
+  params["PORT"] = std::to_string(port_);
+  return params;
 }
 
 PGconn* pgConnect(const std::vector<std::pair<std::string, std::string>>& params) {

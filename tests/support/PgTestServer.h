@@ -57,6 +57,10 @@ class OwnServer {
   bool restart();
   // Stops it for good (fast shutdown), as a failed primary would.
   bool halt();
+  // Stops it at once, as a crash would (every server process killed, the
+  // sessions ended mid-statement), and starts a halted or crashed one again.
+  bool crash();
+  bool resume();
   // Starts a standby streaming from this server, on a free port; false with
   // error() when it does not start.
   bool startStandby();
@@ -72,6 +76,24 @@ class OwnServer {
   int standbyPort_ = 0;
   std::vector<std::pair<std::string, std::string>> savedEnvironment_;
   bool running_ = false;
+};
+
+// pgbouncer in front of the test server, in one pool mode ("session",
+// "transaction"), on a free port, for the test user; it ends with the object.
+class Bouncer {
+ public:
+  explicit Bouncer(const std::string& mode);
+  ~Bouncer();
+  Bouncer(const Bouncer&) = delete;
+  Bouncer& operator=(const Bouncer&) = delete;
+  bool running() const { return port_ != 0; }
+  const std::string& error() const { return error_; }
+  // The alias parameters of `server` for `database`, through this pgbouncer.
+  std::map<std::string, std::string> aliasParams(const PgServer& server, const std::string& database) const;
+
+ private:
+  std::string mode_, error_;
+  int port_ = 0;
 };
 
 // In CI (CI=true) a missing server fails the PostgreSQL cases; elsewhere

@@ -109,11 +109,20 @@ QString LookupList::RowText(int row) const {
 data::Value LookupList::CurrentKey() const { return source_.key->Value(); }
 
 void LookupList::FindHighlight() {
-  if (LocateQuietly(*source_.table, highlight_)) {
-    currentRow_ = MiddleRow();
-  } else {
+  // The highlighted value, or else the first record, with the rows the list
+  // shows around it, in one request.
+  currentRow_ = 0;
+  if (highlight_.isNull()) {
+    source_.table->LocateKeyOrFirst(highlight_, kWindowReach);
+    return;
+  }
+  try {
+    if (source_.table->LocateKeyOrFirst(highlight_, kWindowReach)) currentRow_ = MiddleRow();
+    LookupReadSucceeded();
+  } catch (const std::exception&) {
+    // A failed search counts as not found.
+    ReportLookupFailure(std::current_exception());
     source_.table->First();
-    currentRow_ = 0;
   }
 }
 

@@ -21,7 +21,7 @@
 namespace engine {
 
 // Bumped whenever a class below changes its layout or virtual table.
-inline constexpr std::uint32_t kApiVersion = 6;
+inline constexpr std::uint32_t kApiVersion = 7;
 
 // ---------------------------------------------------------------------------
 // Error codes. Texts are the engine's own wording; codes are stable.
@@ -192,6 +192,17 @@ struct Row {
   std::vector<LookupRow> lookups;
 };
 
+// What Table::post brings back besides its own answer: the written row, and
+// the answers of the unlock and the re-read that followed the write.
+struct PostAnswer {
+  Row written;                      // as update() or insert() give it
+  Status unlocked = Status::Ok;     // unlock(original); Ok when none was asked
+  Error unlockError;                // when `unlocked` is Failed
+  Status reread = Status::NoRecord; // reread(written): Ok, NoRecord or Failed
+  Row again;                        // when `reread` is Ok
+  Error rereadError;                // when `reread` is not Ok
+};
+
 // A lookup that hangs on a table: the value of `field` in each record is
 // searched for in `list` as list->seekKey({value}) would (the list's order,
 // filter and comparison rules); a Null value finds nothing.
@@ -341,6 +352,24 @@ class Table {
   // The filter does not apply.
   virtual Status update(const Row& original, const std::vector<Value>& values, Row& written,
                         Error& err) = 0;
+  // A post in one request on a server: update(*original, values), or with a
+  // null `original` insert(values), answering as they answer; once the row
+  // is written, unlock(*original) when `unlock` is set, then reread() of
+  // the written row, their answers in `answer`. Nothing follows a write
+  // that failed or found no row: the lock is kept.
+  virtual Status post(const Row* original, const std::vector<Value>& values, bool unlock, PostAnswer& answer,
+                      Error& err) = 0;
+  // reread(of), then lock() of the row read, in one request on a server:
+  // NoRecord (kNoRecord) takes no lock; Failed with kRecordLocked when
+  // another user holds it, `out` then as passed.
+  virtual Status rereadAndLock(const Row& of, Row& out, Error& err) = 0;
+  // The row seekKey(key) finds with up to `reach` rows on each side (as
+  // around() gives them) or, when no row has the key or `key` is empty, the
+  // first row with up to `reach` rows after it; in one request on a server.
+  // `exact` tells which. NoRecord (`out` as passed, both empty) only when
+  // no row passes the filter.
+  virtual Status locateAround(const std::vector<Value>& key, int reach, Row& out, bool& exact,
+                              std::vector<Row>& preceding, std::vector<Row>& following, Error& err) = 0;
   // Deletes the row with the identity of `original`, whatever its values
   // now; NoRecord with kNoRecord set if it no longer exists.
   virtual Status remove(const Row& original, Error& err) = 0;

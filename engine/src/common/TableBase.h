@@ -117,6 +117,42 @@ class TableBase : public Table {
     return around(out, reach, reach, preceding, following, err);
   }
 
+  // The steps one after another; a driver that pays a round trip per
+  // request sends them together.
+  Status post(const Row* original, const std::vector<Value>& values, bool unlock, PostAnswer& answer,
+              Error& err) override {
+    const Status st = original ? update(*original, values, answer.written, err) : insert(values, answer.written, err);
+    if (st != Status::Ok) return st;
+    answer.unlocked = original && unlock ? this->unlock(*original, answer.unlockError) : Status::Ok;
+    answer.reread = reread(answer.written, answer.again, answer.rereadError);
+    return Status::Ok;
+  }
+  Status rereadAndLock(const Row& of, Row& out, Error& err) override {
+    Row row;
+    const Status st = reread(of, row, err);
+    if (st != Status::Ok) return st;
+    if (lock(row, err) != Status::Ok) return Status::Failed;
+    out = std::move(row);
+    return Status::Ok;
+  }
+  Status locateAround(const std::vector<Value>& key, int reach, Row& out, bool& exact, std::vector<Row>& preceding,
+                      std::vector<Row>& following, Error& err) override {
+    preceding.clear();
+    following.clear();
+    exact = false;
+    if (!key.empty()) {
+      const Status found = seekKey(key, out, err);
+      if (found == Status::Failed) return found;
+      if (found == Status::Ok) {
+        exact = true;
+        return around(out, reach, reach, preceding, following, err);
+      }
+    }
+    const Status first = this->first(out, err);
+    if (first != Status::Ok) return first;
+    return reach > 0 ? stepRows(out, true, reach, following, err) : Status::Ok;
+  }
+
   // Where a request costs no round trip, a lookup read with the record
   // saves nothing: the caller searches the list itself.
   Status setLookups(const std::vector<Lookup>& lookups, Error& err) override {

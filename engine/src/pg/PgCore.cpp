@@ -49,6 +49,24 @@ int localPort(int socket) {
 }
 
 
+std::string nullToEmpty(const char* text) { return text ? text : ""; }
+
+// Set in each new session with its first request, in the same round trip:
+// text forms the engine reads (ISO dates, exact floats); no parallel plans,
+// so a UNION ALL returns its branches in order; prepared keyset statements
+// planned once, not at every step. The server probes the program's side as
+// well, so that a session whose program went away without a word (and the
+// record locks it held) ends within about half a minute, not after the
+// system's two hours. Sent as a statement rather than in the start-up
+// packet so that a connection pooler passes them on. The server's own
+// process number tells whether one stands between (see notePooler).
+constexpr const char* kSessionSettings =
+    "SELECT pg_backend_pid(), set_config('DateStyle', 'ISO, YMD', false), set_config('IntervalStyle', 'postgres', false), "
+    "set_config('extra_float_digits', '1', false), set_config('max_parallel_workers_per_gather', '0', false), "
+    "set_config('plan_cache_mode', 'force_generic_plan', false), set_config('tcp_keepalives_idle', '10', false), "
+    "set_config('tcp_keepalives_interval', '5', false), set_config('tcp_keepalives_count', '3', false), "
+    "set_config('tcp_user_timeout', '30000', false)";
+
 }  // namespace
 
 
@@ -127,6 +145,7 @@ void Core::close() {
   conn_ = nullptr;
   opener_.reset();
   statements_.clear();
+  PQclear(std::exchange(ending_, nullptr));
 }
 
 bool Core::usable(Error& err) const {
@@ -137,9 +156,20 @@ bool Core::usable(Error& err) const {
 
 bool Core::connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
+bool Core::endedWhileIdle() {
+  if (PQstatus(conn_) != CONNECTION_OK || PQisBusy(conn_)) return false;
+  // The server's last word and the end of the socket come as two reads.
+  for (int reads = 0; reads < 4 && PQstatus(conn_) == CONNECTION_OK; ++reads) {
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) break;
+    PQconsumeInput(conn_);
+  }
+  return PQstatus(conn_) != CONNECTION_OK;
+}
+
 bool Core::reconnectIfLost(Error& err) {
   if (!usable(err)) return false;
-  if (PQstatus(conn_) == CONNECTION_OK) return true;
+  if (PQstatus(conn_) == CONNECTION_OK && !endedWhileIdle()) return true;
   PGconn* fresh = opener_->open(err);
   if (!fresh) {
     err.texts.insert(err.texts.begin(), "The connection to the database server was lost and could not be made again.");
@@ -148,6 +178,7 @@ bool Core::reconnectIfLost(Error& err) {
   PQfinish(conn_);
   conn_ = fresh;
   statements_.clear();  // prepared statements belonged to the old session
+  settingsSent_ = false;
   ++session_;
   lostTransaction_ = lostTransaction_ || inTransaction_;
   inTransaction_ = false;
@@ -173,7 +204,7 @@ std::string Core::lastField(int field) const {
   return it == lastFields_.end() ? std::string() : it->second;
 }
 
-void Core::lostConnection(Error& err, bool wrote, const std::string& serverReason) {
+void Core::lostConnection(Error& err, bool wrote, const std::string& serverReason, bool notSaved) {
   if (wrote)
     err.set(code::kOutcomeUnknown,
             "The connection to the database server was lost; it is not known whether the change was saved.");
@@ -187,13 +218,21 @@ void Core::lostConnection(Error& err, bool wrote, const std::string& serverReaso
     default:
       if (!serverReason.empty()) err.texts.push_back("Server: " + serverReason);
   }
-  err.texts.push_back(wrote ? "Check the network connection and make the change again; if it was saved already, "
-                              "that is recognised."
-                            : "Check the network connection; the next request connects again.");
+  // The network is worth checking only when the server gave no reason of its own.
+  const bool network = loss_ == Loss::BySilence || (loss_ != Loss::ByGiveUp && serverReason.empty());
+  if (network)
+    err.texts.push_back(wrote ? "Check the network connection and make the change again; if it was saved "
+                                "already, that is recognised."
+                              : "Check the network connection; the next request connects again.");
+  else if (wrote)
+    err.texts.push_back("Make the change again; if it was saved already, that is recognised.");
+  else
+    err.texts.push_back(notSaved ? "The change was not saved; the next request connects again."
+                                 : "The next request connects again.");
   err.texts.push_back("Alias: " + alias_);
 }
 
-bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote) {
+bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote, bool committing) {
   const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
   if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
     lastState_.clear();
@@ -206,14 +245,36 @@ bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote) {
     if (v) lastFields_[f] = v;
   }
   lastState_ = lastField(PG_DIAG_SQLSTATE);
+  // A server process that ends the session (a kill, a shutdown, a crash)
+  // says so first; the socket may not have shown its end yet.
+  const std::string severity = res ? nullToEmpty(PQresultErrorField(res, PG_DIAG_SEVERITY_NONLOCALIZED)) : "";
+  if ((severity == "FATAL" || severity == "PANIC") && PQstatus(conn_) == CONNECTION_OK) {
+    shutDownSocket(PQsocket(conn_));
+    PQconsumeInput(conn_);  // meets the shut socket: libpq marks the connection bad
+  }
   if (PQstatus(conn_) != CONNECTION_OK || loss_ != Loss::None) {
     if (loss_ == Loss::None) loss_ = Loss::ByServer;
     // Only the server's own words (an error with a SQLSTATE) say why; libpq's
     // lines about sockets stay out of the message. An error from the server
-    // also means the statement did not complete.
+    // also means the statement did not complete, unless it came while the
+    // server was committing (a commit that failed to reach the disk may
+    // still be found there after the server's recovery).
     const bool fromServer = !lastState_.empty();
-    lostConnection(err, wrote && !fromServer, fromServer ? lastField(PG_DIAG_MESSAGE_PRIMARY) : "");
+    const bool unknown = wrote && (!fromServer || committing);
+    lostConnection(err, unknown, fromServer ? lastField(PG_DIAG_MESSAGE_PRIMARY) : "", wrote && !unknown);
     lastState_ = "08006";
+    return true;
+  }
+  // Our statement names are unique within a session: a pooler that hands
+  // the session's statements to another server connection (transaction or
+  // statement mode) makes them clash or vanish.
+  if (pooled_ && (lastState_ == "42P05" || lastState_ == "26000")) {
+    err.set(code::kConnectFailed,
+            "A connection pooler between the program and the database server does not keep the program's session.");
+    err.texts.push_back("The program needs the pooler in session mode (pgbouncer: pool_mode = session): its record "
+                        "locks and prepared statements belong to one server session.");
+    err.texts.push_back("Server: " + lastField(PG_DIAG_MESSAGE_PRIMARY));
+    err.texts.push_back("Alias: " + alias_);
     return true;
   }
   err.set(code::kIo, what);
@@ -275,7 +336,9 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 // A statement that only reads and takes no lock: safe to send again in a new
 // session after the last one was lost.
 bool readsOnly(const std::string& sql) {
-  if (!startsWith(sql, "SELECT ") && !startsWith(sql, "WITH ")) return false;
+  // A union of steps comes in parentheses.
+  const std::string head = sql.substr(std::min(sql.find_first_not_of('('), sql.size()));
+  if (!startsWith(head, "SELECT ") && !startsWith(head, "WITH ")) return false;
   for (const char* effect : {"pg_advisory", "pg_try_advisory", "nextval(", "setval(", "INSERT ", "UPDATE ", "DELETE "})
     if (sql.find(effect) != std::string::npos) return false;
   return true;
@@ -320,6 +383,8 @@ PGresult* Core::roundTrip(const std::function<int()>& send) {
 
 std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& requests) {
   std::vector<PGresult*> results(requests.size(), nullptr);
+  PQclear(std::exchange(ending_, nullptr));
+  synced_ = false;
   activity();
   ++*roundTrips_;
   if (!PQenterPipelineMode(conn_)) return results;
@@ -338,18 +403,21 @@ std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& r
       awaitServer();
       PGresult* r = PQgetResult(conn_);
       if (!r) {
-        if (PQstatus(conn_) != CONNECTION_OK || current >= results.size()) break;
+        // After the last request's results only the sync's may follow, with
+        // at most one error before it (which ends with a null of its own).
+        if (PQstatus(conn_) != CONNECTION_OK || current > results.size()) break;
         ++current;
         continue;
       }
       if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
         PQclear(r);
+        synced_ = true;
         break;
       }
       if (current < queued)
         keepResult(results[current], r);
       else
-        PQclear(r);
+        keepResult(ending_, r);  // from the end of the exchange: the commit of its implicit transaction
     }
   }
   PQexitPipelineMode(conn_);
@@ -400,6 +468,9 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   std::vector<Planned> planned(statements.size());
   std::map<std::string, std::string> named;  // new names within this exchange
   std::vector<std::function<int()>> requests;
+  const bool settings = !settingsSent_;
+  if (settings)
+    requests.push_back([this] { return PQsendQueryParams(conn_, kSessionSettings, 0, nullptr, nullptr, nullptr, nullptr, 0); });
   bool wrote = false;  // the exchange may change data outside a transaction
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const Statement& st = statements[i];
@@ -431,6 +502,12 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   for (PGresult* r : results) owned.push_back(std::make_unique<Result>(r));
   // Every result is checked before any row is handed out.
   std::size_t next = 0;
+  if (settings) {
+    if (failed(results[next], err, "The database server refused the session's settings.", wrote))
+      return Status::Failed;
+    notePooler(results[next++]);
+    settingsSent_ = true;
+  }
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) {
       if (failed(results[next++], err, "The database server could not prepare a query.", wrote))
@@ -445,7 +522,14 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
       return Status::Failed;
     }
   }
-  next = 0;
+  // Every statement ran, but what they wrote is saved only once the server
+  // has ended their implicit transaction: an error there (a deferred check,
+  // a failed commit) or a session lost before the end fails the exchange.
+  if (!synced_ || ending_) {
+    Result ending(std::exchange(ending_, nullptr));
+    if (failed(ending.get(), err, "The database server refused the request.", wrote, true)) return Status::Failed;
+  }
+  next = settings ? 1 : 0;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) ++next;
     PGresult* r = results[next++];
@@ -457,11 +541,26 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   return Status::Ok;
 }
 
+bool Core::sendSettings(Error& err) {
+  if (settingsSent_) return true;
+  Result r(roundTrip([&] { return PQsendQuery(conn_, kSessionSettings); }));
+  if (failed(r.get(), err, "The database server refused the session's settings.")) return false;
+  notePooler(r.get());
+  settingsSent_ = true;
+  return true;
+}
+
+void Core::notePooler(PGresult* settings) {
+  // A pooler answers the start-up itself, with a process number of its own.
+  pooled_ = PQntuples(settings) == 1 && std::to_string(PQbackendPID(conn_)) != PQgetvalue(settings, 0, 0);
+}
+
 Status Core::execute(const std::string& sql, Error& err) {
   if (refuseNested(busy_, err)) return Status::Failed;
   Busy busy(busy_);
   loss_ = Loss::None;
   if (!reconnectIfLost(err) || refuseInLostTransaction(sql, err)) return Status::Failed;
+  if (!sendSettings(err)) return Status::Failed;
   const bool wrote = changesData(sql) && (!inTransaction_ || sql == "COMMIT");
   Result r(roundTrip([&] { return PQsendQuery(conn_, sql.c_str()); }));
   return failed(r.get(), err, "The database server refused the request.", wrote) ? Status::Failed : Status::Ok;
@@ -470,6 +569,7 @@ Status Core::execute(const std::string& sql, Error& err) {
 Status Core::copyIn(const std::string& sql, Error& err) {
   if (!usable(err) || refuseNested(busy_, err)) return Status::Failed;
   loss_ = Loss::None;
+  if (!sendSettings(err)) return Status::Failed;
   activity();
   ++*roundTrips_;
   if (!PQsendQuery(conn_, sql.c_str())) {

@@ -132,8 +132,10 @@ class Core {
 
   // Fails with kInternal when the engine was shut down.
   bool usable(Error& err) const;
-  // Opens a new session when the server lost the last one; fails when the
-  // server cannot be reached (the next request tries again).
+  // Opens a new session when the server lost the last one, or ended it
+  // while it was idle (an idle session timeout, an administrator, a
+  // restart): nothing was sent on that one, so no request is lost to it.
+  // Fails when the server cannot be reached (the next request tries again).
   bool reconnectIfLost(Error& err);
   // Counts the sessions opened so far: what a session held on the server
   // (record locks) is gone once this changes.
@@ -176,9 +178,15 @@ class Core {
   // Sends the requests in pipeline mode with one sync and waits for their
   // results, one per request (null where none came).
   std::vector<PGresult*> exchange(const std::vector<std::function<int()>>& requests);
-  bool failed(PGresult* res, Error& err, const char* what, bool wrote = false);
+  // `committing`: the error came as the server ended the implicit
+  // transaction of statements that had all run.
+  bool failed(PGresult* res, Error& err, const char* what, bool wrote = false, bool committing = false);
   // The lost-connection error, in the program's words.
-  void lostConnection(Error& err, bool wrote, const std::string& serverReason);
+  // `notSaved`: a write the server ended before it completed.
+  void lostConnection(Error& err, bool wrote, const std::string& serverReason, bool notSaved = false);
+  // The server has ended the session while no request was under way: its
+  // goodbye and the end of the socket are waiting to be read. No round trip.
+  bool endedWhileIdle();
   // The hook's answer is read while waiting; around a request it only reports.
   void activity() const {
     if (activity_) activity_();
@@ -208,6 +216,18 @@ class Core {
   std::string lastState_;
   std::map<int, std::string> lastFields_;
   std::string refusal_;  // why libpq refused to queue a request of the last exchange
+  // The session's settings were sent in this session (with its first request).
+  bool settingsSent_ = false;
+  // Sends them alone, for a first request that cannot take them along.
+  bool sendSettings(Error& err);
+  // A connection pooler stands between: the server's process is not the
+  // one the start-up named.
+  bool pooled_ = false;
+  void notePooler(PGresult* settings);
+  // The end of the last exchange: whether the server's answer to its sync
+  // came, and an error that came before it, after the last statement's own.
+  bool synced_ = false;
+  PGresult* ending_ = nullptr;
   // The server's process and our port of a session given up in silence: the
   // server may not notice for a while, and until then it holds that
   // session's record locks. The new session ends it.

@@ -127,16 +127,8 @@ class PgDriver final : public Driver {
     if (cp.get("tcp_user_timeout", "").empty()) cp.add("tcp_user_timeout", std::to_string(limitMs));
     cp.add("fallback_application_name", "events");
     cp.add("client_encoding", "UTF8");
-    // Text forms the engine reads (ISO dates, exact floats); no parallel
-    // plans, so a UNION ALL returns its branches in order; prepared keyset
-    // statements planned once, not at every step.
-    // The server probes the program's side as well, so that a session whose
-    // program went away without a word (and the record locks it held) ends
-    // within about half a minute, not after the system's two hours.
-    cp.add("options", "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1 "
-                      "-c max_parallel_workers_per_gather=0 -c plan_cache_mode=force_generic_plan "
-                      "-c tcp_keepalives_idle=10 -c tcp_keepalives_interval=5 -c tcp_keepalives_count=3 "
-                      "-c tcp_user_timeout=30000");
+    // The session's own settings go with its first request (see PgCore.cpp),
+    // not in the start-up packet's options, which a pooler refuses.
 
     const int silenceLimitMs = silenceLimit(cp.get("tcp_user_timeout", ""), limitMs);
     auto opener = std::make_unique<SessionOpener>(std::move(cp), login, request.alias, describeServer(params),

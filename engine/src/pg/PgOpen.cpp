@@ -129,7 +129,12 @@ PGconn* SessionOpener::open(Error& err) const {
     PQfinish(conn);
     return nullptr;
   }
-  if (conn && PQstatus(conn) == CONNECTION_OK) return conn;
+  if (conn && PQstatus(conn) == CONNECTION_OK) {
+    // The server's notices (a session's end among them) are not the
+    // terminal's business; what matters reaches the user with the error.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    return conn;
+  }
   const bool refusedLogin = conn && (PQconnectionNeedsPassword(conn) || PQconnectionUsedPassword(conn));
   err.set(refusedLogin ? code::kLoginFailed : code::kConnectFailed,
           conn ? serverMessage(PQerrorMessage(conn)) : "Out of memory.");

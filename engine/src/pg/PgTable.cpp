@@ -248,11 +248,14 @@ void PgTable::identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id
   }
 }
 
-Status PgTable::readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) {
+sql::SqlBuilder PgTable::byIdQuery(const std::vector<Value>& id, bool filtered) const {
   KeysetShape shape = shape_;
   if (!filtered) shape.filter = nullptr;
-  return oneLooked(common::conditionQuery(shape, {}, [&](sql::SqlBuilder& b) { identityCondition(b, id); }, 1),
-                   out, err);
+  return common::conditionQuery(shape, {}, [&](sql::SqlBuilder& b) { identityCondition(b, id); }, 1);
+}
+
+Status PgTable::readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) {
+  return oneLooked(byIdQuery(id, filtered), out, err);
 }
 
 Status PgTable::count(std::int64_t& out, Error& err) {
@@ -286,8 +289,7 @@ void PgTable::writeFailure(Error& err) const {
   // Otherwise keep the kIo error with the server's text.
 }
 
-Status PgTable::insert(const std::vector<Value>& values, Row& written, Error& err) {
-  if (!checkWritable(err) || !checkValues(values, err)) return Status::Failed;
+sql::SqlBuilder PgTable::insertQuery(const std::vector<Value>& values, const std::string& extra) const {
   const auto& d = core()->dialect();
   sql::SqlBuilder q(d);
   std::string names, marks;
@@ -301,19 +303,26 @@ Status PgTable::insert(const std::vector<Value>& values, Row& written, Error& er
     q << " DEFAULT VALUES";
   else
     q << " (" << names << ") VALUES (" << marks << ")";
-  q << " RETURNING " << returning_;
-  if (oneRow(q, written, err) == Status::Failed) {
-    writeFailure(err);
-    // The same row inserted again after its answer was lost: when the first
-    // one was saved, its key is taken by exactly these values.
-    const bool retried = unsure_ && unsure_->kind == UnsureWrite::Kind::Insert && unsure_->values == values;
-    if (retried && err.code == code::kKeyViolation && foundAsInserted(values, written)) {
-      unsure_.reset();
-      return Status::Ok;
-    }
-    noteOutcome(err, {UnsureWrite::Kind::Insert, {}, values});
-    return Status::Failed;
+  q << " RETURNING " << returning_ << extra;
+  return q;
+}
+
+Status PgTable::insertFailed(const std::vector<Value>& values, Row& written, Error& err) {
+  writeFailure(err);
+  // The same row inserted again after its answer was lost: when the first
+  // one was saved, its key is taken by exactly these values.
+  const bool retried = unsure_ && unsure_->kind == UnsureWrite::Kind::Insert && unsure_->values == values;
+  if (retried && err.code == code::kKeyViolation && foundAsInserted(values, written)) {
+    unsure_.reset();
+    return Status::Ok;
   }
+  noteOutcome(err, {UnsureWrite::Kind::Insert, {}, values});
+  return Status::Failed;
+}
+
+Status PgTable::insert(const std::vector<Value>& values, Row& written, Error& err) {
+  if (!checkWritable(err) || !checkValues(values, err)) return Status::Failed;
+  if (oneRow(insertQuery(values), written, err) == Status::Failed) return insertFailed(values, written, err);
   unsure_.reset();
   return Status::Ok;
 }
@@ -331,32 +340,53 @@ bool PgTable::foundAsInserted(const std::vector<Value>& values, Row& out) {
   return true;
 }
 
-Status PgTable::update(const Row& original, const std::vector<Value>& values, Row& written,
-                       Error& err) {
-  if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err) ||
-      relockForWrite(original, err) != Status::Ok)
-    return Status::Failed;
+bool PgTable::updateQuery(const Row& original, const std::vector<Value>& values, const std::string& extra,
+                          sql::SqlBuilder& q) const {
   const auto& d = core()->dialect();
   // Only a row still holding every value it was read with is changed.
-  sql::SqlBuilder q(d);
   std::string sets;
   for (std::size_t i = 0; i < catalog().fields.size(); ++i)
     if (!catalog().fields[i].readOnly)
       sets += (sets.empty() ? "" : ", ") + d.quoteIdentifier(catalog().fields[i].name) + " = " + q.bind(values[i]);
-  if (sets.empty()) {
-    // Nothing to write: the row as stored, as SQLite gives it.
-    const Status st = readById(original.id, false, written, err);
-    if (st == Status::NoRecord)
-      return noRecord(err, "Record was deleted by another user (table '" + catalog().name + "').");
-    return st;
-  }
+  if (sets.empty()) return false;
   q << "UPDATE " << quotedName() << " SET " << sets << " WHERE ";
   identityCondition(q, original.id);
   for (std::size_t i = 0; i < catalog().fields.size(); ++i) {
     q << " AND " << d.quoteIdentifier(catalog().fields[i].name) << " IS NOT DISTINCT FROM ";
     q.param(original.values[i]);
   }
-  q << " RETURNING " << returning_;
+  q << " RETURNING " << returning_ << extra;
+  return true;
+}
+
+Status PgTable::updateMissed(const std::vector<Value>& values, bool retried, Status found, Row& current,
+                             Row& written, Error& err) {
+  if (found == Status::Failed) return found;
+  if (found == Status::NoRecord)
+    return noRecord(err, "Record was deleted by another user (table '" + catalog().name + "').");
+  // The change made again after its answer was lost: the first one was saved.
+  if (retried && holdsValues(current, values)) {
+    written = std::move(current);
+    return Status::Ok;
+  }
+  err.set(code::kRecordChanged, "Record was changed by another user.");
+  err.texts.push_back("Table: " + catalog().name);
+  return Status::Failed;
+}
+
+Status PgTable::update(const Row& original, const std::vector<Value>& values, Row& written,
+                       Error& err) {
+  if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err) ||
+      relockForWrite(original, err) != Status::Ok)
+    return Status::Failed;
+  sql::SqlBuilder q(core()->dialect());
+  if (!updateQuery(original, values, "", q)) {
+    // Nothing to write: the row as stored, as SQLite gives it.
+    const Status st = readById(original.id, false, written, err);
+    if (st == Status::NoRecord)
+      return noRecord(err, "Record was deleted by another user (table '" + catalog().name + "').");
+    return st;
+  }
   Status st = oneRow(q, written, err);
   if (st == Status::Failed) {
     writeFailure(err);
@@ -368,17 +398,7 @@ Status PgTable::update(const Row& original, const std::vector<Value>& values, Ro
   if (st == Status::Ok) return st;
   Row current;
   st = readById(original.id, false, current, err);
-  if (st == Status::Failed) return st;
-  if (st == Status::NoRecord)
-    return noRecord(err, "Record was deleted by another user (table '" + catalog().name + "').");
-  // The change made again after its answer was lost: the first one was saved.
-  if (retried && holdsValues(current, values)) {
-    written = std::move(current);
-    return Status::Ok;
-  }
-  err.set(code::kRecordChanged, "Record was changed by another user.");
-  err.texts.push_back("Table: " + catalog().name);
-  return Status::Failed;
+  return updateMissed(values, retried, st, current, written, err);
 }
 
 Status PgTable::remove(const Row& original, Error& err) {
@@ -433,6 +453,10 @@ Status PgTable::lock(const Row& row, Error& err) {
                    {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)},
                    [&](const ResultRow& r) { taken = r.text(0) == "t"; }, err) != Status::Ok)
     return Status::Failed;
+  return noteLock(key, taken, err);
+}
+
+Status PgTable::noteLock(std::int32_t key, bool taken, Error& err) {
   if (!taken) {
     err.set(code::kRecordLocked, "Record locked by another user.");
     err.texts.push_back("Table: " + catalog().name);

@@ -38,6 +38,12 @@ class PgTable final : public common::TableBase<Core, Catalog> {
                 Error& err) override;
   Status remove(const Row& original, Error& err) override;
   Status lock(const Row& row, Error& err) override;
+  // In one exchange each (PgPost.cpp).
+  Status post(const Row* original, const std::vector<Value>& values, bool unlock, PostAnswer& answer,
+              Error& err) override;
+  Status rereadAndLock(const Row& of, Row& out, Error& err) override;
+  Status locateAround(const std::vector<Value>& key, int reach, Row& out, bool& exact, std::vector<Row>& preceding,
+                      std::vector<Row>& following, Error& err) override;
   Status unlock(const Row& row, Error& err) override;
 
   // The statement of first(), its rows appended to `out`, for a connection
@@ -102,6 +108,24 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   bool identityFits(const std::vector<Value>& id) const override;
   void identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id) const;
   void writeFailure(Error& err) const;
+  // The INSERT and UPDATE of a write, `extra` added to what they return;
+  // updateQuery is false when no field can be written.
+  sql::SqlBuilder insertQuery(const std::vector<Value>& values, const std::string& extra = "") const;
+  bool updateQuery(const Row& original, const std::vector<Value>& values, const std::string& extra,
+                   sql::SqlBuilder& q) const;
+  // After a failed insert: the error in the program's words, or the row
+  // found saved by the first try of a retried one.
+  Status insertFailed(const std::vector<Value>& values, Row& written, Error& err);
+  // After an update that changed no row: `found`/`current` is the row as
+  // stored under the original identity.
+  Status updateMissed(const std::vector<Value>& values, bool retried, Status found, Row& current, Row& written,
+                      Error& err);
+  // The identity a write of these values gives the row, when it follows
+  // from them (a key of written fields); none for a row number the server
+  // gives.
+  std::optional<std::vector<Value>> identityOf(const Row* original, const std::vector<Value>& values) const;
+  // The statement that reads the row with this identity as reread does.
+  sql::SqlBuilder byIdQuery(const std::vector<Value>& id, bool filtered) const;
   std::int32_t lockKey(const Row& row) const;
   // After the session was opened again, the locks held in the old one are
   // gone: they count as lost until taken again.
@@ -109,6 +133,9 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   // Before a write: a new session if the old one was lost, and the record's
   // lost lock taken again (refused when another user holds it meanwhile).
   Status relockForWrite(const Row& row, Error& err);
+  // Notes the answer of a try for the row's lock: refused when another
+  // user holds it.
+  Status noteLock(std::int32_t key, bool taken, Error& err);
 
   std::string returning_;
   std::vector<std::string> columns_;  // per field; COLLATE "C" where the column has another
@@ -138,6 +165,7 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   std::set<std::int32_t> locks_;  // held in session `lockSession_`
   std::set<std::int32_t> lost_;   // held before the session was lost
   int lockSession_ = 0;
+  std::uint64_t posts_ = 0;  // tells this table's posts apart on the session
 };
 
 }  // namespace engine::pg

@@ -1,9 +1,9 @@
 #include "sqlite/SqliteCatalog.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "common/DefaultLiteral.h"
+#include "sqlite/DeclarationText.h"
 #include "engine/ascii.h"
 
 namespace engine::sqlite {
@@ -34,10 +34,7 @@ void splitType(const std::string& declared, std::string& base, std::vector<int>&
   }
   base = std::move(collapsed);
   if (open == std::string::npos) return;
-  static const std::regex number("\\d+");
-  std::string inner = upper.substr(open + 1);
-  for (std::sregex_iterator it(inner.begin(), inner.end(), number), end; it != end; ++it)
-    sizes.push_back(std::stoi(it->str()));
+  sizes = typeSizes(upper.substr(open + 1));
 }
 
 bool oneOf(const std::string& s, std::initializer_list<const char*> names) {
@@ -115,22 +112,6 @@ std::vector<std::string> indexParts(const std::string& createSql) {
   }
   parts.push_back(trim(current));
   return parts;
-}
-
-// "events_fold("NEV") DESC" -> "NEV"; empty when the part is not a fold.
-std::string foldedColumn(const std::string& part) {
-  static const std::regex fold(R"re(^\s*events_fold\s*\(\s*(?:"([^"]+)"|`([^`]+)`|\[([^\]]+)\]|(\w+))\s*\).*$)re",
-                               std::regex::icase);
-  std::smatch m;
-  if (!std::regex_match(part, m, fold)) return "";
-  for (int g = 1; g <= 4; ++g)
-    if (m[g].matched) return m[g].str();
-  return "";
-}
-
-std::string stripOrderWords(std::string part) {
-  static const std::regex tail(R"(\s+(ASC|DESC)\s*$)", std::regex::icase);
-  return trim(std::regex_replace(part, tail, ""));
 }
 
 int fieldIndex(const Catalog& cat, const std::string& name) {
