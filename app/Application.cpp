@@ -103,12 +103,16 @@ void Application::Run() {
   // The task bar entry shows the application title, never the caption.
   form_->setWindowIconText(QString::fromStdString(title_));
   switch (StartupShowState()) {
-    case ShowState::Maximized: form_->showMaximized(); break;
+    case ShowState::Maximized:
+      form_->showMaximized();
+      break;
     case ShowState::MinimizedNoActivate:
       form_->setAttribute(Qt::WA_ShowWithoutActivating);
       form_->showMinimized();
       break;
-    case ShowState::Normal: form_->show(); break;
+    case ShowState::Normal:
+      form_->show();
+      break;
   }
   const int code = QApplication::exec();
   // Closing: cursors close without posting, then the engine shuts down.

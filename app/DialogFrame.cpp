@@ -26,8 +26,8 @@ FixedDialog::FixedDialog(const QString& caption) : starEcho_(new StarEchoStyle) 
   starEcho_->setParent(this);
   setWindowTitle(caption);
   setModal(true);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
 }
 
 QLineEdit* FixedDialog::NewSecretEdit(QWidget* parent) {

@@ -33,8 +33,7 @@ std::string CurrentExceptionTypeName() {
   std::type_info* type = abi::__cxa_current_exception_type();
   if (!type) return "Exception";
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
-                                               std::free);
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
   return status == 0 && name ? name.get() : type->name();
 }
 
@@ -63,8 +62,8 @@ FailureReport DescribeFailure(std::exception_ptr failure, const std::string& exe
 
 std::string StartupFailureText(const FailureReport& report) {
   const char* dot = !report.message.empty() && report.message.back() != '.' ? "." : "";
-  return data::Format("Exception %s in module %s at %08llX.\n%s%s", report.className.c_str(),
-                      report.moduleName.c_str(), report.offset, report.message.c_str(), dot);
+  return data::Format("Exception %s in module %s at %08llX.\n%s%s", report.className.c_str(), report.moduleName.c_str(),
+                      report.offset, report.message.c_str(), dot);
 }
 
 bool IsSilentAbort(std::exception_ptr failure) {

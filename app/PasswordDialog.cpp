@@ -55,8 +55,7 @@ TPasswordDialog::TPasswordDialog(std::vector<std::string>& passwords)
 
 void TPasswordDialog::AddPassword() {
   const std::string text = edit_->text().toStdString();
-  if (std::find(passwords_.begin(), passwords_.end(), text) == passwords_.end())
-    passwords_.push_back(text);
+  if (std::find(passwords_.begin(), passwords_.end(), text) == passwords_.end()) passwords_.push_back(text);
   added_ = true;
   UpdateButtons();
 }

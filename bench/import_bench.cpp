@@ -41,8 +41,8 @@ void writeCsvFiles(const std::string& dir, int records) {
   for (int i = 1; i <= records; ++i) {
     char born[16];
     std::snprintf(born, sizeof born, "%04d-%02d-%02d", 1940 + i % 60, 1 + i % 12, 1 + i % 28);
-    people << i << ',' << family[i % 10] << ' ' << given[(i / 10) % 10] << ' ' << (i / 100) % 300 << ','
-           << born << ',' << (i % 7 == 0 ? "I" : "") << "\r\n";
+    people << i << ',' << family[i % 10] << ' ' << given[(i / 10) % 10] << ' ' << (i / 100) % 300 << ',' << born << ','
+           << (i % 7 == 0 ? "I" : "") << "\r\n";
     visits << (i + 1) / 2 << ',' << 1 + i % 2 << "\r\n";
   }
 }
@@ -53,8 +53,8 @@ struct Database {
   bool pg = false;
 };
 
-double importSeconds(engine::Engine& engine, const Database& db, const std::string& table,
-                     const std::string& csvPath, std::int64_t& records) {
+double importSeconds(engine::Engine& engine, const Database& db, const std::string& table, const std::string& csvPath,
+                     std::int64_t& records) {
   std::unique_ptr<engine::Connection> conn;
   engine::Error err;
   admin::check(engine::connectCreating(engine, db.alias, db.pg ? &db.login : nullptr, conn, err), err);
@@ -105,8 +105,7 @@ int main(int argc, char** argv) {
     measure(*engine, {"LITE", {}, false}, "SQLite", dir);
     if (pg)
       measure(*engine, {"PG", {env("EVENTS_TEST_PG_USER"), env("EVENTS_TEST_PG_PASSWORD")}, true}, "PostgreSQL", dir);
-    else
-      std::printf("PostgreSQL skipped: EVENTS_TEST_PG_* not set\n");
+    else std::printf("PostgreSQL skipped: EVENTS_TEST_PG_* not set\n");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "import_bench: %s\n", e.what());
     rc = 1;

@@ -31,8 +31,7 @@ class Databases {
     const std::string alias = "LIST" + std::to_string(presenters);
     if (made_.count(presenters)) return alias;
     made_[presenters] = true;
-    admin::writeAlias(folder_.config(), alias,
-                      {{"DRIVER", "SQLITE"}, {"PATH", folder_.path() + "/" + alias + ".db"}});
+    admin::writeAlias(folder_.config(), alias, {{"DRIVER", "SQLITE"}, {"PATH", folder_.path() + "/" + alias + ".db"}});
     Fill(alias, presenters);
     return alias;
   }
@@ -52,13 +51,13 @@ class Databases {
       engine::Row written;
       for (int razon = 1; razon <= presenters; ++razon) {
         std::snprintf(name, sizeof name, "P%06d", razon);
-        admin::check(people->insert({engine::Value::integer(razon), engine::Value::text(name),
-                                     engine::Value(), engine::Value::text("I")},
+        admin::check(people->insert({engine::Value::integer(razon), engine::Value::text(name), engine::Value(),
+                                     engine::Value::text("I")},
                                     written, err),
                      err);
       }
-      admin::check(talks->insert({engine::Value::integer(1), engine::Value::text("Talk"),
-                                  engine::Value(), engine::Value::integer(presenters / 2)},
+      admin::check(talks->insert({engine::Value::integer(1), engine::Value::text("Talk"), engine::Value(),
+                                  engine::Value::integer(presenters / 2)},
                                  written, err),
                    err);
       admin::check(c->commit(err), err);

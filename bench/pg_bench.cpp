@@ -117,10 +117,8 @@ void BM_NavigatorStep(benchmark::State& state) {
   for (auto _ : state) {
     engine::Row next;
     const engine::Status st = forward ? t.next(row, next, err) : t.prior(row, next, err);
-    if (st == engine::Status::Ok)
-      row = std::move(next);
-    else
-      check(forward ? t.first(row, err) : t.last(row, err), err, "end");
+    if (st == engine::Status::Ok) row = std::move(next);
+    else check(forward ? t.first(row, err) : t.last(row, err), err, "end");
   }
 }
 

@@ -2,10 +2,10 @@
 // PostgreSQL server on 127.0.0.1, and reports each connection's round trips.
 //
 //   pg_relay UPSTREAM_PORT ONE_WAY_MS     (prints the port it listens on)
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "relay/DelayRelay.h"
 

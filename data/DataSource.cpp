@@ -95,7 +95,9 @@ void TDataSource::AddLink(TDataLink* link) {
   if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
 }
 
-void TDataSource::RemoveLink(TDataLink* link) { links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end()); }
+void TDataSource::RemoveLink(TDataLink* link) {
+  links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+}
 
 // A disabled data source passes nothing on: its controls see no cursor.
 // Notices go to a copy of the list, as a link may unbind itself meanwhile.
@@ -124,6 +126,11 @@ bool TDataSource::NotifyFocusControl(TField* field) {
     if (link->FocusControl(field)) return true;
   }
   return false;
+}
+
+void TDataSource::NotifyOthersChanged(const engine::Changes& changes) {
+  if (!Enabled) return;
+  for (TDataLink* link : std::vector<TDataLink*>(links_)) link->OthersChanged(changes);
 }
 
 }  // namespace data

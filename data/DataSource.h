@@ -33,15 +33,18 @@ class TDataLink {
   bool Edit();
 
   // Notices. Failures thrown here end the operation that caused the notice.
-  virtual void ActiveChanged() {}               // cursor opened or closed
-  virtual void RecordChanged(TField* /*field*/) {}  // null: the whole record
-  virtual void StateChanged() {}                // record state changed
-  virtual void UpdateData() {}                  // collect request: write pending value
+  virtual void ActiveChanged() {}                                 // cursor opened or closed
+  virtual void RecordChanged(TField* /*field*/) {}                // null: the whole record
+  virtual void StateChanged() {}                                  // record state changed
+  virtual void UpdateData() {}                                    // collect request: write pending value
   virtual bool FocusControl(TField* /*field*/) { return false; }  // focus request
   // A lookup box's link: the field whose value the box searches for in its
   // list cursor. The cursor then has the engine read that list row with
   // each record it reads.
   virtual bool Lookup(int& /*field*/, TTable*& /*list*/) const { return false; }
+  // Another user changed rows of the cursor's table (TTable::OthersChanged);
+  // the cursor has shown its own record already.
+  virtual void OthersChanged(const engine::Changes& /*changes*/) {}
 
  private:
   friend class TDataSource;
@@ -100,6 +103,7 @@ class TDataSource : public TComponent {
   void NotifyStateChanged();
   void NotifyUpdateData();
   bool NotifyFocusControl(TField* field);
+  void NotifyOthersChanged(const engine::Changes& changes);
 
  private:
   friend class TDataLink;

@@ -19,8 +19,10 @@ struct Range {
 
 Range RangeOf(engine::FieldType type) {
   switch (type) {
-    case engine::FieldType::Int16: return {-32768.0, 32767.0};
-    case engine::FieldType::UInt16: return {0.0, 65535.0};
+    case engine::FieldType::Int16:
+      return {-32768.0, 32767.0};
+    case engine::FieldType::UInt16:
+      return {0.0, 65535.0};
     default:
       return {static_cast<double>(std::numeric_limits<std::int32_t>::min()),
               static_cast<double>(std::numeric_limits<std::int32_t>::max())};
@@ -45,8 +47,7 @@ std::string IntegerField::TextOf(const engine::Value& v, bool /*display*/) const
 engine::Value IntegerField::Convert(const std::string& text) const {
   const auto digits = ReadInteger(FormatSettings::Current(), text);
   if (!digits) {
-    raise(EConvertError(
-        Format("'%s' is not a valid integer value for field '%s'", text.c_str(), FieldName().c_str())));
+    raise(EConvertError(Format("'%s' is not a valid integer value for field '%s'", text.c_str(), FieldName().c_str())));
   }
   std::int64_t value = 0;
   auto [ptr, ec] = std::from_chars(digits->data(), digits->data() + digits->size(), value);
@@ -69,8 +70,8 @@ std::string NumberField::TextOf(const engine::Value& v, bool display) const {
 engine::Value NumberField::Convert(const std::string& text) const {
   const auto value = ParseReal(FormatSettings::Current(), text);
   if (!value) {
-    raise(EConvertError(Format("'%s' is not a valid floating point value for field '%s'", text.c_str(),
-                               FieldName().c_str())));
+    raise(EConvertError(
+        Format("'%s' is not a valid floating point value for field '%s'", text.c_str(), FieldName().c_str())));
   }
   return engine::Value::real(*value);
 }

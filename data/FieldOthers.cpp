@@ -54,7 +54,8 @@ std::string BinaryField::TextOf(const engine::Value& v, bool display) const {
 
 engine::Value BinaryField::Convert(const std::string& text) const {
   auto bytes = engine::text::bytesFromHex(text);
-  if (!bytes) raise(EConvertError(Format("'%s' is not a valid binary value for field '%s'", text.c_str(), FieldName().c_str())));
+  if (!bytes)
+    raise(EConvertError(Format("'%s' is not a valid binary value for field '%s'", text.c_str(), FieldName().c_str())));
   return engine::Value::blob(engine::Blob{std::move(*bytes)});
 }
 

@@ -9,12 +9,9 @@ namespace data {
 
 using engine::FieldType;
 
-TField::TField(TTable* table, int index, const engine::FieldDef& def)
-    : table_(table), index_(index), def_(def) {}
+TField::TField(TTable* table, int index, const engine::FieldDef& def) : table_(table), index_(index), def_(def) {}
 
-bool TField::IsStringKind() const {
-  return def_.type == FieldType::FixedChar || def_.type == FieldType::VarChar;
-}
+bool TField::IsStringKind() const { return def_.type == FieldType::FixedChar || def_.type == FieldType::VarChar; }
 
 TAlignment TField::Alignment() const {
   switch (def_.type) {

@@ -58,7 +58,8 @@ icu::Locale IcuLocaleOf(const std::string& name) {
   if (base.empty() || base == "C" || base == "POSIX") return icu::Locale::getRoot();
   const std::string language(base.substr(0, base.find('_')));
   if (!IcuKnowsLanguage(language)) return icu::Locale::getRoot();
-  const std::string country(base.find('_') == std::string_view::npos ? std::string_view() : base.substr(base.find('_') + 1));
+  const std::string country(base.find('_') == std::string_view::npos ? std::string_view()
+                                                                     : base.substr(base.find('_') + 1));
   const std::string variant(modifier == "valencia" ? "VALENCIA" : "");
   std::string id = language;
   if (const char* script = ScriptOfModifier(modifier); script[0] != 0) id += std::string("_") + script;

@@ -125,7 +125,8 @@ std::vector<Reading<T>> ReadWith(const std::vector<std::unique_ptr<icu::SimpleDa
   // As shown (the locale's words may hold no-break spaces: "p.\u00a0m."),
   // then as typed, with plain spaces; the rest keeps what the text had.
   const icu::UnicodeString inputs[] = {
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))), NormalizedInput(text)};
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))),
+      NormalizedInput(text)};
   std::vector<Reading<T>> readings;
   for (const auto& reader : readers) {
     for (const icu::UnicodeString& input : inputs) {
@@ -144,7 +145,8 @@ std::vector<Reading<T>> ReadWith(const std::vector<std::unique_ptr<icu::SimpleDa
 }  // namespace
 
 icu::UnicodeString NormalizedInput(std::string_view utf8) {
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  const icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   icu::UnicodeString out;
   for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
     const UChar32 c = text.char32At(i);
@@ -207,8 +209,8 @@ const LocaleDates::Formats& LocaleDates::DateReaders() const {
 const LocaleDates::Formats& LocaleDates::TimeReaders() const {
   std::call_once(timeReadersMade_, [this] {
     const icu::UnicodeString timeReading = NormalizedInput(Utf8(LocaleTimePattern()));
-    for (const icu::UnicodeString& p : {timeReading, WithoutSeconds(timeReading), icu::UnicodeString(u"H:m:s"),
-                                        icu::UnicodeString(u"H:m")})
+    for (const icu::UnicodeString& p :
+         {timeReading, WithoutSeconds(timeReading), icu::UnicodeString(u"H:m:s"), icu::UnicodeString(u"H:m")})
       timeReaders_.push_back(Make(p));
   });
   return timeReaders_;

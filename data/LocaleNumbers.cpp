@@ -43,7 +43,8 @@ const LocaleNumbers::Symbols& LocaleNumbers::LocaleSymbols() const {
     const std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(locale_, status));
     if (const auto* decimal = dynamic_cast<const icu::DecimalFormat*>(format.get())) {
       s.groupSize = decimal->getGroupingSize() > 0 ? decimal->getGroupingSize() : 3;
-      s.secondaryGroupSize = decimal->getSecondaryGroupingSize() > 0 ? decimal->getSecondaryGroupingSize() : s.groupSize;
+      s.secondaryGroupSize =
+          decimal->getSecondaryGroupingSize() > 0 ? decimal->getSecondaryGroupingSize() : s.groupSize;
     }
   });
   return symbols_;
@@ -62,8 +63,8 @@ std::string LocaleNumbers::FormatReal(double value, bool grouped) const {
   const double magnitude = std::fabs(value);
   const bool scientific = magnitude != 0 && (magnitude >= 1e15 || magnitude < 1e-5);
   const LocalizedNumberFormatter& base = grouped ? grouped_ : plain_;
-  const auto formatted = scientific ? base.notation(Notation::scientific()).formatDouble(value, status)
-                                    : base.formatDouble(value, status);
+  const auto formatted =
+      scientific ? base.notation(Notation::scientific()).formatDouble(value, status) : base.formatDouble(value, status);
   return U_SUCCESS(status) ? Utf8(formatted.toString(status)) : std::string();
 }
 
@@ -103,7 +104,8 @@ std::optional<std::string> LocaleNumbers::ReadNumber(std::string_view text, bool
       run = 0;
       grouped = true;
     } else if (!integer && !exponent && !out.empty() && std::isdigit(static_cast<unsigned char>(out.back())) &&
-               (c == U'e' || c == U'E' || (!symbols.exponent.isEmpty() && input.compare(i, symbols.exponent.length(), symbols.exponent) == 0))) {
+               (c == U'e' || c == U'E' ||
+                (!symbols.exponent.isEmpty() && input.compare(i, symbols.exponent.length(), symbols.exponent) == 0))) {
       out += 'e';
       exponent = true;
       if (c != U'e' && c != U'E') {

@@ -13,7 +13,9 @@ namespace data {
 
 struct LocaleText {
   LocaleText(const icu::Locale& dateLocale, std::optional<SystemDates> system, const icu::Locale& numberLocale)
-      : dates(dateLocale, system && system->BuddhistEraDates() ? "buddhist" : "gregorian"), system(std::move(system)), numbers(numberLocale) {}
+      : dates(dateLocale, system && system->BuddhistEraDates() ? "buddhist" : "gregorian"),
+        system(std::move(system)),
+        numbers(numberLocale) {}
 
   LocaleDates dates;
   std::optional<SystemDates> system;

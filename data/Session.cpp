@@ -18,6 +18,7 @@ struct Session::State {
   struct NamedConnection {
     std::string name;
     std::unique_ptr<engine::Connection> connection;
+    engine::ChangeWatch watch;
   };
   std::vector<NamedConnection> connections;
   std::vector<SessionCursor*> openCursors;
@@ -107,6 +108,7 @@ engine::Engine& Session::Engine() {
   if (!started) RaiseInitFailure(err.code != 0 ? err.code : engine::code::kInitFailed);
 
   started->setActivityHook([this] {
+    if (serverActivity_) serverActivity_();
     return prompts_.engineActivity ? prompts_.engineActivity() : engine::WaitAnswer::KeepWaiting;
   });
   state_->engine = std::move(started);
@@ -130,8 +132,7 @@ engine::Connection& Session::Connect(const std::string& databaseName) {
   const bool login = userName != alias.params.end();
   if (login) {
     credentials.userName = userName->second;
-    const bool confirmed =
-        prompts_.login && prompts_.login(databaseName, credentials.userName, credentials.password);
+    const bool confirmed = prompts_.login && prompts_.login(databaseName, credentials.userName, credentials.password);
     if (!confirmed) {
       Wipe(credentials.password);
       raise(EDatabaseError(Format("Cannot connect to database '%s'", databaseName.c_str())));
@@ -141,8 +142,43 @@ engine::Connection& Session::Connect(const std::string& databaseName) {
   const engine::Status status = engine.connect(alias, login ? &credentials : nullptr, connection, err);
   Wipe(credentials.password);
   if (status != engine::Status::Ok || !connection) raise(EDBEngineError(err));
-  state_->connections.push_back({databaseName, std::move(connection)});
+  engine::ChangeWatch watch;
+  engine::Error ignored;  // without notices the window shows what it read, as Refresh would
+  connection->watchChanges(watch, ignored);
+  state_->connections.push_back({databaseName, std::move(connection), watch});
   return *state_->connections.back().connection;
+}
+
+std::vector<engine::ChangeWatch> Session::ChangeWatches() const {
+  std::vector<engine::ChangeWatch> watches;
+  if (state_)
+    for (const auto& named : state_->connections) watches.push_back(named.watch);
+  return watches;
+}
+
+std::vector<engine::ChangeWatch> Session::TakeChanges(bool& reached) {
+  reached = true;
+  if (!state_) return {};
+  for (std::size_t i = 0; i < state_->connections.size(); ++i) {
+    engine::Changes changes;
+    engine::Error err;
+    auto& named = state_->connections[i];
+    if (named.connection->takeChanges(changes, named.watch, err) != engine::Status::Ok) {
+      reached = false;
+      continue;
+    }
+    if (!changes.everything && changes.rows.empty()) continue;
+    const std::string name = named.name;
+    for (SessionCursor* cursor : std::vector<SessionCursor*>(state_->openCursors)) {
+      try {
+        cursor->ShowOthersChanges(name, changes);
+      } catch (...) {
+        // Left as it was; the user's next step meets the failure.
+      }
+      if (!state_ || i >= state_->connections.size()) return {};
+    }
+  }
+  return ChangeWatches();
 }
 
 void Session::RegisterCursor(SessionCursor* cursor) {

@@ -21,9 +21,7 @@ namespace data {
 
 struct Prompts {
   // The login dialog: user name prefilled; false when cancelled.
-  std::function<bool(const std::string& databaseName, std::string& userName,
-                     std::string& password)>
-      login;
+  std::function<bool(const std::string& databaseName, std::string& userName, std::string& password)> login;
   // The table password dialog, editing the password list; false when cancelled.
   std::function<bool(std::vector<std::string>& passwords)> tablePassword;
   // Pointer feedback: the hourglass while the engine starts, and the
@@ -66,6 +64,22 @@ class Session {
   // Open cursors, so that Shutdown can close them before the engine ends.
   void RegisterCursor(SessionCursor* cursor);
   void UnregisterCursor(SessionCursor* cursor);
+  // Other users' changes. Every connection starts hearing of them when it
+  // is made (on a server the listening goes with its first request). How
+  // to learn that some may be waiting, one entry per connection: a socket
+  // to watch, or an interval to ask at.
+  std::vector<engine::ChangeWatch> ChangeWatches() const;
+  // Takes what arrived on every connection, without waiting, and shows it
+  // in the open cursors (a failure to re-read leaves a cursor as it was:
+  // the user meets it at the next step). Returns ChangeWatches() as they
+  // are now; false in `reached` when a server could not be reached (ask
+  // again later).
+  std::vector<engine::ChangeWatch> TakeChanges(bool& reached);
+  // Called whenever the engine has just talked to a server: notices that
+  // arrived with its answers wait to be taken (set by the window's watcher;
+  // it must not call the engine from there).
+  void SetServerActivityHandler(std::function<void()> handler) { serverActivity_ = std::move(handler); }
+
   // Closes every open cursor (without posting) and every connection, shuts
   // the engine down and forgets the table passwords (end of the run).
   void Shutdown();
@@ -77,6 +91,7 @@ class Session {
   Prompts prompts_;
   std::vector<std::string> passwords_;
   EngineFactory factory_;
+  std::function<void()> serverActivity_;
   std::shared_ptr<State> state_;
 };
 

@@ -4,6 +4,10 @@
 // before the engine ends.
 #pragma once
 
+#include <string>
+
+#include "engine/api.h"
+
 namespace data {
 
 class SessionCursor {
@@ -11,6 +15,8 @@ class SessionCursor {
   // Closes the cursor, with its notices when its controls take them, else
   // without; either way it unregisters itself.
   virtual void ForceClose() = 0;
+  // Other users' changes on the connection of this database name.
+  virtual void ShowOthersChanges(const std::string& databaseName, const engine::Changes& changes) = 0;
 
  protected:
   ~SessionCursor() = default;

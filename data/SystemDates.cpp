@@ -31,7 +31,8 @@ std::optional<std::string> Iconv(const char* to, const char* from, std::string_v
 
 // Decimal digits of any script as 0 to 9.
 std::string PlainDigits(std::string_view utf8) {
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  const icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   icu::UnicodeString out;
   for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
     const UChar32 c = text.char32At(i);
@@ -108,7 +109,8 @@ std::optional<SystemDates::Read> SystemDates::ReadTime(std::string_view text) co
   return ReadEither("%X", T_FMT, text);
 }
 
-std::optional<SystemDates::Read> SystemDates::ReadEither(const char* format, nl_item item, std::string_view text) const {
+std::optional<SystemDates::Read> SystemDates::ReadEither(const char* format, nl_item item,
+                                                         std::string_view text) const {
   if (auto read = ReadFrom(format, text)) return read;
   const std::string pattern = nl_langinfo_l(item, locale_);
   if (pattern.find("%OC") == std::string::npos) return std::nullopt;

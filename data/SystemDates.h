@@ -6,8 +6,8 @@
 
 #include <langinfo.h>
 
-#include <ctime>
 #include <locale.h>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>

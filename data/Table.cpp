@@ -20,7 +20,6 @@ void RaiseMissing(engine::Error err) {
   raise(EDBEngineError(err));
 }
 
-
 TTable::TTable(std::string name) : TComponent(std::move(name)), impl_(std::make_unique<Impl>()) {}
 
 TTable::~TTable() {

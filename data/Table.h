@@ -52,7 +52,7 @@ class TTable : public TComponent, private SessionCursor {
   bool CanModify() const;
 
   const std::vector<std::unique_ptr<TField>>& Fields() const { return fields_; }
-  TField* FindField(const std::string& name) const;  // without regard to case
+  TField* FindField(const std::string& name) const;    // without regard to case
   TField& FieldByName(const std::string& name) const;  // "<Name>: Field '%s' not found"
 
   // The ten operations.
@@ -104,6 +104,22 @@ class TTable : public TComponent, private SessionCursor {
   const engine::Value& ValueAt(int field) const;
   void SetValueAt(int field, const engine::Value& v);
 
+  // Other users' changes, as the engine reported them: in browse state the
+  // current record is re-read where they may concern it and shown when it
+  // differs (a record that is gone moves the cursor as a Delete of it
+  // would; an empty cursor looks for a first record), and the bound
+  // controls hear of them (a lookup box looks its value up again). A
+  // cursor in edit or insert state is never touched. Nothing is posted.
+  void OthersChanged(const engine::Changes& changes);
+  // True while OthersChanged shows a record: controls keep caret and selection.
+  bool ShowingOthersChanges() const { return showingOthers_; }
+  // Whether the changes may concern the row with this identity, or one of
+  // the rows of the last Window().
+  bool Concerns(const engine::Changes& changes, const std::vector<engine::Value>& id) const;
+  bool ConcernsWindow(const engine::Changes& changes) const;
+  // The current record's identity (empty when the cursor holds none).
+  const std::vector<engine::Value>& CurrentIdentity() const;
+
   // Data sources register themselves here.
   void AttachSource(TDataSource* s);
   void DetachSource(TDataSource* s);
@@ -129,6 +145,7 @@ class TTable : public TComponent, private SessionCursor {
   // Closes without any notice, dropping an unposted change and its lock.
   void CloseWithoutNotices();
   void ForceClose() override;
+  void ShowOthersChanges(const std::string& databaseName, const engine::Changes& changes) override;
   void RequireActive() const;
   // Insert and Edit on a cursor that may only read: the engine's reason when
   // it gave one (a file on a network file system), else the usual refusal.
@@ -167,6 +184,7 @@ class TTable : public TComponent, private SessionCursor {
   TDataSetState state_ = TDataSetState::Inactive;
   bool bof_ = true, eof_ = true, hasRecord_ = false, modified_ = false;
   bool activeNoted_ = false;
+  bool showingOthers_ = false;
   std::vector<std::unique_ptr<TField>> fields_;
 };
 

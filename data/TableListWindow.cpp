@@ -106,10 +106,10 @@ bool TTable::LocatePrefix(const TField& field, const std::string& prefix, int re
   engine::Error err;
   engine::Row row;
   Impl::Neighbours neighbours;
-  const engine::Status status =
-      reach > 0 ? impl_->table->seekPrefixAround(field.Index(), prefix, reach, row, neighbours.preceding,
-                                                 neighbours.following, err)
-                : impl_->table->seekPrefix(field.Index(), prefix, row, err);
+  const engine::Status status = reach > 0
+                                    ? impl_->table->seekPrefixAround(field.Index(), prefix, reach, row,
+                                                                     neighbours.preceding, neighbours.following, err)
+                                    : impl_->table->seekPrefix(field.Index(), prefix, row, err);
   if (!FoundOrThrow(status, err)) return false;
   ShowRow(&row);
   neighbours.held = reach > 0;

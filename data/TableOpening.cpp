@@ -18,10 +18,13 @@ namespace {
 [[noreturn]] void RaiseFilterFailure(const TComponent* cursor, const engine::Error& err) {
   const std::string message = EDBEngineError(err).Message();
   switch (err.code) {
-    case engine::code::kFilterField: raise(EDatabaseError(cursor, message));
+    case engine::code::kFilterField:
+      raise(EDatabaseError(cursor, message));
     case engine::code::kFilterType:
-    case engine::code::kFilterSyntax: raise(EDatabaseError(message));
-    default: raise(EDBEngineError(err));
+    case engine::code::kFilterSyntax:
+      raise(EDatabaseError(message));
+    default:
+      raise(EDBEngineError(err));
   }
 }
 
@@ -84,7 +87,8 @@ TTable::Opening TTable::OpenEngine() {
   if (table.setOrder(opening.order, err) != engine::Status::Ok) raise(EDBEngineError(err));
 
   const auto& defs = table.fields();
-  for (std::size_t i = 0; i < defs.size(); ++i) opening.fields.push_back(TField::Make(this, static_cast<int>(i), defs[i]));
+  for (std::size_t i = 0; i < defs.size(); ++i)
+    opening.fields.push_back(TField::Make(this, static_cast<int>(i), defs[i]));
 
   if (!Filter.empty() && table.setFilter(Filter, false, err) != engine::Status::Ok) RaiseFilterFailure(this, err);
   table.setFilterActive(Filtered);

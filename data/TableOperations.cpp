@@ -62,9 +62,8 @@ void TTable::Step(bool forward) {
     ApplyLookups();
     engine::Error err;
     engine::Row row;
-    const bool found = FoundOrThrow(forward ? impl_->table->next(impl_->current, row, err)
-                                     : impl_->table->prior(impl_->current, row, err),
-                             err);
+    const bool found = FoundOrThrow(
+        forward ? impl_->table->next(impl_->current, row, err) : impl_->table->prior(impl_->current, row, err), err);
     if (found) ShowRow(&row);
     // Both flags off, then the one of this direction when nothing follows.
     (forward ? bof_ : eof_) = false;

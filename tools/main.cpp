@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "admin/Printable.h"
 #include "admin/Admin.h"
+#include "admin/Printable.h"
 #include "commands/Commands.h"
 
 namespace {
@@ -32,6 +32,10 @@ constexpr const char* kUsage = R"(Usage: events-admin COMMAND ...
   check ALIAS                     check the database's integrity, tables and keys, the objects
                                   this program did not make, and the attendance rows' keys
                                   (exit 1 with findings)
+  locks ALIAS                     list every record lock held on the database: table, key,
+                                  user, host, since
+  upgrade ALIAS                   give an older database what this version needs (PostgreSQL:
+                                  the triggers that tell other users' programs of changes)
   extension                       print the path of the SQLite extension with events_fold,
                                   for other SQLite programs (.load in the sqlite3 shell)
 
@@ -49,10 +53,11 @@ int dispatch(const std::string& command, const engine::EngineOptions& options, c
     int (*run)(const engine::EngineOptions&, const Args&);
   };
   static constexpr Entry kCommands[] = {
-      {"alias", aliasCommand},   {"create", createCommand},     {"password", passwordCommand},
-      {"import", importCommand}, {"export", exportCommand},     {"describe", describeCommand},
-      {"demo", demoCommand},     {"backup", backupCommand},     {"restore", restoreCommand},
-      {"check", checkCommand},   {"extension", extensionCommand},
+      {"alias", aliasCommand},     {"create", createCommand},       {"password", passwordCommand},
+      {"import", importCommand},   {"export", exportCommand},       {"describe", describeCommand},
+      {"demo", demoCommand},       {"backup", backupCommand},       {"restore", restoreCommand},
+      {"check", checkCommand},     {"extension", extensionCommand}, {"locks", locksCommand},
+      {"upgrade", upgradeCommand},
   };
   for (const Entry& e : kCommands)
     if (command == e.name) return e.run(options, args);

@@ -53,9 +53,7 @@ class DataSourceComponent : public Described {
   explicit DataSourceComponent(const std::string& name) : source_(name) {}
   data::TComponent& Component() override { return source_; }
 
-  bool SetSetting(const std::string& name, const SettingValue& value) override {
-    return IsDesignPosition(name, value);
-  }
+  bool SetSetting(const std::string& name, const SettingValue& value) override { return IsDesignPosition(name, value); }
   bool IsReference(const std::string& name) const override { return name == "DataSet"; }
   bool SetReference(const std::string& name, data::TComponent* target) override {
     auto* table = dynamic_cast<data::TTable*>(target);
@@ -70,9 +68,8 @@ class DataSourceComponent : public Described {
 };
 
 [[maybe_unused]] const bool registered = [] {
-  RegisterClass("TTable", [](QWidget*, const std::string& name) {
-    return std::unique_ptr<Described>(new TableComponent(name));
-  });
+  RegisterClass("TTable",
+                [](QWidget*, const std::string& name) { return std::unique_ptr<Described>(new TableComponent(name)); });
   RegisterClass("TDataSource", [](QWidget*, const std::string& name) {
     return std::unique_ptr<Described>(new DataSourceComponent(name));
   });

@@ -9,8 +9,7 @@
 namespace ui {
 
 void FailReading(int line, const std::string& what) {
-  data::raise(EReadError(data::Format("Error reading window description, line %d: %s", line,
-                                      what.c_str())));
+  data::raise(EReadError(data::Format("Error reading window description, line %d: %s", line, what.c_str())));
 }
 
 namespace {
@@ -26,8 +25,7 @@ std::string Trim(const std::string& s) {
 bool IsIdentifier(const std::string& s, bool dotted = false) {
   if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
   for (char c : s) {
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (dotted && c == '.')))
-      return false;
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (dotted && c == '.'))) return false;
   }
   return true;
 }
@@ -54,8 +52,7 @@ std::string ParseString(const std::string& text, int line) {
     const char e = text[++i];
     if (e == '\\' || e == '"') {
       bytes += e;
-    } else if (e == 'x' && i + 3 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-               HexDigit(text[i + 2]) >= 0) {
+    } else if (e == 'x' && i + 3 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
       bytes += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
       i += 2;
     } else {
@@ -126,8 +123,7 @@ std::vector<DescriptionEntry> ParseDescription(const std::string& text) {
       if (line.back() != ']' || !name.ends_with(']') || !Trim(rest).empty())
         Fail(lineNo, "expected [Class Name], found " + line);
       name.pop_back();
-      if (!IsIdentifier(className) || !IsIdentifier(name))
-        Fail(lineNo, "bad class or component name in " + line);
+      if (!IsIdentifier(className) || !IsIdentifier(name)) Fail(lineNo, "bad class or component name in " + line);
       entries.push_back({lineNo, className, name, {}});
       continue;
     }

@@ -12,18 +12,21 @@ namespace {
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
 
 std::string ValueText(const SettingValue& v) {
   switch (v.kind) {
-    case SettingValue::Kind::Integer: return std::to_string(v.integer);
-    case SettingValue::Kind::Boolean: return v.boolean ? "True" : "False";
-    case SettingValue::Kind::String: return "\"" + v.text + "\"";
-    case SettingValue::Kind::Identifier: return v.text;
+    case SettingValue::Kind::Integer:
+      return std::to_string(v.integer);
+    case SettingValue::Kind::Boolean:
+      return v.boolean ? "True" : "False";
+    case SettingValue::Kind::String:
+      return "\"" + v.text + "\"";
+    case SettingValue::Kind::Identifier:
+      return v.text;
   }
   return {};
 }
@@ -35,8 +38,8 @@ struct PendingReference {
 
 }  // namespace
 
-void ReadDescription(const std::string& text, const std::string& rootClass, Described& root,
-                     QWidget* parent, std::vector<std::unique_ptr<Described>>& components) {
+void ReadDescription(const std::string& text, const std::string& rootClass, Described& root, QWidget* parent,
+                     std::vector<std::unique_ptr<Described>>& components) {
   const std::vector<DescriptionEntry> entries = ParseDescription(text);
   if (entries.empty() || entries.front().className != rootClass)
     Fail(entries.empty() ? 1 : entries.front().line, "the description must begin with " + rootClass);
@@ -49,8 +52,7 @@ void ReadDescription(const std::string& text, const std::string& rootClass, Desc
       root.Component().Name = entry.name;
     } else {
       for (Described* d : all) {
-        if (SameName(d->Component().Name, entry.name))
-          Fail(entry.line, "duplicate component name " + entry.name);
+        if (SameName(d->Component().Name, entry.name)) Fail(entry.line, "duplicate component name " + entry.name);
       }
       const Factory* factory = FindClass(entry.className);
       if (!factory) Fail(entry.line, "class " + entry.className + " not found");
@@ -65,9 +67,8 @@ void ReadDescription(const std::string& text, const std::string& rootClass, Desc
           Fail(s.line, entry.name + "." + s.name + ": a component name is expected, not " + ValueText(s.value));
         references.push_back({target, &s});
       } else if (!target->SetSetting(s.name, s.value)) {
-        Fail(s.line, entry.name + "." + s.name + " = " + ValueText(s.value) + ": unknown setting " +
-                         s.name + " of class " + entry.className + " or value " + ValueText(s.value) +
-                         " not accepted");
+        Fail(s.line, entry.name + "." + s.name + " = " + ValueText(s.value) + ": unknown setting " + s.name +
+                         " of class " + entry.className + " or value " + ValueText(s.value) + " not accepted");
       }
     }
   }

@@ -47,7 +47,7 @@ std::vector<DescriptionEntry> ParseDescription(const std::string& text);
 // given by name in stored order; references are resolved at the end.
 // Components created before a failure stay in `components`, so the caller
 // destroys the half-read window with them.
-void ReadDescription(const std::string& text, const std::string& rootClass, Described& root,
-                     QWidget* parent, std::vector<std::unique_ptr<Described>>& components);
+void ReadDescription(const std::string& text, const std::string& rootClass, Described& root, QWidget* parent,
+                     std::vector<std::unique_ptr<Described>>& components);
 
 }  // namespace ui

@@ -10,9 +10,7 @@ std::function<void(std::exception_ptr)>& Handler() {
 
 }  // namespace
 
-void SetFailureHandler(std::function<void(std::exception_ptr)> handler) {
-  Handler() = std::move(handler);
-}
+void SetFailureHandler(std::function<void(std::exception_ptr)> handler) { Handler() = std::move(handler); }
 
 void HandleFailure(std::exception_ptr failure) {
   if (!Handler()) std::rethrow_exception(failure);

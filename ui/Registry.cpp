@@ -16,9 +16,7 @@ std::map<std::string, Factory>& Classes() {
 
 }  // namespace
 
-void RegisterClass(const std::string& className, Factory factory) {
-  Classes()[className] = std::move(factory);
-}
+void RegisterClass(const std::string& className, Factory factory) { Classes()[className] = std::move(factory); }
 
 const Factory* FindClass(const std::string& className) {
   const auto it = Classes().find(className);

@@ -40,15 +40,13 @@ class Described {
   // Whether `name` is a reference setting of this class.
   virtual bool IsReference(const std::string& /*name*/) const { return false; }
   // Resolves a reference; false when the target is of the wrong kind.
-  virtual bool SetReference(const std::string& /*name*/, data::TComponent* /*target*/) {
-    return false;
-  }
+  virtual bool SetReference(const std::string& /*name*/, data::TComponent* /*target*/) { return false; }
   // After the window's density scaling moved and sized the control: kinds
   // that size themselves by their font (labels, field edits, lookup boxes,
   // record navigators trimming their width) do it here.
   virtual void AfterScale() {}
   // The final pass (a cursor stored as active opens here).
-  virtual void Loaded() { }
+  virtual void Loaded() {}
 };
 
 // parent: the window for visual controls (their parent widget), name: stored name.

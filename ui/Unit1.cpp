@@ -11,6 +11,7 @@
 #include <map>
 
 #include "data/OpeningTogether.h"
+#include "ui/ChangeWatcher.h"
 #include "ui/ClientScrollArea.h"
 #include "ui/DescriptionReader.h"
 #include "ui/NavigatorCommands.h"
@@ -27,8 +28,8 @@ namespace {
 // System colour names of the description and the palette roles that hold them.
 const std::map<std::string, QPalette::ColorRole>& SystemColours() {
   static const std::map<std::string, QPalette::ColorRole> colours = {
-      {"clBtnFace", QPalette::Button},    {"clBtnText", QPalette::ButtonText},
-      {"clWindow", QPalette::Base},       {"clWindowText", QPalette::WindowText},
+      {"clBtnFace", QPalette::Button},      {"clBtnText", QPalette::ButtonText},
+      {"clWindow", QPalette::Base},         {"clWindowText", QPalette::WindowText},
       {"clHighlight", QPalette::Highlight}, {"clHighlightText", QPalette::HighlightedText},
   };
   return colours;
@@ -61,9 +62,7 @@ std::string Unit1Description() {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) { Build(Unit1Description()); }
 
-TForm1::TForm1(const std::string& description, QWidget* parent) : QWidget(parent) {
-  Build(description);
-}
+TForm1::TForm1(const std::string& description, QWidget* parent) : QWidget(parent) { Build(description); }
 
 TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
@@ -108,6 +107,8 @@ void TForm1::Build(const std::string& description) {
   Loaded();
   for (const auto& c : components_.items) c->Loaded();
   together.Open();
+  // Other users' changes show by themselves in the cursors that browse.
+  new ChangeWatcher(this);
 }
 
 bool TForm1::SetSetting(const std::string& name, const SettingValue& value) {
@@ -143,8 +144,8 @@ bool TForm1::SetFontSetting(const std::string& name, const SettingValue& value) 
   if (name == "Font.Name" && value.kind == SettingValue::Kind::String && !value.text.empty()) {
     // Systems without the stored face get the fallback asked for by name.
     font_.setFamilies({QString::fromStdString(value.text), kFallbackFontFamily});
-  } else if (name == "Font.Height" && value.kind == SettingValue::Kind::Integer &&
-             value.integer != 0 && value.integer > -1000 && value.integer < 1000) {
+  } else if (name == "Font.Height" && value.kind == SettingValue::Kind::Integer && value.integer != 0 &&
+             value.integer > -1000 && value.integer < 1000) {
     // Negative: the character height; positive: the cell height. Both are
     // taken as the pixel size of the face.
     fontHeight_ = static_cast<int>(value.integer);
@@ -154,8 +155,7 @@ bool TForm1::SetFontSetting(const std::string& name, const SettingValue& value) 
     return value.kind == SettingValue::Kind::Identifier && value.text == "DEFAULT_CHARSET";
   } else if (name == "Font.Color") {
     return SetColour(*this, QPalette::WindowText, value);
-  } else if (name == "Font.Style" && value.kind == SettingValue::Kind::Identifier &&
-             value.text.starts_with("[")) {
+  } else if (name == "Font.Style" && value.kind == SettingValue::Kind::Identifier && value.text.starts_with("[")) {
     const QString members = QString::fromStdString(value.text.substr(1, value.text.size() - 2));
     font_.setBold(false);
     font_.setItalic(false);

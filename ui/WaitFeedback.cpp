@@ -102,13 +102,12 @@ class ServerWaitFeedback : public QObject {
                           (receiver == panel_ || panel_->isAncestorOf(static_cast<QWidget*>(receiver)));
     if (forPanel) return false;
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && panel_)
-      giveUp_ = true;  // the panel's Cancel from the keyboard
+      giveUp_ = true;                             // the panel's Cancel from the keyboard
     if (IsUserInput(event->type())) return true;  // held back, as a modal wait would
     // Timers fire after the wait (a QTimer whose event is held back fires
     // again at its next interval): what they start may need the engine.
     if (event->type() == QEvent::Timer) return true;
-    if (event->type() == QEvent::Close && receiver->isWidgetType() &&
-        static_cast<QWidget*>(receiver)->isWindow()) {
+    if (event->type() == QEvent::Close && receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow()) {
       event->ignore();
       closeRequested_ = true;
       giveUp_ = true;

@@ -21,8 +21,8 @@ std::string Windows1250ToUtf8(const std::string& bytes) {
   char* outPtr = out.data();
   size_t outLeft = out.size();
   if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-    data::raise(data::Exception(data::Format("Byte $%02X has no character in code page 1250",
-                                             static_cast<unsigned char>(*inPtr))));
+    data::raise(data::Exception(
+        data::Format("Byte $%02X has no character in code page 1250", static_cast<unsigned char>(*inPtr))));
   }
   out.resize(out.size() - outLeft);
   return out;

@@ -30,34 +30,39 @@
 namespace {
 
 constexpr std::array kSurnames = {
-    "Nagy",   "Kovács",  "Tóth",     "Szabó",   "Horváth", "Varga",   "Kiss",     "Molnár",
-    "Németh", "Farkas",  "Balogh",   "Papp",    "Takács",  "Juhász",  "Lakatos",  "Mészáros",
-    "Oláh",   "Simon",   "Rácz",     "Fekete",  "Szilágyi", "Török",  "Fehér",    "Balázs",
-    "Gál",    "Kis",     "Szűcs",    "Kocsis",  "Orsós",   "Pintér",  "Fodor",    "Szalai",
-    "Sipos",  "Magyar",  "Lukács",   "Gulyás",  "Bíró",    "Király",  "Katona",   "László",
-    "Jakab",  "Bogdán",  "Balog",    "Sándor",  "Boros",   "Fazekas", "Kelemen",  "Antal",
-    "Orosz",  "Somogyi", "Fülöp",    "Veres",   "Budai",   "Vincze",  "Hegedűs",  "Deák",
-    "Pap",    "Bálint",  "Illés",    "Pál",     "Vass",    "Szőke",   "Fábián",   "Vörös",
-    "Lengyel", "Bognár", "Jónás",    "Szűts",   "Ősz",     "Ürögi",   "Éles",     "Ács",
+    "Nagy",    "Kovács",  "Tóth",     "Szabó",  "Horváth", "Varga",   "Kiss",     "Molnár", "Németh",
+    "Farkas",  "Balogh",  "Papp",     "Takács", "Juhász",  "Lakatos", "Mészáros", "Oláh",   "Simon",
+    "Rácz",    "Fekete",  "Szilágyi", "Török",  "Fehér",   "Balázs",  "Gál",      "Kis",    "Szűcs",
+    "Kocsis",  "Orsós",   "Pintér",   "Fodor",  "Szalai",  "Sipos",   "Magyar",   "Lukács", "Gulyás",
+    "Bíró",    "Király",  "Katona",   "László", "Jakab",   "Bogdán",  "Balog",    "Sándor", "Boros",
+    "Fazekas", "Kelemen", "Antal",    "Orosz",  "Somogyi", "Fülöp",   "Veres",    "Budai",  "Vincze",
+    "Hegedűs", "Deák",    "Pap",      "Bálint", "Illés",   "Pál",     "Vass",     "Szőke",  "Fábián",
+    "Vörös",   "Lengyel", "Bognár",   "Jónás",  "Szűts",   "Ősz",     "Ürögi",    "Éles",   "Ács",
 };
 constexpr std::array kGivenNames = {
-    "László", "István",  "József",  "János",   "Zoltán",  "Sándor",  "Gábor",   "Ferenc",
-    "Attila", "Péter",   "Tamás",   "Zsolt",   "Tibor",   "András",  "Csaba",   "Imre",
-    "Mária",  "Erzsébet", "Katalin", "Éva",    "Ilona",   "Anna",    "Zsuzsanna", "Margit",
-    "Judit",  "Ágnes",   "Andrea",  "Erika",   "Krisztina", "Irén",  "Eszter",  "Ildikó",
-    "Gyöngyi", "Tünde",  "Őrs",   "Ödön",    "Ákos",    "Győző",   "Réka",    "Dóra",
+    "László", "István", "József",    "János",  "Zoltán", "Sándor", "Gábor",  "Ferenc",   "Attila",    "Péter",
+    "Tamás",  "Zsolt",  "Tibor",     "András", "Csaba",  "Imre",   "Mária",  "Erzsébet", "Katalin",   "Éva",
+    "Ilona",  "Anna",   "Zsuzsanna", "Margit", "Judit",  "Ágnes",  "Andrea", "Erika",    "Krisztina", "Irén",
+    "Eszter", "Ildikó", "Gyöngyi",   "Tünde",  "Őrs",    "Ödön",   "Ákos",   "Győző",    "Réka",      "Dóra",
 };
 constexpr std::array kTitleStarts = {
-    "Bevezetés a",     "Újdonságok a",   "Gyakorlati tapasztalatok a", "Kérdések és válaszok a",
-    "Esettanulmány a", "Mérések a",      "Áttekintés a",               "A jövő a",
-    "Hibák és tanulságok a", "Módszerek a",
+    "Bevezetés a",
+    "Újdonságok a",
+    "Gyakorlati tapasztalatok a",
+    "Kérdések és válaszok a",
+    "Esettanulmány a",
+    "Mérések a",
+    "Áttekintés a",
+    "A jövő a",
+    "Hibák és tanulságok a",
+    "Módszerek a",
 };
 constexpr std::array kTitleTopics = {
-    "gépi tanulás területén",   "felhőszolgáltatásokban",  "adatbázis-tervezésben",
-    "közösségi médiában",       "egészségügyi informatikában", "oktatásban",
-    "szoftvertesztelésben",     "hálózatbiztonságban",     "térinformatikában",
-    "nyílt adatok világában",   "könyvtári rendszerekben",  "mezőgazdaságban",
-    "közlekedésszervezésben",   "energiagazdálkodásban",   "fordítóprogramokban",
+    "gépi tanulás területén",    "felhőszolgáltatásokban",      "adatbázis-tervezésben",
+    "közösségi médiában",        "egészségügyi informatikában", "oktatásban",
+    "szoftvertesztelésben",      "hálózatbiztonságban",         "térinformatikában",
+    "nyílt adatok világában",    "könyvtári rendszerekben",     "mezőgazdaságban",
+    "közlekedésszervezésben",    "energiagazdálkodásban",       "fordítóprogramokban",
     "ügyfélszolgálati munkában",
 };
 
@@ -90,8 +95,7 @@ class Generator {
       // About a fifth present; a few carry a lower-case flag the filter skips.
       const char* flag = Percent(20) ? "I" : (Percent(1) ? "i" : "H");
       flags_.push_back(flag[0]);
-      std::string name = std::string(kSurnames[Below(kSurnames.size())]) + " " +
-                         kGivenNames[Below(kGivenNames.size())];
+      std::string name = std::string(kSurnames[Below(kSurnames.size())]) + " " + kGivenNames[Below(kGivenNames.size())];
       Value birth;
       if (!Percent(3)) {
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", static_cast<int>(1940 + Below(66)),
@@ -106,16 +110,15 @@ class Generator {
 
   void FillPresentations(admin::RowWriter& t) {
     for (std::int64_t eazon = 1; eazon <= presentations_; ++eazon) {
-      std::string title = std::string(kTitleStarts[Below(kTitleStarts.size())]) + " " +
-                          kTitleTopics[Below(kTitleTopics.size())];
+      std::string title =
+          std::string(kTitleStarts[Below(kTitleStarts.size())]) + " " + kTitleTopics[Below(kTitleTopics.size())];
       // Some talks have no presenter yet, some a presenter no longer flagged "I".
       Value presenter;
       if (!Percent(4)) {
         const auto& pool = (Percent(5) || presenters_.empty()) ? formerPresenters_ : presenters_;
         presenter = Value::integer(pool[static_cast<std::size_t>(Below(static_cast<std::int64_t>(pool.size())))]);
       }
-      t.insert({Value::integer(eazon), Value::text(std::move(title)), Value::integer(15 + 5 * Below(16)),
-                presenter});
+      t.insert({Value::integer(eazon), Value::text(std::move(title)), Value::integer(15 + 5 * Below(16)), presenter});
     }
   }
 
@@ -160,8 +163,7 @@ void WriteCopyWithoutNameIndex(const std::string& from, const std::string& to) {
   }
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type='table' AND name='TRESZTVEVO'", -1, &stmt,
-                     nullptr);
+  sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type='table' AND name='TRESZTVEVO'", -1, &stmt, nullptr);
   std::string ddl;
   if (sqlite3_step(stmt) == SQLITE_ROW) ddl = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
   sqlite3_finalize(stmt);

@@ -124,7 +124,7 @@ std::vector<std::int64_t> PresenterKeys(TTable& t, std::int64_t participants, st
 
 // What a user types into a participant lookup box: a surname and an initial.
 const std::vector<std::string>& Prefixes() {
-  static const std::vector<std::string> prefixes = {"Kovács É", "Nagy Z", "Szűcs Á", "Tóth I",
+  static const std::vector<std::string> prefixes = {"Kovács É", "Nagy Z",   "Szűcs Á", "Tóth I",
                                                     "Ősz G",    "Farkas Ö", "Éles R",  "Horváth D"};
   return prefixes;
 }
@@ -165,19 +165,23 @@ int RunOurs(const ProbeArgs& args) {
   auto firstKey = [&] { k = 0; };
   Report("lookup.exact", PerCall([&] { table3.LocateKey(engine::Value::integer(keys[k++ % keys.size()])); }, firstKey));
   int index = 0;
-  Report("lookup.list", PerCall([&] {
-           table3.LocateKey(engine::Value::integer(keys[k++ % keys.size()]));
-           table3.Window(3, 7, index);
-         }, firstKey));
+  Report("lookup.list", PerCall(
+                            [&] {
+                              table3.LocateKey(engine::Value::integer(keys[k++ % keys.size()]));
+                              table3.Window(3, 7, index);
+                            },
+                            firstKey));
   Report("prefix.ci", PrefixSearch(resztList));
 
   // Stepping through presentations: the presenter box looks up the name.
   TTable& table2 = *cursors[1];
   data::TField& presenter = table2.FieldByName("ELOADO");
-  Report("relation.next", PerCall([&] {
-           StepForward(table2);
-           if (!presenter.IsNull()) table3.LocateKey(presenter.Value());
-         }, [&] { table2.First(); }));
+  Report("relation.next", PerCall(
+                              [&] {
+                                StepForward(table2);
+                                if (!presenter.IsNull()) table3.LocateKey(presenter.Value());
+                              },
+                              [&] { table2.First(); }));
 
   ReportWrites(table1, args.participants, rng);
   const double mapped = MappedKb(args.database);

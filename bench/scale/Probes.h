@@ -14,8 +14,8 @@ namespace scale {
 inline constexpr std::size_t kLookupKeys = 1024;
 
 struct ProbeArgs {
-  std::string database;        // SQLite file (raw and Qt probes)
-  std::string alias = "ABI";   // engine alias of the same database (our probe)
+  std::string database;       // SQLite file (raw and Qt probes)
+  std::string alias = "ABI";  // engine alias of the same database (our probe)
   std::int64_t participants = 0;
 };
 

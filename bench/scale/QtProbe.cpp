@@ -162,9 +162,12 @@ int RunQt(int argc, char** argv, const ProbeArgs& args) {
     if (at != presenterKeys.end()) keys.push_back(*at);
   }
   std::size_t k = 0;
-  Report("lookup.exact", PerCall([&] {
-           presenters->match(presenters->index(0, razon), Qt::EditRole, keys[k++ % keys.size()], 1, Qt::MatchExactly);
-         }, [&] { k = 0; }));
+  Report("lookup.exact", PerCall(
+                             [&] {
+                               presenters->match(presenters->index(0, razon), Qt::EditRole, keys[k++ % keys.size()], 1,
+                                                 Qt::MatchExactly);
+                             },
+                             [&] { k = 0; }));
   const double mapped = MappedKb(args.database);
   panes.clear();
   QSqlDatabase::database(kConnection).close();

@@ -155,12 +155,14 @@ int RunRaw(const ProbeArgs& args) {
     std::size_t k = 0;
     auto firstKey = [&] { k = 0; };
     Report("lookup.exact", PerCall([&] { exact.Run({keys[k++ % keys.size()]}); }, firstKey));
-    Report("lookup.list", PerCall([&] {
-             const std::int64_t key = keys[k++ % keys.size()];
-             exact.Run({key});
-             before.Run({key});
-             after.Run({key});
-           }, firstKey));
+    Report("lookup.list", PerCall(
+                              [&] {
+                                const std::int64_t key = keys[k++ % keys.size()];
+                                exact.Run({key});
+                                before.Run({key});
+                                after.Run({key});
+                              },
+                              firstKey));
 
     // Stepping through presentations, looking up each presenter's name.
     KeyCursor talks{{db, TALKS "ORDER BY EAZON LIMIT 1"},
@@ -168,13 +170,15 @@ int RunRaw(const ProbeArgs& args) {
                     {db, TALKS "WHERE EAZON > ? ORDER BY EAZON LIMIT 1"},
                     {db, TALKS "WHERE EAZON < ? ORDER BY EAZON DESC LIMIT 1"}};
     // From the first presentation, as ours: the same rows in every batch.
-    Report("relation.next", PerCall([&] {
-             const Statement& row = talks.Step(true);
-             if (row.Int(4) != Statement::kNull) exact.Run({row.Int(4)});
-           }, [&] {
-             talks.first.Run({});
-             talks.MoveTo(talks.first.Int(1));
-           }));
+    Report("relation.next", PerCall(
+                                [&] {
+                                  const Statement& row = talks.Step(true);
+                                  if (row.Int(4) != Statement::kNull) exact.Run({row.Int(4)});
+                                },
+                                [&] {
+                                  talks.first.Run({});
+                                  talks.MoveTo(talks.first.Int(1));
+                                }));
   }
   const double mapped = MappedKb(args.database);
   sqlite3_close(db);

@@ -76,8 +76,7 @@ Figures RunChild(const std::vector<std::string>& args) {
   std::string key;
   double value = 0;
   while (lines >> key >> value) figures[key] = value;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    std::cerr << "scale_bench: probe " << args[2] << " failed\n";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::cerr << "scale_bench: probe " << args[2] << " failed\n";
   return figures;
 }
 
@@ -114,8 +113,8 @@ SizeFiles UseSize(const std::string& dir, std::int64_t size) {
   f.db = std::filesystem::absolute(dir + "/scale-" + f.n + ".db").string();
   if (!std::filesystem::exists(f.db)) throw std::runtime_error("missing " + f.db + " (run bench_generate)");
   f.ini = std::filesystem::absolute(dir + "/scale-" + f.n + ".ini").string();
-  std::ofstream(f.ini) << "[ABI]\nDRIVER=SQLITE\nPATH=" << f.db << "\n[NOCI]\nDRIVER=SQLITE\nPATH="
-                       << WithoutNameIndexPath(f.db) << "\n";
+  std::ofstream(f.ini) << "[ABI]\nDRIVER=SQLITE\nPATH=" << f.db
+                       << "\n[NOCI]\nDRIVER=SQLITE\nPATH=" << WithoutNameIndexPath(f.db) << "\n";
   setenv("EVENTS_ENGINE_CONFIG", f.ini.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   return f;
@@ -128,7 +127,8 @@ SizeFigures Measure(const std::string& dir, std::int64_t size, const std::string
   std::cerr << "scale_bench: " << n << " participants\n";
   SizeFigures f;
   KeepLowest(f.ours, f.oursHigh, RunChild({"scale_bench", "probe", "ours", "--db", db, "--n", n}));
-  for (const auto& [key, value] : RunChild({"scale_bench", "probe", "ours-noci", "--db", db, "--n", n, "--alias", "NOCI"}))
+  for (const auto& [key, value] :
+       RunChild({"scale_bench", "probe", "ours-noci", "--db", db, "--n", n, "--alias", "NOCI"}))
     f.ours[key] = value;
   KeepLowest(f.raw, f.rawHigh, RunChild({"scale_bench", "probe", "raw", "--db", db, "--n", n}));
   f.qt = RunChild({"scale_bench", "probe", "qt", "--db", db, "--n", n});
@@ -148,12 +148,15 @@ void MeasureAgain(const std::string& dir, const std::vector<std::int64_t>& sizes
     for (std::size_t i = 0; i < sizes.size(); ++i) {
       const SizeFiles files = UseSize(dir, sizes[i]);
       std::cerr << "scale_bench: " << files.n << " participants, round " << round + 1 << "\n";
-      KeepLowest(all[i].ours, all[i].oursHigh, RunChild({"scale_bench", "probe", "ours", "--db", files.db, "--n", files.n}));
-      KeepLowest(all[i].raw, all[i].rawHigh, RunChild({"scale_bench", "probe", "raw", "--db", files.db, "--n", files.n}));
+      KeepLowest(all[i].ours, all[i].oursHigh,
+                 RunChild({"scale_bench", "probe", "ours", "--db", files.db, "--n", files.n}));
+      KeepLowest(all[i].raw, all[i].rawHigh,
+                 RunChild({"scale_bench", "probe", "raw", "--db", files.db, "--n", files.n}));
       if (pgConfig.empty()) continue;
       setenv("EVENTS_ENGINE_CONFIG", pgConfig.c_str(), 1);
-      KeepLowest(all[i].pg, all[i].pgHigh,
-                 RunChild({"scale_bench", "probe", "ours", "--db", files.db, "--n", files.n, "--alias", "PG" + files.n}));
+      KeepLowest(
+          all[i].pg, all[i].pgHigh,
+          RunChild({"scale_bench", "probe", "ours", "--db", files.db, "--n", files.n, "--alias", "PG" + files.n}));
     }
   }
 }
@@ -193,14 +196,13 @@ std::string Count(std::int64_t n) {
 void WriteSize(std::ostream& out, std::int64_t size, const SizeFigures& f) {
   const bool pg = !f.pg.empty();
   out << "### " << (pg ? "SQLite and PostgreSQL" : "SQLite") << ", " << Count(size) << " participants, "
-      << Count(std::max<std::int64_t>(1, size / 5)) << " presentations, " << Count(size * 5)
-      << " attendance rows\n\n"
+      << Count(std::max<std::int64_t>(1, size / 5)) << " presentations, " << Count(size * 5) << " attendance rows\n\n"
       << "| Operation | ours µs | raw engine µs | Qt peer µs | ours ÷ raw | ours ÷ Qt |"
       << (pg ? " ours on PostgreSQL µs |" : "") << "\n"
       << "|---|---:|---:|---:|---:|---:|" << (pg ? "---:|" : "") << "\n";
   auto line = [&](const std::string& label, const std::string& key) {
-    out << "| " << label << " | " << Micro(f.ours, key) << " | " << Micro(f.raw, key) << " | "
-        << Micro(f.qt, key) << " | " << Ratio(f.ours, f.raw, key) << " | " << Ratio(f.ours, f.qt, key) << " |";
+    out << "| " << label << " | " << Micro(f.ours, key) << " | " << Micro(f.raw, key) << " | " << Micro(f.qt, key)
+        << " | " << Ratio(f.ours, f.raw, key) << " | " << Ratio(f.ours, f.qt, key) << " |";
     if (pg) out << " " << Micro(f.pg, key) << " |";
     out << "\n";
   };
@@ -225,8 +227,8 @@ void WriteTargets(std::ostream& out, const ReportArgs& args, const SizeFigures& 
     const double raw = Get(big.ours, op.key) / Get(big.raw, op.key);
     const bool rawKnown = !std::isnan(raw);
     char line[256];
-    std::snprintf(line, sizeof line, "| %s | %s | %.2f | %s | %s |\n", op.label, Micro(big.ours, op.key).c_str(),
-                  own, rawKnown ? Ratio(big.ours, big.raw, op.key).c_str() : "–",
+    std::snprintf(line, sizeof line, "| %s | %s | %.2f | %s | %s |\n", op.label, Micro(big.ours, op.key).c_str(), own,
+                  rawKnown ? Ratio(big.ours, big.raw, op.key).c_str() : "–",
                   Mark(own <= 1.5 && (!rawKnown || raw <= 10)).c_str());
     out << line;
   }
@@ -258,8 +260,8 @@ void WriteTargets(std::ostream& out, const ReportArgs& args, const SizeFigures& 
 void WriteSpread(std::ostream& out, const ReportArgs& args, const std::vector<SizeFigures>& all) {
   struct Side {
     const char* name;
-    Figures SizeFigures::*low;
-    Figures SizeFigures::*high;
+    Figures SizeFigures::* low;
+    Figures SizeFigures::* high;
   };
   const Side sides[] = {{"ours on SQLite", &SizeFigures::ours, &SizeFigures::oursHigh},
                         {"the raw engine", &SizeFigures::raw, &SizeFigures::rawHigh},
@@ -274,8 +276,8 @@ void WriteSpread(std::ostream& out, const ReportArgs& args, const std::vector<Si
         const double low = Get(all[i].*side.low, op.key), high = Get(all[i].*side.high, op.key);
         if (!op.perStep || !(low > 0) || std::isnan(high)) continue;
         spreads.push_back(high / low);
-        std::cerr << "scale_bench: spread " << side.name << ", " << op.label << " at " << Count(args.sizes[i])
-                  << ": " << low << " to " << high << " µs\n";
+        std::cerr << "scale_bench: spread " << side.name << ", " << op.label << " at " << Count(args.sizes[i]) << ": "
+                  << low << " to " << high << " µs\n";
         if (high / low > worstSpread) {
           worstSpread = high / low;
           worst = std::string(op.label) + " at " + Count(args.sizes[i]);
@@ -290,13 +292,13 @@ void WriteSpread(std::ostream& out, const ReportArgs& args, const std::vector<Si
     text += line;
   }
   if (!text.empty())
-    out << "Spread between the " << kRounds << " runs, a step figure's slowest run ÷ its fastest: " << text
-        << ".\n\n";
+    out << "Spread between the " << kRounds << " runs, a step figure's slowest run ÷ its fastest: " << text << ".\n\n";
 }
 
 void WriteStartup(std::ostream& out, const ReportArgs& args) {
   if (args.startup.empty()) return;
-  out << "### Program start-up (process start to window shown, under Xvfb)\n\n| Database | ms | ÷ first |\n|---|---:|---:|\n";
+  out << "### Program start-up (process start to window shown, under Xvfb)\n\n| Database | ms | ÷ first "
+         "|\n|---|---:|---:|\n";
   const double base = args.startup.front().second;
   for (const auto& [label, ms] : args.startup) {
     char line[256];
@@ -314,14 +316,19 @@ int WriteReport(const ReportArgs& args, std::ostream& out) {
   for (std::int64_t size : args.sizes) all.push_back(Measure(args.dataDir, size, args.pgConfig));
   MeasureAgain(args.dataDir, args.sizes, args.pgConfig, all);
   out << "Times are per call in microseconds (best batch mean; writes: median of single calls, each "
-         "committed). A probe that moves through rows times batches of " << kRowsPerBatch << " calls, each "
+         "committed). A probe that moves through rows times batches of "
+      << kRowsPerBatch
+      << " calls, each "
          "batch from the same row, ours and the raw engine's alike and at every size; the Qt peer's steps "
          "are timed over a walk of 2,550 rows from a freshly selected model, so that they hold its reads of "
-         "255 rows at a time, and its exact search looks for the same keys as ours. \"1/250\" means ours takes 1/250 of the reference's time. The raw engine is the "
+         "255 rows at a time, and its exact search looks for the same keys as ours. \"1/250\" means ours takes 1/250 "
+         "of the reference's time. The raw engine is the "
          "prepared SQLite keyset query through the C API, reading the file as our SQLite connection does "
          "(through a mapping of it); the Qt peer is QSqlRelationalTableModel with QDataWidgetMapper (its "
          "Last fetches every row first). Each column comes from its own process; ours (on both drivers) and the "
-         "raw engine run " << kRounds << " times, the sizes taking turns, and each of their figures is the "
+         "raw engine run "
+      << kRounds
+      << " times, the sizes taking turns, and each of their figures is the "
          "lowest of those runs. Peak memory is the process's peak resident set less the database pages it had "
          "mapped from the file system's cache (shared with other processes, given back under memory "
          "pressure), which are shown on their own line.\n\n";

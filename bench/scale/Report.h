@@ -12,8 +12,8 @@
 namespace scale {
 
 struct ReportArgs {
-  std::string dataDir;              // holds scale-N.db made by bench_generate
-  std::vector<std::int64_t> sizes;  // participants, smallest first
+  std::string dataDir;                                  // holds scale-N.db made by bench_generate
+  std::vector<std::int64_t> sizes;                      // participants, smallest first
   std::vector<std::pair<std::string, double>> startup;  // label, milliseconds
   // An engine configuration whose alias PG<N> holds the same data on a
   // PostgreSQL server; empty: PostgreSQL is not measured.

@@ -60,8 +60,7 @@ MapWatch::MapWatch() {
   xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
   const char name[] = "_NET_WM_PID";
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-      xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr),
-      &std::free);
+      xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr), &std::free);
   if (atom) pidAtom_ = atom->atom;
   xcb_flush(connection_);
 }
@@ -70,8 +69,8 @@ MapWatch::~MapWatch() { xcb_disconnect(connection_); }
 
 int MapWatch::WindowPid(xcb_window_t window) {
   std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(connection_,
-                             xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr),
+      xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1),
+                             nullptr),
       &std::free);
   if (!reply || xcb_get_property_value_length(reply.get()) != 4) return -1;
   return static_cast<int>(*static_cast<uint32_t*>(xcb_get_property_value(reply.get())));
@@ -123,8 +122,7 @@ Start MapWatch::Time(const std::vector<std::string>& argv, const std::vector<std
     }
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
-      throw std::runtime_error(argv[0] + " ended before it mapped its window (status " + std::to_string(status) +
-                               ")");
+      throw std::runtime_error(argv[0] + " ended before it mapped its window (status " + std::to_string(status) + ")");
     }
     pollfd watch{fd, POLLIN, 0};
     poll(&watch, 1, 5);

@@ -124,8 +124,9 @@ int main(int argc, char* argv[]) {
   navigator(&form, people, {48, 184, 240, 25});
 
   // Presentations: EAZON, CIM, HOSSZ, ELOADO (the presenter by name).
-  QDataWidgetMapper* talks = pane(&form, QStringLiteral("TELOADAS"), QStringLiteral("EAZON"),
-                                  {{3, QSqlRelation(QStringLiteral("TRESZTVEVO"), QStringLiteral("RAZON"), QStringLiteral("NEV"))}});
+  QDataWidgetMapper* talks =
+      pane(&form, QStringLiteral("TELOADAS"), QStringLiteral("EAZON"),
+           {{3, QSqlRelation(QStringLiteral("TRESZTVEVO"), QStringLiteral("RAZON"), QStringLiteral("NEV"))}});
   edit(&form, talks, 0, {376, 56, 121, 21});
   edit(&form, talks, 1, {376, 88, 121, 21});
   edit(&form, talks, 2, {376, 120, 121, 21});

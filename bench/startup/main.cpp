@@ -125,15 +125,16 @@ int Report(const std::string& noBusPath, const std::string& busPath) {
   for (const Condition& c : conditions) {
     const std::vector<double> ratios = c.samples.Ratios("program", "bare");
     const double median = Quantile(ratios, 0.5);
-    std::printf("| %s | %zu | %.0f | %.0f | %.2f× | %.2f–%.2f | %.0f | %.0f | ≤ %.2f× | %s |\n", c.label,
-                ratios.size(), c.samples.Median(c.samples.wall, "program"), c.samples.Median(c.samples.wall, "bare"),
-                median, Quantile(ratios, 0.25), Quantile(ratios, 0.75), c.samples.Median(c.samples.cpu, "program"),
+    std::printf("| %s | %zu | %.0f | %.0f | %.2f× | %.2f–%.2f | %.0f | %.0f | ≤ %.2f× | %s |\n", c.label, ratios.size(),
+                c.samples.Median(c.samples.wall, "program"), c.samples.Median(c.samples.wall, "bare"), median,
+                Quantile(ratios, 0.25), Quantile(ratios, 0.75), c.samples.Median(c.samples.cpu, "program"),
                 c.samples.Median(c.samples.cpu, "bare"), c.target, Mark(median <= c.target));
   }
   // The Qt peer of the window, where it was measured, on the same databases.
   bool qtHeader = false;
   for (const Condition& c : conditions) {
-    for (const auto& [ours, peer, what] : {std::tuple("program", "qtform", "demo"), std::tuple("large", "qtlarge", "largest")}) {
+    for (const auto& [ours, peer, what] :
+         {std::tuple("program", "qtform", "demo"), std::tuple("large", "qtlarge", "largest")}) {
       const std::vector<double> ratios = c.samples.Ratios(ours, peer);
       if (ratios.empty()) continue;
       if (!qtHeader) {

@@ -33,20 +33,33 @@ const DriverModule kModules[] = {
 std::mutex loadedMutex;
 std::map<std::string, void*> loaded;
 
-std::string engineFolder() {
+std::string folderOf(const char* file) {
+  char resolved[PATH_MAX];
+  const std::string self = realpath(file, resolved) ? resolved : file;
+  const auto slash = self.rfind('/');
+  return slash == std::string::npos ? "." : self.substr(0, slash);
+}
+
+// The engine library's own folder. An engine linked into a program (the
+// admin command) looks where the program would load the engine library
+// from: <exe dir>/../lib/events.
+std::string moduleFolder() {
+#ifdef EVENTS_ENGINE_IN_PROGRAM
+  const std::string beside = folderOf("/proc/self/exe") + "/../lib/events";
+  char resolved[PATH_MAX];
+  return realpath(beside.c_str(), resolved) ? resolved : beside;
+#else
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&makeDriver), &info) == 0 || info.dli_fname == nullptr) return ".";
   // As the loader found it (".../bin/../lib/events/..."), made plain for messages.
-  char resolved[PATH_MAX];
-  const std::string self = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-  const auto slash = self.rfind('/');
-  return slash == std::string::npos ? "." : self.substr(0, slash);
+  return folderOf(info.dli_fname);
+#endif
 }
 
 void* loadModule(const DriverModule& module, Error& err) {
   std::lock_guard lock(loadedMutex);
   if (auto it = loaded.find(module.name); it != loaded.end()) return it->second;
-  const std::string path = engineFolder() + "/" + module.file;
+  const std::string path = moduleFolder() + "/" + module.file;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
@@ -74,7 +87,8 @@ std::unique_ptr<Driver> makeDriver(const std::string& name, Error& err) {
       return nullptr;
     }
     std::unique_ptr<Driver> driver(start(kApiVersion, kDriverInterfaceVersion, &err));
-    if (!driver && err.code == 0) err.set(code::kInitFailed, std::string("The ") + module.title + " driver did not start.");
+    if (!driver && err.code == 0)
+      err.set(code::kInitFailed, std::string("The ") + module.title + " driver did not start.");
     return driver;
   }
   return nullptr;

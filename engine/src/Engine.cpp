@@ -5,9 +5,9 @@
 
 #include "DriverSource.h"
 #include "config/Config.h"
+#include "engine/ascii.h"
 #include "engine/configuration.h"
 #include "engine/linked.h"
-#include "engine/ascii.h"
 
 namespace engine {
 
@@ -24,13 +24,13 @@ class EngineImpl final : public Engine {
     return config::readAliasConfig(options_.configFile, alias, out, err);
   }
 
-  Status connect(const AliasConfig& alias, const Credentials* credentials,
-                 std::unique_ptr<Connection>& out, Error& err) override {
+  Status connect(const AliasConfig& alias, const Credentials* credentials, std::unique_ptr<Connection>& out,
+                 Error& err) override {
     return connectTo(alias, credentials, false, out, err);
   }
 
-  Status connect(const std::string& alias, const Credentials* credentials,
-                 std::unique_ptr<Connection>& out, Error& err) override {
+  Status connect(const std::string& alias, const Credentials* credentials, std::unique_ptr<Connection>& out,
+                 Error& err) override {
     out.reset();
     AliasConfig config;
     if (readAlias(alias, config, err) != Status::Ok) return Status::Failed;
@@ -55,10 +55,9 @@ class EngineImpl final : public Engine {
       return Status::Failed;
     }
     if (!driver) {
-      err.set(code::kDriverUnknown,
-              driverName.empty() ? "Alias '" + alias.name + "' names no DRIVER."
-                                 : "Unknown database driver '" + request.params["DRIVER"] +
-                                       "' for alias '" + alias.name + "'.");
+      err.set(code::kDriverUnknown, driverName.empty() ? "Alias '" + alias.name + "' names no DRIVER."
+                                                       : "Unknown database driver '" + request.params["DRIVER"] +
+                                                             "' for alias '" + alias.name + "'.");
       err.texts.push_back("Configuration file: " + alias.configFile);
       return Status::Failed;
     }
@@ -117,9 +116,9 @@ extern "C" __attribute__((visibility("default"))) engine::Engine* events_engine_
   engine::Error& e = err ? *err : local;
   e.clear();
   if (apiVersion != engine::kApiVersion) {
-    e.set(engine::code::kVersionMismatch,
-          "The database engine speaks interface version " + std::to_string(engine::kApiVersion) +
-              "; the program asks for version " + std::to_string(apiVersion) + ".");
+    e.set(engine::code::kVersionMismatch, "The database engine speaks interface version " +
+                                              std::to_string(engine::kApiVersion) + "; the program asks for version " +
+                                              std::to_string(apiVersion) + ".");
     return nullptr;
   }
   // An exception must not leave through the C entry point.

@@ -2,12 +2,12 @@
 // database files (engine/sqlite_files.h).
 #include <sqlite3.h>
 
+#include "DriverSource.h"
 #include "config/Config.h"
+#include "engine/ascii.h"
 #include "engine/configuration.h"
 #include "engine/sqlite_files.h"
-#include "engine/ascii.h"
 #include "sqlite/RecordLocks.h"
-#include "pg/PgDriver.h"
 #include "sqlite/SchemaAsData.h"
 #include "sqlite/SqliteDriver.h"
 #include "text/FoldSqlFunction.h"
@@ -43,7 +43,14 @@ Status serverConnectionKeywords(const AliasConfig& alias, std::vector<std::pair<
     err.set(code::kBadArgument, "Alias '" + alias.name + "' does not name a PostgreSQL database.");
     return Status::Failed;
   }
-  out = pg::connectionKeywords(alias.params, "");
+  // libpq knows which keywords it takes: the PostgreSQL driver asks it.
+  std::unique_ptr<Driver> driver = makeDriver("POSTGRESQL", err);
+  if (!driver) {
+    if (err.code == 0) err.set(code::kDriverUnknown, "The PostgreSQL driver is not available.");
+    return Status::Failed;
+  }
+  out = driver->clientKeywords(alias.params);
+  driver->shutdown();
   return Status::Ok;
 }
 

@@ -3,8 +3,8 @@
 // every control of the two database dialogs has a name.
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -45,7 +45,8 @@ TEST(BoxesAccessibility, FailureBoxesAreAlertsReadWithTheirTitleAndText) {
   EXPECT_EQ(error.name, "Events");
   EXPECT_EQ(error.text, "Record locked by another user.");
 
-  const Read startup = ReadBox([] { app::ShowStartupFailureBox("Exception EDatabaseError in module events at 00001234.\nNo."); });
+  const Read startup =
+      ReadBox([] { app::ShowStartupFailureBox("Exception EDatabaseError in module events at 00001234.\nNo."); });
   EXPECT_EQ(startup.role, QAccessible::AlertMessage);
   EXPECT_EQ(startup.name, "Application Error");
   EXPECT_EQ(startup.text, "Exception EDatabaseError in module events at 00001234.\nNo.");
@@ -71,8 +72,7 @@ TEST(BoxesAccessibility, EveryControlOfTheDatabaseDialogsIsNamed) {
   password.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&password));
   ExpectNamed(QAccessible::queryAccessibleInterface(&password), "password");
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(password.Edit())->text(QAccessible::Name),
-            "Password");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(password.Edit())->text(QAccessible::Name), "Password");
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ namespace {
 struct Outcome {
   int exitCode = -1;
   QStringList log;  // one line per dialog or box
-  QStringList Lines(const QString& objectName) const { return log.filter(QRegularExpression("^" + objectName + "\\|")); }
+  QStringList Lines(const QString& objectName) const {
+    return log.filter(QRegularExpression("^" + objectName + "\\|"));
+  }
 };
 
 Outcome RunProgram(const uitest::WindowDatabase& db, const QString& answers, const QString& action,
@@ -46,7 +48,8 @@ Outcome RunProgram(const uitest::WindowDatabase& db, const QString& answers, con
   return o;
 }
 
-const QString kStartupPattern = "^StartupFailureBox\\|Application Error\\|Exception %1 in module %2 at [0-9A-F]{8}\\.\\n";
+const QString kStartupPattern =
+    "^StartupFailureBox\\|Application Error\\|Exception %1 in module %2 at [0-9A-F]{8}\\.\\n";
 
 void ExpectStartupFailure(const Outcome& o, const QString& className, const QString& module, const QString& message) {
   EXPECT_EQ(o.exitCode, 1);
@@ -109,14 +112,18 @@ TEST_F(ProgramTest, ALinkedLockFileOrAConfigurationOthersMayChangeEndsTheStart) 
          return "Cannot open the lock file '" + db.DatabasePath() + ".locks': it is a symbolic link";
        }},
       {"a configuration others may change",
-       [](const uitest::WindowDatabase& db) { std::filesystem::permissions(db.IniPath(), std::filesystem::perms(0664)); },
+       [](const uitest::WindowDatabase& db) {
+         std::filesystem::permissions(db.IniPath(), std::filesystem::perms(0664));
+       },
        [](const uitest::WindowDatabase& db) { return "run: chmod go-w '" + db.IniPath() + "'"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto db = uitest::WindowDatabase::Demo();
     const std::string secret = db->File("secret");
-    { std::ofstream(secret) << "mine"; }
+    {
+      std::ofstream(secret) << "mine";
+    }
     std::filesystem::permissions(secret, std::filesystem::perms(0600));
     c.plant(*db);
     const Outcome o = RunProgram(*db, "", "close");
@@ -135,9 +142,11 @@ TEST_F(ProgramTest, AMissingEngineLibraryEndsTheStart) {
   const QString copy = dir.filePath("bin/events_hooked");
   ASSERT_TRUE(QFile::copy(EVENTS_HOOKED_PATH, copy));
   const Outcome o = RunProgram(*db, "", "close", copy);
-  ExpectStartupFailure(o, "EDBEngineError", "[^ ]+",
-                       data::Format("An error occurred while attempting to initialize the database engine (error $%.4X).",
-                                    engine::code::kInitFailed).c_str());
+  ExpectStartupFailure(
+      o, "EDBEngineError", "[^ ]+",
+      data::Format("An error occurred while attempting to initialize the database engine (error $%.4X).",
+                   engine::code::kInitFailed)
+          .c_str());
 }
 
 TEST_F(ProgramTest, TablePasswordIsAskedAgainUntilItOpensOrIsCancelled) {

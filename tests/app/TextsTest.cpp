@@ -61,8 +61,8 @@ TEST(StartupFailureText, NamesClassModuleAndRaiseOffset) {
     EXPECT_NE(r.offset, 0u);
     const std::string text = app::StartupFailureText(r);
     EXPECT_EQ(text.find("Exception EDatabaseError in module events_app_tests at "), 0u) << text;
-    EXPECT_EQ(text.substr(text.find('\n') - 9), data::Format("%08llX.\nCannot connect to database 'ABI'.",
-                                                             static_cast<unsigned long long>(r.offset)));
+    EXPECT_EQ(text.substr(text.find('\n') - 9),
+              data::Format("%08llX.\nCannot connect to database 'ABI'.", static_cast<unsigned long long>(r.offset)));
   }
   // Failures that record no site: the executable's name and offset zero.
   const app::FailureReport other = app::DescribeFailure(std::make_exception_ptr(std::runtime_error("x")), "events");

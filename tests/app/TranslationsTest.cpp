@@ -46,8 +46,7 @@ TEST(QtTranslations, QtsMenusAreHungarianInHungarian) {
   EXPECT_EQ(QCoreApplication::translate("QScrollBar", "Scroll here"), QString::fromUtf8("Görgetés itt"));
   EXPECT_EQ(ContextMenuTexts(edit), QStringList({QString::fromUtf8("&Visszavonás"), QString::fromUtf8("&Kivágás"),
                                                  QString::fromUtf8("&Másolás"), QString::fromUtf8("&Beillesztés"),
-                                                 QString::fromUtf8("Törlés"),
-                                                 QString::fromUtf8("Összes kijelölése")}));
+                                                 QString::fromUtf8("Törlés"), QString::fromUtf8("Összes kijelölése")}));
   for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
     QCoreApplication::removeTranslator(translator);
     delete translator;

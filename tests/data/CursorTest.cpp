@@ -25,18 +25,41 @@ std::string Describe(const data::TTable& t) {
 void RunOps(data::TTable& t, const std::string& ops) {
   for (char op : ops) {
     switch (op) {
-      case 'F': t.First(); break;
-      case 'P': t.Prior(); break;
-      case 'N': t.Next(); break;
-      case 'L': t.Last(); break;
-      case 'I': t.Insert(); break;
-      case 'E': t.Edit(); break;
-      case 'S': t.Post(); break;
-      case 'C': t.Cancel(); break;
-      case 'D': t.Delete(); break;
-      case 'R': t.Refresh(); break;
-      case 'W': t.FieldByName("NEV").SetText("Uj nev"); break;
-      default: FAIL() << "unknown op " << op;
+      case 'F':
+        t.First();
+        break;
+      case 'P':
+        t.Prior();
+        break;
+      case 'N':
+        t.Next();
+        break;
+      case 'L':
+        t.Last();
+        break;
+      case 'I':
+        t.Insert();
+        break;
+      case 'E':
+        t.Edit();
+        break;
+      case 'S':
+        t.Post();
+        break;
+      case 'C':
+        t.Cancel();
+        break;
+      case 'D':
+        t.Delete();
+        break;
+      case 'R':
+        t.Refresh();
+        break;
+      case 'W':
+        t.FieldByName("NEV").SetText("Uj nev");
+        break;
+      default:
+        FAIL() << "unknown op " << op;
     }
   }
 }
@@ -61,26 +84,25 @@ const std::vector<int> kThree = {10, 20, 30};
 
 INSTANTIATE_TEST_SUITE_P(
     Cursor, StatesAndFlags,
-    ::testing::Values(
-        StateCase{kThree, "", "browse bof 10"}, StateCase{kThree, "N", "browse 20"},
-        StateCase{kThree, "NN", "browse 30"}, StateCase{kThree, "NNN", "browse eof 30"},
-        StateCase{kThree, "L", "browse eof 30"}, StateCase{kThree, "LP", "browse 20"},
-        StateCase{kThree, "P", "browse bof 10"}, StateCase{kThree, "NF", "browse bof 10"},
-        StateCase{kThree, "E", "edit bof 10"}, StateCase{kThree, "LE", "edit eof 30"},
-        StateCase{kThree, "NE", "edit 20"}, StateCase{kThree, "EWS", "browse 10"},
-        StateCase{kThree, "EC", "browse 10"}, StateCase{kThree, "I", "insert bof -1"},
-        StateCase{kThree, "LI", "insert eof -1"}, StateCase{kThree, "IC", "browse 10"},
-        StateCase{kThree, "NIC", "browse 20"}, StateCase{kThree, "IN", "browse 20"},
-        StateCase{kThree, "LEN", "browse eof 30"}, StateCase{kThree, "NEWN", "browse 30"},
-        StateCase{kThree, "D", "browse 20"}, StateCase{kThree, "ED", "browse 20"},
-        StateCase{kThree, "LD", "browse 20"}, StateCase{kThree, "NID", "browse 20"},
-        StateCase{kThree, "ND", "browse 30"}, StateCase{kThree, "NED", "browse 30"},
-        StateCase{kThree, "NDP", "browse 10"},
-        StateCase{kThree, "R", "browse 10"}, StateCase{kThree, "LR", "browse 30"},
-        StateCase{kThree, "EWR", "browse 10"}, StateCase{kThree, "II", "insert -1"},
-        StateCase{{}, "", "browse bof eof -1"}, StateCase{{}, "E", "insert bof eof -1"},
-        StateCase{{}, "IC", "browse bof eof -1"}, StateCase{{}, "NPLFR", "browse bof eof -1"},
-        StateCase{{10}, "D", "browse bof eof -1"}, StateCase{{10}, "LN", "browse eof 10"}));
+    ::testing::Values(StateCase{kThree, "", "browse bof 10"}, StateCase{kThree, "N", "browse 20"},
+                      StateCase{kThree, "NN", "browse 30"}, StateCase{kThree, "NNN", "browse eof 30"},
+                      StateCase{kThree, "L", "browse eof 30"}, StateCase{kThree, "LP", "browse 20"},
+                      StateCase{kThree, "P", "browse bof 10"}, StateCase{kThree, "NF", "browse bof 10"},
+                      StateCase{kThree, "E", "edit bof 10"}, StateCase{kThree, "LE", "edit eof 30"},
+                      StateCase{kThree, "NE", "edit 20"}, StateCase{kThree, "EWS", "browse 10"},
+                      StateCase{kThree, "EC", "browse 10"}, StateCase{kThree, "I", "insert bof -1"},
+                      StateCase{kThree, "LI", "insert eof -1"}, StateCase{kThree, "IC", "browse 10"},
+                      StateCase{kThree, "NIC", "browse 20"}, StateCase{kThree, "IN", "browse 20"},
+                      StateCase{kThree, "LEN", "browse eof 30"}, StateCase{kThree, "NEWN", "browse 30"},
+                      StateCase{kThree, "D", "browse 20"}, StateCase{kThree, "ED", "browse 20"},
+                      StateCase{kThree, "LD", "browse 20"}, StateCase{kThree, "NID", "browse 20"},
+                      StateCase{kThree, "ND", "browse 30"}, StateCase{kThree, "NED", "browse 30"},
+                      StateCase{kThree, "NDP", "browse 10"}, StateCase{kThree, "R", "browse 10"},
+                      StateCase{kThree, "LR", "browse 30"}, StateCase{kThree, "EWR", "browse 10"},
+                      StateCase{kThree, "II", "insert -1"}, StateCase{{}, "", "browse bof eof -1"},
+                      StateCase{{}, "E", "insert bof eof -1"}, StateCase{{}, "IC", "browse bof eof -1"},
+                      StateCase{{}, "NPLFR", "browse bof eof -1"}, StateCase{{10}, "D", "browse bof eof -1"},
+                      StateCase{{10}, "LN", "browse eof 10"}));
 
 using CursorTest = DatabaseTest;
 
@@ -174,14 +196,14 @@ TEST_P(RowsAddedBeyondAnEnd, AreFoundOnlyWhileTheEndsFlagIsOff) {
   EXPECT_EQ(Describe(*t), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cursor, RowsAddedBeyondAnEnd,
-    ::testing::Values(AddedBeyondCase{"L", "N", "browse eof 30"},   // end flag on: no move
-                      AddedBeyondCase{"", "P", "browse bof 10"},    // beginning flag on: no move
-                      AddedBeyondCase{"L", "EN", "browse 40"},      // leaving the edit cancels it: flags off
-                      AddedBeyondCase{"NN", "N", "browse 40"},      // last row, end flag off
-                      AddedBeyondCase{"N", "PP", "browse 5"},       // first row, beginning flag off
-                      AddedBeyondCase{"L", "PNN", "browse 40"}));   // Prior turned the end flag off
+INSTANTIATE_TEST_SUITE_P(Cursor, RowsAddedBeyondAnEnd,
+                         ::testing::Values(AddedBeyondCase{"L", "N", "browse eof 30"},  // end flag on: no move
+                                           AddedBeyondCase{"", "P", "browse bof 10"},   // beginning flag on: no move
+                                           AddedBeyondCase{"L", "EN",
+                                                           "browse 40"},  // leaving the edit cancels it: flags off
+                                           AddedBeyondCase{"NN", "N", "browse 40"},     // last row, end flag off
+                                           AddedBeyondCase{"N", "PP", "browse 5"},      // first row, beginning flag off
+                                           AddedBeyondCase{"L", "PNN", "browse 40"}));  // Prior turned the end flag off
 
 // Edit reads the record again before it locks it: a change that another
 // cursor or another program saved since the record was shown is what the
@@ -299,8 +321,8 @@ TEST_F(CursorTest, BadTextAtTheCollectRequestStopsTheMove) {
 
 TEST_F(CursorTest, WritingNeedsEditOrInsertState) {
   auto t = OpenParticipants({10});
-  for (auto attempt : {+[](data::TTable& c) { c.FieldByName("NEV").SetText("x"); },
-                       +[](data::TTable& c) { c.Post(); }}) {
+  for (auto attempt :
+       {+[](data::TTable& c) { c.FieldByName("NEV").SetText("x"); }, +[](data::TTable& c) { c.Post(); }}) {
     EXPECT_EQ(FailureOf([&] { attempt(*t); }), "EDatabaseError: Table1: Dataset not in edit or insert mode");
   }
   EXPECT_EQ(t->FieldByName("NEV").DisplayText(), "N10");

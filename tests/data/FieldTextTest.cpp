@@ -2,11 +2,12 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <tuple>
 
 #include "Fixture.h"
+#include "data/DateTimeText.h"
 #include "data/Errors.h"
 #include "data/Fields.h"
-#include "data/DateTimeText.h"
 #include "data/FormatSettings.h"
 #include "data/NumberText.h"
 
@@ -93,31 +94,31 @@ TEST_F(FieldText, Character) {
 
 TEST_F(FieldText, Integer16) {
   const std::string range = " is not a valid value for field 'F'. The allowed range is -32768 to 32767";
-  Check(*Field(FieldType::Int16),
-        {{"123", I(123)},
-         {"-32768", I(-32768)},
-         {"+7", I(7)},
-         {"", Value()},
-         {"1-2", {}, "'1-2' is not a valid integer value for field 'F'"},
-         {"12a", {}, "'12a' is not a valid integer value for field 'F'"},
-         {"-", {}, "'-' is not a valid integer value for field 'F'"},
-         {"1,5", {}, "'1,5' is not a valid integer value for field 'F'"},
-         {"12 345", I(12345)},
-         {"1 2345", {}, "'1 2345' is not a valid integer value for field 'F'"},
-         {"12 34", {}, "'12 34' is not a valid integer value for field 'F'"},
-         {"40000", {}, "40000" + range},
-         {"-32769", {}, "-32769" + range},
-         {"99999999999999999999", {}, "1e+20" + range}});
+  Check(*Field(FieldType::Int16), {{"123", I(123)},
+                                   {"-32768", I(-32768)},
+                                   {"+7", I(7)},
+                                   {"", Value()},
+                                   {"1-2", {}, "'1-2' is not a valid integer value for field 'F'"},
+                                   {"12a", {}, "'12a' is not a valid integer value for field 'F'"},
+                                   {"-", {}, "'-' is not a valid integer value for field 'F'"},
+                                   {"1,5", {}, "'1,5' is not a valid integer value for field 'F'"},
+                                   {"12 345", I(12345)},
+                                   {"1 2345", {}, "'1 2345' is not a valid integer value for field 'F'"},
+                                   {"12 34", {}, "'12 34' is not a valid integer value for field 'F'"},
+                                   {"40000", {}, "40000" + range},
+                                   {"-32769", {}, "-32769" + range},
+                                   {"99999999999999999999", {}, "1e+20" + range}});
 }
 
 TEST_F(FieldText, UnsignedAnd32BitRanges) {
   Check(*Field(FieldType::UInt16),
-        {{"65535", I(65535)},
-         {"-1", {}, "-1 is not a valid value for field 'F'. The allowed range is 0 to 65535"}});
+        {{"65535", I(65535)}, {"-1", {}, "-1 is not a valid value for field 'F'. The allowed range is 0 to 65535"}});
   Check(*Field(FieldType::Int32),
         {{"1234567", I(1234567)},
          {"-2147483648", I(-2147483648LL)},
-         {"2147483648", {}, "2147483648 is not a valid value for field 'F'. The allowed range is -2147483648 to 2147483647"}});
+         {"2147483648",
+          {},
+          "2147483648 is not a valid value for field 'F'. The allowed range is -2147483648 to 2147483647"}});
   // Decimal digits, never grouped, shown and edited alike.
   EXPECT_EQ(Field(FieldType::Int32)->TextOf(I(-40000), true), "-40000");
   EXPECT_EQ(Field(FieldType::Int32)->TextOf(I(-40000), false), "-40000");
@@ -194,10 +195,11 @@ TEST_F(FieldText, DateTimeAndStamp) {
                                   {"7:5", T("07:05:00")},
                                   {"24:00", {}, "'24:00' is not a valid time"},
                                   {"12:30 x", {}, "'12:30 x' is not a valid time"}});
-  Check(*Field(FieldType::DateTime), {{"2024. 03. 15. 13:05:07", T("2024-03-15 13:05:07")},
-                                      {"2024. 03. 15 13:05", T("2024-03-15 13:05:00")},
-                                      {"2024. 03. 15.", T("2024-03-15 00:00:00")},
-                                      {"2024. 03. 15. 99:00", {}, "'2024. 03. 15. 99:00' is not a valid date and time"}});
+  Check(*Field(FieldType::DateTime),
+        {{"2024. 03. 15. 13:05:07", T("2024-03-15 13:05:07")},
+         {"2024. 03. 15 13:05", T("2024-03-15 13:05:00")},
+         {"2024. 03. 15.", T("2024-03-15 00:00:00")},
+         {"2024. 03. 15. 99:00", {}, "'2024. 03. 15. 99:00' is not a valid date and time"}});
 
   EXPECT_EQ(Field(FieldType::Date)->TextOf(T("2024-03-05"), true), "2024. 03. 05.");
   EXPECT_EQ(Field(FieldType::Date)->TextOf(Value(), true), "");
@@ -301,8 +303,8 @@ TEST_F(FieldText, AmbiguousSystemDatesReadAsShown) {
 // A date shown and written back unchanged is stored unchanged, whatever its
 // century, also where the locale's pattern has a two-digit year.
 TEST_F(FieldText, ShownDatesReadBackUnchanged) {
-  const char* stored[] = {"1975-03-14", "1982-07-02", "2000-02-29", "1900-02-28", "1969-01-01",
-                          "2068-12-31", "2075-03-14", "1899-12-31", "0050-06-15", "1582-10-10", "9999-12-31"};
+  const char* stored[] = {"1975-03-14", "1982-07-02", "2000-02-29", "1900-02-28", "1969-01-01", "2068-12-31",
+                          "2075-03-14", "1899-12-31", "0050-06-15", "1582-10-10", "9999-12-31"};
   for (const char* locale : {"C.UTF-8", "hu_HU.UTF-8", "en_US.UTF-8", "cs_CZ.UTF-8", "th_TH.UTF-8"}) {
     SCOPED_TRACE(locale);
     data::FormatSettings::Current() = LocaleSettings(locale);
@@ -323,7 +325,9 @@ TEST_F(FieldText, TwelveHourTimes) {
   data::FormatSettings::Current() = LocaleSettings("en_US.UTF-8");
   const auto time = Field(FieldType::Time);
   EXPECT_EQ(time->TextOf(T("23:59:58"), true), "11:59:58\u202fPM");
-  Check(*time, {{"11:59:58 PM", T("23:59:58")}, {"11:59 pm", T("23:59:00")}, {"0:05", T("00:05:00")},
+  Check(*time, {{"11:59:58 PM", T("23:59:58")},
+                {"11:59 pm", T("23:59:00")},
+                {"0:05", T("00:05:00")},
                 {"12:00:00 AM", T("00:00:00")}});
   data::FormatSettings::Current() = LocaleSettings("ko_KR.UTF-8");
   EXPECT_EQ(time->TextOf(T("23:59:58"), true), "오후 11:59:58");
@@ -342,34 +346,34 @@ TEST_F(FieldText, TwoDigitYearsFallInAFixedWindow) {
                                   {"0075-03-14", T("0075-03-14")},
                                   {"02/29/1900", {}, "'02/29/1900' is not a valid date"},
                                   {"02/29/99", {}, "'02/29/99' is not a valid date"}});
-  Check(*Field(FieldType::DateTime), {{"12/31/68 10:00:00", T("2068-12-31 10:00:00")},
-                                      {"01/01/69 10:00", T("1969-01-01 10:00:00")}});
+  Check(*Field(FieldType::DateTime),
+        {{"12/31/68 10:00:00", T("2068-12-31 10:00:00")}, {"01/01/69 10:00", T("1969-01-01 10:00:00")}});
   data::FormatSettings::Current() = LocaleSettings("hu_HU.UTF-8");  // y. MM. dd.
   Check(*Field(FieldType::Date), {{"68. 03. 14.", T("2068-03-14")},
                                   {"69. 03. 14.", T("1969-03-14")},
                                   {"99.12.31.", T("1999-12-31")},
                                   {"00. 02. 29.", T("2000-02-29")},
                                   {"1900. 02. 29.", {}, "'1900. 02. 29.' is not a valid date"}});
-  Check(*Field(FieldType::DateTime), {{"00. 01. 01. 0:00:00", T("2000-01-01 00:00:00")},
-                                      {"99. 01. 01. 8:30:00", T("1999-01-01 08:30:00")}});
+  Check(*Field(FieldType::DateTime),
+        {{"00. 01. 01. 0:00:00", T("2000-01-01 00:00:00")}, {"99. 01. 01. 8:30:00", T("1999-01-01 08:30:00")}});
 }
 
-std::optional<std::string> Maybe(const char* value) {
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
+std::optional<std::string> Maybe(const char* value) { return value ? std::optional<std::string>(value) : std::nullopt; }
 
 // Dates and times follow LC_ALL, LC_TIME, then LANG; numbers LC_ALL,
 // LC_NUMERIC, then LANG. A name the system does not have counts as "C".
+// Five digits: whether a locale groups four-digit numbers changes between
+// ICU releases (Hungarian does in ICU 72, not in 76); five are grouped in all.
 TEST(FormatSettings, FromTheEnvironment) {
   const struct {
     const char *all, *time, *numeric, *lang;
-    std::string date, number;  // 1975-03-14 and 1234.5 as shown
+    std::string date, number;  // 1975-03-14 and 12345.5 as shown
   } cases[] = {
-      {nullptr, nullptr, nullptr, "hu_HU.UTF-8", "1975. 03. 14.", "1\u00a0234,5"},
-      {nullptr, "cs_CZ.UTF-8", "en_US.UTF-8", "hu_HU.UTF-8", "14.03.1975", "1,234.5"},
-      {"ja_JP.UTF-8", "cs_CZ.UTF-8", "de_DE.UTF-8", "hu_HU.UTF-8", "1975/03/14", "1,234.5"},
-      {nullptr, "xx_NOWHERE.UTF-8", nullptr, nullptr, "1975-03-14", "1,234.5"},
-      {nullptr, nullptr, nullptr, nullptr, "1975-03-14", "1,234.5"},
+      {nullptr, nullptr, nullptr, "hu_HU.UTF-8", "1975. 03. 14.", "12\u00a0345,5"},
+      {nullptr, "cs_CZ.UTF-8", "en_US.UTF-8", "hu_HU.UTF-8", "14.03.1975", "12,345.5"},
+      {"ja_JP.UTF-8", "cs_CZ.UTF-8", "de_DE.UTF-8", "hu_HU.UTF-8", "1975/03/14", "12,345.5"},
+      {nullptr, "xx_NOWHERE.UTF-8", nullptr, nullptr, "1975-03-14", "12,345.5"},
+      {nullptr, nullptr, nullptr, nullptr, "1975-03-14", "12,345.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.date + " " + c.number);
@@ -377,7 +381,12 @@ TEST(FormatSettings, FromTheEnvironment) {
         numeric("LC_NUMERIC", Maybe(c.numeric)), lang("LANG", Maybe(c.lang));
     const data::FormatSettings fs = data::FormatSettings::FromSystemLocale();
     EXPECT_EQ(data::FormatDate(fs, {1975, 3, 14}), c.date);
-    EXPECT_EQ(data::FormatReal(fs, 1234.5, true), c.number);
+    EXPECT_EQ(data::FormatReal(fs, 12345.5, true), c.number);
+    // What is shown reads back as the same value.
+    EXPECT_EQ(data::ParseReal(fs, c.number), 12345.5);
+    const auto date = data::ParseDate(fs, c.date);
+    ASSERT_TRUE(date.has_value());
+    EXPECT_EQ(std::tie(date->year, date->month, date->day), std::make_tuple(1975, 3, 14));
   }
   EXPECT_FALSE(data::FormatSettings::FromLocale("xx_NOWHERE.UTF-8").has_value());
 }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "TempAlias.h"
 #include "data/DataSource.h"
 #include "data/Errors.h"
 #include "data/Session.h"
 #include "data/Table.h"
-#include "TempAlias.h"
 #include "engine/api.h"
 
 namespace engine {

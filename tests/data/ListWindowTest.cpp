@@ -48,7 +48,8 @@ TEST_F(ListWindowTest, MoveByStopsAtEitherEnd) {
     int distance, moved;
     std::int64_t at;
     bool bof, eof;
-  } steps[] = {{3, 3, 4, false, false}, {-100, -3, 1, true, false}, {100, 19, 20, false, true}, {-2, -2, 18, false, false}};
+  } steps[] = {
+      {3, 3, 4, false, false}, {-100, -3, 1, true, false}, {100, 19, 20, false, true}, {-2, -2, 18, false, false}};
   for (const Step& s : steps) {
     EXPECT_EQ(t->MoveBy(s.distance), s.moved);
     EXPECT_EQ(Razon(*t), s.at);
@@ -64,7 +65,8 @@ TEST_F(ListWindowTest, WindowCentresTheCurrentRecordAndFillsUpAtTheEnds) {
     int current;
     std::vector<std::int64_t> rows;
     int index;
-  } cases[] = {{10, Range(7, 13), 3}, {1, Range(1, 7), 0}, {2, Range(1, 7), 1}, {20, Range(14, 20), 6}, {19, Range(14, 20), 5}};
+  } cases[] = {
+      {10, Range(7, 13), 3}, {1, Range(1, 7), 0}, {2, Range(1, 7), 1}, {20, Range(14, 20), 6}, {19, Range(14, 20), 5}};
   for (const Case& c : cases) {
     ASSERT_TRUE(t->LocateKey(I(c.current)));
     int index = -2;

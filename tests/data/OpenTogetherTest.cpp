@@ -19,8 +19,8 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 void PrintTo(const Seen& s, std::ostream* os) {
-  *os << "{active " << s.active << ", bof " << s.bof << ", eof " << s.eof << ", empty " << s.empty
-      << ", canModify " << s.canModify << ", razon " << s.razon << "}";
+  *os << "{active " << s.active << ", bof " << s.bof << ", eof " << s.eof << ", empty " << s.empty << ", canModify "
+      << s.canModify << ", razon " << s.razon << "}";
 }
 Seen SeenOf(const data::TTable& t) { return {t.Active(), t.Bof(), t.Eof(), t.IsEmpty(), t.CanModify(), Razon(t)}; }
 
@@ -88,8 +88,10 @@ TEST_F(OpenTogetherTest, AFailureLeavesTheCursorsBeforeItOpenAndTheOnesAfterItCl
 // alone, that cursor ends closed, with those after it.
 TEST_F(OpenTogetherTest, AFirstRecordThatCannotBeReadLeavesItsCursorClosed) {
   MakeParticipants({1, 2});
-  CreateTable({"BROKEN", {{"RAZON", engine::FieldType::Int32, 0, 0, 0, true, false},
-                          {"NEV", engine::FieldType::VarChar, 20, 0, 0, false, false}}, {"RAZON"}});
+  CreateTable({"BROKEN",
+               {{"RAZON", engine::FieldType::Int32, 0, 0, 0, true, false},
+                {"NEV", engine::FieldType::VarChar, 20, 0, 0, false, false}},
+               {"RAZON"}});
   InsertRows("BROKEN", {{I(1), T("egy")}});
   CreateIndex("BROKEN", {"NEV"});
   CloseAdmin();
@@ -115,7 +117,8 @@ TEST_F(OpenTogetherTest, AFirstRecordThatCannotBeReadLeavesItsCursorClosed) {
   EXPECT_EQ(Razon(*before), 1);
   EXPECT_FALSE(broken->Active());
   EXPECT_FALSE(after->Active());
-  EXPECT_EQ(FailureOf([&] { broken->First(); }), "EDatabaseError: Broken: Cannot perform this operation on a closed dataset");
+  EXPECT_EQ(FailureOf([&] { broken->First(); }),
+            "EDatabaseError: Broken: Cannot perform this operation on a closed dataset");
 }
 
 TEST_F(OpenTogetherTest, LoadedCursorsWaitForOpenWhileAnOpeningTogetherLives) {

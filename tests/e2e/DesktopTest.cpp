@@ -4,9 +4,9 @@
 // or without xdotool.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QFile>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>

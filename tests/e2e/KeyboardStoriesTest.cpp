@@ -88,10 +88,17 @@ TEST_P(KeyboardStory, EveryControlWorksTheNavigatorOfItsOwnPane) {
     const char* control;
     const char* table;
   } cases[] = {
-      {"DBEdit1", "Table1"},           {"DBEdit2", "Table1"},           {"DBEdit3", "Table1"},
-      {"DBCheckBox1", "Table1"},       {"DBNavigator1", "Table1"},      {"DBEdit4", "Table2"},
-      {"DBEdit5", "Table2"},           {"DBEdit6", "Table2"},           {"DBLookupComboBox1", "Table2"},
-      {"DBLookupComboBox2", "TableHallgat"}, {"DBLookupComboBox3", "TableHallgat"},
+      {"DBEdit1", "Table1"},
+      {"DBEdit2", "Table1"},
+      {"DBEdit3", "Table1"},
+      {"DBCheckBox1", "Table1"},
+      {"DBNavigator1", "Table1"},
+      {"DBEdit4", "Table2"},
+      {"DBEdit5", "Table2"},
+      {"DBEdit6", "Table2"},
+      {"DBLookupComboBox1", "Table2"},
+      {"DBLookupComboBox2", "TableHallgat"},
+      {"DBLookupComboBox3", "TableHallgat"},
   };
   for (const auto& c : cases) {
     if (std::string(c.control) == "DBNavigator1") {
@@ -121,9 +128,9 @@ TEST_P(KeyboardStory, EveryControlWorksTheNavigatorOfItsOwnPane) {
 TEST_P(KeyboardStory, AKeyActsExactlyAsAClickOnItsButton) {
   OpenWindow();
   TabTo("DBEdit2");
-  Command(Nav::nbPost);    // disabled while browsing: no failure
+  Command(Nav::nbPost);  // disabled while browsing: no failure
   Command(Nav::nbCancel);
-  Command(Nav::nbPrior);   // disabled on the first record
+  Command(Nav::nbPrior);  // disabled on the first record
   EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
 

@@ -133,8 +133,8 @@ TEST_P(NetworkStory, ASilentLinkEndsThePostWithinTenSecondsTheWindowRepaintsAndT
   EXPECT_LT(watch.LongestGapMs(), 500);
   RecordProperty("seconds_from_silent_cut_to_message", std::to_string(seconds));
   RecordProperty("longest_ms_without_repaint", std::to_string(watch.LongestGapMs()));
-  std::cout << "silent cut: message after " << seconds << " s; longest time without a repaint "
-            << watch.LongestGapMs() << " ms\n";
+  std::cout << "silent cut: message after " << seconds << " s; longest time without a repaint " << watch.LongestGapMs()
+            << " ms\n";
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Edit);
   EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), kFirstName + "x");
   EXPECT_TRUE(testsupport::WaitUntil([&] { return WaitPanelCancel() == nullptr; }, 1000))
@@ -261,11 +261,13 @@ TEST_P(NetworkStory, AServerThatEndsTheSessionWhileCommittingAPostKeepsTheEditAn
   // it waits there for a lock the test holds.
   auto exec = [&](const char* sql) { ASSERT_TRUE(pgtest::pgExec(owner, sql, error)) << sql << ": " << error; };
   exec("CREATE TABLE commit_gate (closed boolean)");
-  exec("CREATE FUNCTION at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-       "IF EXISTS (SELECT 1 FROM commit_gate) THEN PERFORM pg_advisory_xact_lock(31031); END IF; "
-       "RETURN NULL; END $$");
-  exec("CREATE CONSTRAINT TRIGGER at_commit AFTER UPDATE ON \"TRESZTVEVO\" "
-       "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION at_commit()");
+  exec(
+      "CREATE FUNCTION at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "IF EXISTS (SELECT 1 FROM commit_gate) THEN PERFORM pg_advisory_xact_lock(31031); END IF; "
+      "RETURN NULL; END $$");
+  exec(
+      "CREATE CONSTRAINT TRIGGER at_commit AFTER UPDATE ON \"TRESZTVEVO\" "
+      "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION at_commit()");
   exec("SELECT pg_advisory_lock(31031)");
   struct Resumed {
     ~Resumed() { server_->resume(); }
@@ -292,8 +294,10 @@ TEST_P(NetworkStory, AServerThatEndsTheSessionWhileCommittingAPostKeepsTheEditAn
   TypeIntoName();
   exec("INSERT INTO commit_gate VALUES (true)");
   endAtTheGate([&] {
-    return server.adminExec("SELECT pg_terminate_backend(pid) FROM pg_locks "
-                            "WHERE locktype = 'advisory' AND NOT granted", error);
+    return server.adminExec(
+        "SELECT pg_terminate_backend(pid) FROM pg_locks "
+        "WHERE locktype = 'advisory' AND NOT granted",
+        error);
   });
   Press("DBNavigator1", Nav::nbPost);
   ASSERT_TRUE(ended) << error;
@@ -353,8 +357,8 @@ TEST_P(NetworkStory, AServerThatEndsTheSessionCostsNoBox) {
     failures.clear();
     EXPECT_EQ(Get<ui::TDBEdit>("DBEdit1").text(), QString::number(++razon));
   };
-  ASSERT_TRUE(server.adminExec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
-                                   database + "' AND pid <> pg_backend_pid()",
+  ASSERT_TRUE(server.adminExec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + database +
+                                   "' AND pid <> pg_backend_pid()",
                                error))
       << error;
   QTest::qWait(200);  // the server's word has reached the window's socket
@@ -373,7 +377,7 @@ TEST_P(NetworkStory, AServerThatEndsTheSessionCostsNoBox) {
   Press("DBNavigator1", Nav::nbPost);
   EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_EQ(Table("Table1").State(), TDataSetState::Browse);
-  EXPECT_EQ(Stored().Name(razon).value_or("") , Get<ui::TDBEdit>("DBEdit2").text().toStdString());
+  EXPECT_EQ(Stored().Name(razon).value_or(""), Get<ui::TDBEdit>("DBEdit2").text().toStdString());
   EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text().back(), QChar('x'));
 
   // An edit paused as long, whose lock another user takes meanwhile: the

@@ -86,8 +86,7 @@ TEST_P(UserStory, AnEditStartAPostAndOpeningAListWaitOneRoundTripEach) {
   EXPECT_EQ(Participant().Text(), QString::fromUtf8("Molnár Péter"));
 
   auto& presenter = Get<ui::TDBLookupComboBox>("DBLookupComboBox1");
-  EXPECT_EQ(counted([&] { QTest::mouseClick(&presenter, Qt::LeftButton, {}, presenter.rect().center()); }),
-            perGesture);
+  EXPECT_EQ(counted([&] { QTest::mouseClick(&presenter, Qt::LeftButton, {}, presenter.rect().center()); }), perGesture);
   ASSERT_TRUE(presenter.ListVisible());
   const int highlighted = presenter.List().HighlightedRow();
   ASSERT_GE(highlighted, 0);
@@ -222,7 +221,8 @@ TEST_P(UserStory, RefusedRowsKeepTheirValues) {
     std::string message;
     std::string focused;  // empty: the focus stays where it was
   } cases[] = {
-      {"repeated pair", "Hor", "A m", "Key violation.\nTable 'THALLGAT' already holds a record with this key (RAZON, EAZON).", ""},
+      {"repeated pair", "Hor", "A m",
+       "Key violation.\nTable 'THALLGAT' already holds a record with this key (RAZON, EAZON).", ""},
       {"no presentation", "Mol", "", "Field 'EAZON' must have a value", "DBLookupComboBox2"},
       {"no participant", "", "Cs", "Field 'RAZON' must have a value", "DBLookupComboBox3"},
   };
@@ -432,8 +432,11 @@ TEST_P(BehindPgbouncer, SessionModeWorksAndTransactionModeIsRefusedNamingThePool
   ASSERT_TRUE(bouncer.running()) << bouncer.error();
   // Another user's session through the pooler, with statements prepared
   // under the names the program gives its own.
-  PGconn* other = pgtest::pgConnect({{"host", server.host}, {"port", bouncer.aliasParams(server, database).at("PORT")},
-                                     {"user", server.user}, {"password", server.password}, {"dbname", database}});
+  PGconn* other = pgtest::pgConnect({{"host", server.host},
+                                     {"port", bouncer.aliasParams(server, database).at("PORT")},
+                                     {"user", server.user},
+                                     {"password", server.password},
+                                     {"dbname", database}});
   for (int n = 1; n <= 5; ++n)
     ASSERT_TRUE(pgtest::pgExec(other, "PREPARE events_" + std::to_string(n) + " AS SELECT 1", error)) << error;
   testsupport::ScopedAlias alias("events-pooled");

@@ -43,7 +43,8 @@ class UserStory : public uitest::WindowFixture, public ::testing::WithParamInter
     if (GetParam() == "postgresql" && !pgtest::PgServer::fromEnvironment().available()) {
       PG_TEST_SERVER_MISSING();
     }
-    UseDatabase(uitest::WindowDatabase::Demo(uitest::DriverNamed(GetParam())));  // every story starts from the demo data
+    UseDatabase(
+        uitest::WindowDatabase::Demo(uitest::DriverNamed(GetParam())));  // every story starts from the demo data
     CollectFailures();
   }
 

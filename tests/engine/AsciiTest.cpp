@@ -18,8 +18,11 @@ TEST(Ascii, UpperCasesOnlyAsciiLetters) {
       {"", ""},
       {"tResztvevo_2", "TRESZTVEVO_2"},
       {"user name", "USER NAME"},
-      {"el\xC5\x91" "ad\xC3\xB3", "EL\xC5\x91" "AD\xC3\xB3"},  // előadó: the UTF-8 bytes stay
-      {"\xE9\xF5@[`{", "\xE9\xF5@[`{"},                        // Latin-2 bytes, the neighbours of the letters
+      {"el\xC5\x91"
+       "ad\xC3\xB3",
+       "EL\xC5\x91"
+       "AD\xC3\xB3"},                    // előadó: the UTF-8 bytes stay
+      {"\xE9\xF5@[`{", "\xE9\xF5@[`{"},  // Latin-2 bytes, the neighbours of the letters
   };
   for (const Case& c : cases) EXPECT_EQ(upperAscii(c.in), c.out) << c.in;
 }

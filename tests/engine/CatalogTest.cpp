@@ -9,16 +9,15 @@ class Catalog : public DriverTest {};
 
 TEST_P(Catalog, DeclaredTypesMapToFieldTypesAndSizes) {
   // The same columns in each database's own words; W is the unsigned 16-bit type.
-  directExec(postgres()
-                 ? "CREATE TABLE \"TYPES\" (\"FC\" CHAR(1) NOT NULL, \"VC\" VARCHAR(40), \"TX\" VARCHAR(12), "
-                   "\"SI\" SMALLINT, \"I\" INTEGER, \"W\" events_uint16, \"F\" DOUBLE PRECISION, "
-                   "\"D\" NUMERIC(8,2), \"DT\" DATE, \"TM\" TIME, \"TS\" TIMESTAMP, \"B\" BOOLEAN DEFAULT true, "
-                   "\"M\" TEXT, \"TXT\" TEXT DEFAULT 'it''s', \"BL\" BYTEA, "
-                   "\"G\" INTEGER GENERATED ALWAYS AS (\"I\" + 1) STORED)"
-                 : "CREATE TABLE TYPES (FC CHAR(1) NOT NULL, VC VARCHAR(40), TX TEXT(12), SI SMALLINT, "
-                   "I INTEGER, W WORD, F DOUBLE \t PRECISION, D NUMERIC(8,2), DT DATE, TM TIME, TS TIMESTAMP, "
-                   "B BOOLEAN DEFAULT 1, M MEMO, TXT TEXT DEFAULT 'it''s', BL BLOB, "
-                   "G INTEGER GENERATED ALWAYS AS (I + 1))");
+  directExec(postgres() ? "CREATE TABLE \"TYPES\" (\"FC\" CHAR(1) NOT NULL, \"VC\" VARCHAR(40), \"TX\" VARCHAR(12), "
+                          "\"SI\" SMALLINT, \"I\" INTEGER, \"W\" events_uint16, \"F\" DOUBLE PRECISION, "
+                          "\"D\" NUMERIC(8,2), \"DT\" DATE, \"TM\" TIME, \"TS\" TIMESTAMP, \"B\" BOOLEAN DEFAULT true, "
+                          "\"M\" TEXT, \"TXT\" TEXT DEFAULT 'it''s', \"BL\" BYTEA, "
+                          "\"G\" INTEGER GENERATED ALWAYS AS (\"I\" + 1) STORED)"
+                        : "CREATE TABLE TYPES (FC CHAR(1) NOT NULL, VC VARCHAR(40), TX TEXT(12), SI SMALLINT, "
+                          "I INTEGER, W WORD, F DOUBLE \t PRECISION, D NUMERIC(8,2), DT DATE, TM TIME, TS TIMESTAMP, "
+                          "B BOOLEAN DEFAULT 1, M MEMO, TXT TEXT DEFAULT 'it''s', BL BLOB, "
+                          "G INTEGER GENERATED ALWAYS AS (I + 1))");
   auto t = open("types");
   ASSERT_TRUE(t);
   struct Expect {
@@ -57,13 +56,19 @@ TEST_P(Catalog, CreatedTableReadsBackAsDefined) {
   engine::FieldDef dec = field("AR", FieldType::Decimal);
   dec.precision = 10;
   dec.scale = 2;
-  const std::vector<engine::FieldDef> defs = {
-      field("RAZON", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 40),
-      field("ELOADO", FieldType::FixedChar, 1),  field("HOSSZ", FieldType::Int16),
-      field("SZAM", FieldType::UInt16),          field("SZUL", FieldType::Date),
-      field("IDO", FieldType::Time),             field("MIKOR", FieldType::DateTime),
-      field("AKTIV", FieldType::Logical),        field("JEGYZET", FieldType::Memo),
-      field("KEP", FieldType::Binary),           field("SULY", FieldType::Float), dec};
+  const std::vector<engine::FieldDef> defs = {field("RAZON", FieldType::Int32, 0, true),
+                                              field("NEV", FieldType::VarChar, 40),
+                                              field("ELOADO", FieldType::FixedChar, 1),
+                                              field("HOSSZ", FieldType::Int16),
+                                              field("SZAM", FieldType::UInt16),
+                                              field("SZUL", FieldType::Date),
+                                              field("IDO", FieldType::Time),
+                                              field("MIKOR", FieldType::DateTime),
+                                              field("AKTIV", FieldType::Logical),
+                                              field("JEGYZET", FieldType::Memo),
+                                              field("KEP", FieldType::Binary),
+                                              field("SULY", FieldType::Float),
+                                              dec};
   create({"TRESZTVEVO", defs, {"RAZON"}});
   auto t = open("TRESZTVEVO");
   ASSERT_TRUE(t);
@@ -97,12 +102,11 @@ TEST_P(Catalog, IndexesListPrimaryKeyFirstThenCreationOrderWithFlags) {
     std::vector<std::string> fields;
     bool primary, unique, descending, expression, caseInsensitive;
   };
-  const std::vector<Expect> want = {
-      {{"RAZON", "EAZON"}, true, true, false, false, false},
-      {{"EAZON"}, false, false, false, false, false},
-      {{"NEV"}, false, false, false, true, true},
-      {{"EAZON", "RAZON"}, false, true, true, false, false},
-      {{"(\"RAZON\" + \"EAZON\")"}, false, false, false, true, false}};
+  const std::vector<Expect> want = {{{"RAZON", "EAZON"}, true, true, false, false, false},
+                                    {{"EAZON"}, false, false, false, false, false},
+                                    {{"NEV"}, false, false, false, true, true},
+                                    {{"EAZON", "RAZON"}, false, true, true, false, false},
+                                    {{"(\"RAZON\" + \"EAZON\")"}, false, false, false, true, false}};
   const std::vector<std::string> names = {"PRIMARY", "IX_EAZON", "IX_NEV_CI", "IX_DESC", "IX_EXPR"};
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(names[i]);
@@ -143,8 +147,9 @@ TEST_P(Catalog, AVeryLongDefaultIsRead) {
   const std::string text(1000000, 'x');
   // 1 written with 300,000 zeros and an exponent that takes them back.
   const std::string one = "1" + std::string(300000, '0') + "e-300000";
-  directExec(postgres() ? "CREATE TABLE \"LONGDEF\" (\"ID\" INTEGER, \"T\" TEXT DEFAULT '" + text + "')"
-                        : "CREATE TABLE LONGDEF (ID INTEGER, T TEXT DEFAULT '" + text + "', F DOUBLE DEFAULT " + one + ")");
+  directExec(postgres()
+                 ? "CREATE TABLE \"LONGDEF\" (\"ID\" INTEGER, \"T\" TEXT DEFAULT '" + text + "')"
+                 : "CREATE TABLE LONGDEF (ID INTEGER, T TEXT DEFAULT '" + text + "', F DOUBLE DEFAULT " + one + ")");
   auto t = open("LONGDEF");
   ASSERT_TRUE(t);
   const auto blank = t->blankValues();

@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{"alias", "[OTHER]\nDRIVER=SQLITE\nPATH=x.db\n", "ABI", engine::code::kAliasUnknown, "'ABI'"},
         ConnectCase{"driver", "[ABI]\nDRIVER=FOOBASE\n", "ABI", engine::code::kDriverUnknown, "'FOOBASE'"},
         ConnectCase{"no driver", "[ABI]\nPATH=x.db\n", "ABI", engine::code::kDriverUnknown, "'ABI'"},
-        ConnectCase{"database file", "[ABI]\nDRIVER=sqlite\nPATH=sub/missing.db\n", "abi",
-                    engine::code::kConnectFailed, "sub/missing.db"},
+        ConnectCase{"database file", "[ABI]\nDRIVER=sqlite\nPATH=sub/missing.db\n", "abi", engine::code::kConnectFailed,
+                    "sub/missing.db"},
         ConnectCase{"bad line", "[ABI]\nthis is no entry\n", "ABI", engine::code::kConfigInvalid, "line 2"}),
     [](const auto& info) {
       std::string n = info.param.what;
@@ -95,8 +95,9 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
       {"escape in a key", "[ABI]\nDRIVER=SQLITE\nX\x1b]0;owned\x07=1\n", 3, "a key holds a control character"},
       {"escape in an alias name", "[ABI]\nDRIVER=SQLITE\n[A\x1b[2J]\nHOST=a\n", 4, "section name holds a control"},
       // inih keeps 49 characters of a section name: the two would be one alias.
-      {"section name cut short", "[ABI]\nDRIVER=SQLITE\n[" + std::string(49, 'A') + "1]\nHOST=a\n[" +
-           std::string(49, 'A') + "2]\nHOST=b\n", 3, "longer than 49"},
+      {"section name cut short",
+       "[ABI]\nDRIVER=SQLITE\n[" + std::string(49, 'A') + "1]\nHOST=a\n[" + std::string(49, 'A') + "2]\nHOST=b\n", 3,
+       "longer than 49"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -29,7 +29,7 @@ class UmaskGuard {
 using Probe = decltype(engine::EngineOptions::fileSystemProbe);
 
 mode_t modeOf(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
@@ -66,8 +66,11 @@ struct SqliteAlias {
   void createPeople(const std::string& name, OpenPeople& out) {
     engine::Error err;
     ASSERT_EQ(connect(true, out.conn, err), Status::Ok) << describe(err);
-    ASSERT_EQ(out.conn->createTable({"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NAME", FieldType::VarChar, 20)}, {"ID"}}, err),
-              Status::Ok) << describe(err);
+    ASSERT_EQ(
+        out.conn->createTable(
+            {"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NAME", FieldType::VarChar, 20)}, {"ID"}}, err),
+        Status::Ok)
+        << describe(err);
     ASSERT_EQ(out.conn->openTable("PEOPLE", true, {}, out.table, err), Status::Ok) << describe(err);
     ASSERT_EQ(out.table->insert({Value::integer(1), Value::text(name)}, out.row, err), Status::Ok) << describe(err);
   }
@@ -145,7 +148,7 @@ TEST(DatabaseFiles, AnotherProgramsChangesAreSeenAsTheFileGrowsAndShrinks) {
         << (message ? message : "");
     sqlite3_free(message);
   };
-  struct stat file {};
+  struct stat file{};
   auto fileSize = [&] { return stat(alias.file.c_str(), &file) == 0 ? file.st_size : -1; };
   engine::Error err;
   auto name = [&](Status st, const engine::Row& found) {
@@ -162,8 +165,9 @@ TEST(DatabaseFiles, AnotherProgramsChangesAreSeenAsTheFileGrowsAndShrinks) {
   ASSERT_EQ(name(table->first(found, err), found), "Anna");
   const auto smallSize = fileSize();
 
-  otherRuns("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-            "INSERT INTO PEOPLE SELECT i, 'Name ' || i FROM n");
+  otherRuns(
+      "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+      "INSERT INTO PEOPLE SELECT i, 'Name ' || i FROM n");
   const auto grownSize = fileSize();
   ASSERT_GT(grownSize, smallSize + 200000);
   EXPECT_EQ(name(table->last(found, err), found), "Name 20000");
@@ -189,25 +193,25 @@ TEST(NetworkFileSystems, TypesThatReachAnotherMachine) {
   };
   const Case cases[] = {
       {kNfs, "", true},
-      {0x517B, "", true},                                 // SMB
-      {static_cast<long>(0xFF534D42u), "", true},         // CIFS
-      {static_cast<long>(0xFE534D42u), "", true},         // SMB2
-      {0x5346414F, "", true},                             // AFS
-      {0x01021997, "", true},                             // 9P
-      {0x00C36400, "", true},                             // CephFS
-      {0x0BD00BD0, "", true},                             // Lustre
-      {0x47504653, "", true},                             // GPFS
-      {0x7461636F, "", true},                             // OCFS2
-      {0x01161970, "", true},                             // GFS2
-      {0x73757245, "", true},                             // Coda
-      {0x786F4256, "", true},                             // VirtualBox shared folder
+      {0x517B, "", true},                          // SMB
+      {static_cast<long>(0xFF534D42u), "", true},  // CIFS
+      {static_cast<long>(0xFE534D42u), "", true},  // SMB2
+      {0x5346414F, "", true},                      // AFS
+      {0x01021997, "", true},                      // 9P
+      {0x00C36400, "", true},                      // CephFS
+      {0x0BD00BD0, "", true},                      // Lustre
+      {0x47504653, "", true},                      // GPFS
+      {0x7461636F, "", true},                      // OCFS2
+      {0x01161970, "", true},                      // GFS2
+      {0x73757245, "", true},                      // Coda
+      {0x786F4256, "", true},                      // VirtualBox shared folder
       {kFuse, "fuse.sshfs", true},
       {kFuse, "fuse.gvfsd-fuse", true},
       {kFuse, "fuse.rclone", true},
       {kExt4, "", false},
-      {0x01021994, "", false},                            // tmpfs
-      {0x58465342, "", false},                            // XFS
-      {kFuse, "fuseblk", false},                          // a local disk through FUSE
+      {0x01021994, "", false},    // tmpfs
+      {0x58465342, "", false},    // XFS
+      {kFuse, "fuseblk", false},  // a local disk through FUSE
       {kFuse, "fuse.portal", false},
       {kFuse, "", false},
   };

@@ -4,11 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace enginetest {
 
@@ -41,8 +41,7 @@ void DriverTest::SetUp() {
   engine::Error err;
   engine_ = engine::startEngine(options(), err);
   ASSERT_NE(engine_, nullptr) << describe(err);
-  ASSERT_EQ(engine::connectCreating(*engine_, "TEST", credentials(), conn_, err), engine::Status::Ok)
-      << describe(err);
+  ASSERT_EQ(engine::connectCreating(*engine_, "TEST", credentials(), conn_, err), engine::Status::Ok) << describe(err);
 }
 
 // A fresh database per test, so tests running in parallel never meet.
@@ -80,7 +79,8 @@ void DriverTest::makeReadOnly() {
   std::string error;
   ASSERT_TRUE(server.adminExec("CREATE ROLE " + pgReadOnlyRole_ + " LOGIN PASSWORD '" + password + "'", error))
       << error;
-  PGconn* conn = pgConnect({{"host", server.adminSocket}, {"port", server.port}, {"user", "postgres"}, {"dbname", pgDatabase_}});
+  PGconn* conn =
+      pgConnect({{"host", server.adminSocket}, {"port", server.port}, {"user", "postgres"}, {"dbname", pgDatabase_}});
   EXPECT_TRUE(pgExec(conn, "GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + pgReadOnlyRole_, error)) << error;
   PQfinish(conn);
   credentials_ = {pgReadOnlyRole_, password};
@@ -130,12 +130,13 @@ namespace {
 // The row identity the PostgreSQL driver orders by last.
 std::string pgIdentity(const testsupport::StoredRows& stored, const std::string& table) {
   return stored
-      .Scalar("SELECT coalesce((SELECT '\"_events_rowid\"' FROM pg_attribute WHERE attrelid = $1::regclass "
-              "AND attname = '_events_rowid'), (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY k.n) "
-              "FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n), pg_attribute a "
-              "WHERE i.indrelid = $1::regclass AND i.indisprimary AND a.attrelid = i.indrelid "
-              "AND a.attnum = k.att), 'ctid')",
-              {table})
+      .Scalar(
+          "SELECT coalesce((SELECT '\"_events_rowid\"' FROM pg_attribute WHERE attrelid = $1::regclass "
+          "AND attname = '_events_rowid'), (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY k.n) "
+          "FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n), pg_attribute a "
+          "WHERE i.indrelid = $1::regclass AND i.indisprimary AND a.attrelid = i.indrelid "
+          "AND a.attnum = k.att), 'ctid')",
+          {table})
       .value_or("ctid");
 }
 

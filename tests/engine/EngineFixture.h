@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/bulk_insert.h"
-#include "engine/configuration.h"
-#include "engine/linked.h"
-#include "engine/api.h"
 #include "PgTestServer.h"
 #include "StoredRows.h"
 #include "TempAlias.h"
+#include "engine/api.h"
+#include "engine/bulk_insert.h"
+#include "engine/configuration.h"
+#include "engine/linked.h"
 
 namespace enginetest {
 
@@ -67,8 +67,7 @@ class DriverTest : public ::testing::TestWithParam<std::string> {
   // The values of column `column` in the order of a plain ORDER BY on the
   // given columns, ties broken by the row identity, asked of the database
   // directly (stored(), not the engine): the oracle for navigation.
-  std::vector<std::string> directOrder(const std::string& table, const std::string& column,
-                                       const std::string& orderBy);
+  std::vector<std::string> directOrder(const std::string& table, const std::string& column, const std::string& orderBy);
   // Runs SQL on the database directly (stored()), several statements
   // separated by semicolons allowed.
   void directExec(const std::string& sql);
@@ -91,8 +90,7 @@ class DriverTest : public ::testing::TestWithParam<std::string> {
   engine::Credentials credentials_;
 };
 
-engine::FieldDef field(const std::string& name, engine::FieldType type, int size = 0,
-                       bool required = false);
+engine::FieldDef field(const std::string& name, engine::FieldType type, int size = 0, bool required = false);
 std::string describe(const engine::Error& err);
 std::string show(const engine::Value& v);
 

@@ -32,7 +32,7 @@ class CleartextAskingServer {
  public:
   CleartextAskingServer() {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
@@ -72,7 +72,8 @@ class CleartextAskingServer {
       const unsigned char askCleartext[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
       if (::write(client, askCleartext, sizeof askCleartext) != sizeof askCleartext) break;
       char buffer[512];
-      for (ssize_t n; (n = ::read(client, buffer, sizeof buffer)) > 0;) received_.append(buffer, static_cast<std::size_t>(n));
+      for (ssize_t n; (n = ::read(client, buffer, sizeof buffer)) > 0;)
+        received_.append(buffer, static_cast<std::size_t>(n));
       break;
     }
     ::close(client);
@@ -97,8 +98,7 @@ TEST(FakeServerLogin, TheTypedPasswordReachesNoServerThatAsksForItInClearText) {
   std::unique_ptr<engine::Connection> conn;
   EXPECT_EQ(engine->connect("TEST", &login, conn, err), Status::Failed);
   const bool sent = server.received().find("typed-secret-7") != std::string::npos;
-  if (PQlibVersion() >= 160000)
-    EXPECT_FALSE(sent) << "libpq " << PQlibVersion() << " sent the password in clear text";
+  if (PQlibVersion() >= 160000) EXPECT_FALSE(sent) << "libpq " << PQlibVersion() << " sent the password in clear text";
   else
     EXPECT_TRUE(sent) << "libpq " << PQlibVersion()
                       << " has no require_auth: the README's advice (verify-full) is what protects the password";

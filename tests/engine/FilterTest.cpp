@@ -10,11 +10,9 @@ using namespace enginetest;
 namespace {
 
 std::vector<engine::FieldDef> sampleFields() {
-  return {field("NEV", FieldType::VarChar, 40), field("RAZON", FieldType::Int32),
-          field("AR", FieldType::Float),        field("SZUL", FieldType::Date),
-          field("IDO", FieldType::Time),        field("MIKOR", FieldType::DateTime),
-          field("AKTIV", FieldType::Logical),   field("JEGYZET", FieldType::Memo),
-          field("KEP", FieldType::Binary)};
+  return {field("NEV", FieldType::VarChar, 40), field("RAZON", FieldType::Int32),  field("AR", FieldType::Float),
+          field("SZUL", FieldType::Date),       field("IDO", FieldType::Time),     field("MIKOR", FieldType::DateTime),
+          field("AKTIV", FieldType::Logical),   field("JEGYZET", FieldType::Memo), field("KEP", FieldType::Binary)};
 }
 
 struct BadFilter {
@@ -32,10 +30,8 @@ TEST_P(FilterError, IsRefusedWithItsMessage) {
   ASSERT_EQ(engine::filter::parseFilter(c.text, sampleFields(), false, tree, err), engine::Status::Failed);
   EXPECT_EQ(err.code, c.code) << describe(err);
   ASSERT_EQ(err.texts.size(), 1u);
-  if (c.code == engine::code::kFilterSyntax)
-    EXPECT_TRUE(err.texts[0].starts_with(c.message)) << err.texts[0];
-  else
-    EXPECT_EQ(err.texts[0], c.message);
+  if (c.code == engine::code::kFilterSyntax) EXPECT_TRUE(err.texts[0].starts_with(c.message)) << err.texts[0];
+  else EXPECT_EQ(err.texts[0], c.message);
 }
 
 using engine::code::kFilterField;
@@ -45,25 +41,21 @@ constexpr const char* kSyntax = "Syntax error in filter expression at position";
 
 INSTANTIATE_TEST_SUITE_P(
     Filter, FilterError,
-    ::testing::Values(
-        BadFilter{"RAZON = 'I'", kFilterType, "'I' is not a valid integer value"},
-        BadFilter{"RAZON = 1.5", kFilterType, "'1.5' is not a valid integer value"},
-        BadFilter{"AR = 'x'", kFilterType, "'x' is not a valid floating point value"},
-        BadFilter{"SZUL = 'I'", kFilterType, "'I' is not a valid date"},
-        BadFilter{"SZUL = '2023-02-29'", kFilterType, "'2023-02-29' is not a valid date"},
-        BadFilter{"IDO = '25:00'", kFilterType, "'25:00' is not a valid time"},
-        BadFilter{"MIKOR = '2020-01-01 7'", kFilterType, "'2020-01-01 7' is not a valid date and time"},
-        BadFilter{"AKTIV = 'maybe'", kFilterType, "'maybe' is not a valid boolean value"},
-        BadFilter{"JEGYZET = 'a'", kFilterType, "Type mismatch in expression"},
-        BadFilter{"KEP = 'a'", kFilterType, "Type mismatch in expression"},
-        BadFilter{"ELOADO = 'I'", kFilterField, "Field 'ELOADO' not found"},
-        BadFilter{"NEV = ", kFilterSyntax, kSyntax},
-        BadFilter{"NEV 'a'", kFilterSyntax, kSyntax},
-        BadFilter{"(NEV = 'a'", kFilterSyntax, kSyntax},
-        BadFilter{"NEV = 'a", kFilterSyntax, kSyntax},
-        BadFilter{"NEV = 'a' AND", kFilterSyntax, kSyntax},
-        BadFilter{"= 'a'", kFilterSyntax, kSyntax},
-        BadFilter{"NEV = 'a'; DROP TABLE T", kFilterSyntax, kSyntax}));
+    ::testing::Values(BadFilter{"RAZON = 'I'", kFilterType, "'I' is not a valid integer value"},
+                      BadFilter{"RAZON = 1.5", kFilterType, "'1.5' is not a valid integer value"},
+                      BadFilter{"AR = 'x'", kFilterType, "'x' is not a valid floating point value"},
+                      BadFilter{"SZUL = 'I'", kFilterType, "'I' is not a valid date"},
+                      BadFilter{"SZUL = '2023-02-29'", kFilterType, "'2023-02-29' is not a valid date"},
+                      BadFilter{"IDO = '25:00'", kFilterType, "'25:00' is not a valid time"},
+                      BadFilter{"MIKOR = '2020-01-01 7'", kFilterType, "'2020-01-01 7' is not a valid date and time"},
+                      BadFilter{"AKTIV = 'maybe'", kFilterType, "'maybe' is not a valid boolean value"},
+                      BadFilter{"JEGYZET = 'a'", kFilterType, "Type mismatch in expression"},
+                      BadFilter{"KEP = 'a'", kFilterType, "Type mismatch in expression"},
+                      BadFilter{"ELOADO = 'I'", kFilterField, "Field 'ELOADO' not found"},
+                      BadFilter{"NEV = ", kFilterSyntax, kSyntax}, BadFilter{"NEV 'a'", kFilterSyntax, kSyntax},
+                      BadFilter{"(NEV = 'a'", kFilterSyntax, kSyntax}, BadFilter{"NEV = 'a", kFilterSyntax, kSyntax},
+                      BadFilter{"NEV = 'a' AND", kFilterSyntax, kSyntax}, BadFilter{"= 'a'", kFilterSyntax, kSyntax},
+                      BadFilter{"NEV = 'a'; DROP TABLE T", kFilterSyntax, kSyntax}));
 
 // A filter nested or chained without end is refused before the parser's
 // recursion (or the tree's) can overflow the stack; the bounds themselves
@@ -124,8 +116,7 @@ TEST_P(FilterSql, BecomesAConditionWithBoundConstants) {
   const GoodFilter& c = GetParam();
   std::unique_ptr<engine::filter::FilterNode> tree;
   engine::Error err;
-  ASSERT_EQ(engine::filter::parseFilter(c.text, sampleFields(), c.caseInsensitive, tree, err),
-            engine::Status::Ok)
+  ASSERT_EQ(engine::filter::parseFilter(c.text, sampleFields(), c.caseInsensitive, tree, err), engine::Status::Ok)
       << describe(err);
   engine::sqlite::SqliteDialect dialect;
   engine::sql::SqlBuilder out(dialect);
@@ -140,13 +131,13 @@ using V = engine::Value;
 INSTANTIATE_TEST_SUITE_P(
     Filter, FilterSql,
     ::testing::Values(
-        GoodFilter{"not (nev = 'O''Brien' OR [razon] >= -5) and SZUL < '2000-01-02'", false,
+        GoodFilter{"not (nev = 'O''Brien' OR [razon] >= -5) and SZUL < '2000-01-02'",
+                   false,
                    R"(((NOT (("NEV" = ?) OR ("RAZON" >= ?))) AND ("SZUL" < ?)))",
                    {V::text("O'Brien"), V::integer(-5), V::text("2000-01-02")}},
-        GoodFilter{"NEV = 'ŐR*'", true, R"((substr(events_fold("NEV"), 1, ?) = ?))",
-                   {V::integer(2), V::text("őr")}},
-        GoodFilter{"AKTIV = 'T' OR RAZON <> 7", false, R"((("AKTIV" = ?) OR ("RAZON" <> ?)))",
-                   {V::integer(1), V::integer(7)}},
+        GoodFilter{"NEV = 'ŐR*'", true, R"((substr(events_fold("NEV"), 1, ?) = ?))", {V::integer(2), V::text("őr")}},
+        GoodFilter{
+            "AKTIV = 'T' OR RAZON <> 7", false, R"((("AKTIV" = ?) OR ("RAZON" <> ?)))", {V::integer(1), V::integer(7)}},
         GoodFilter{"NEV = 12", false, R"(("NEV" = ?))", {V::text("12")}}));
 
 // Filters applied by the driver.
@@ -163,8 +154,7 @@ class DriverFilter : public DriverTest {
     const std::vector<std::pair<const char*, const char*>> rows = {
         {"O'Brien; DROP TABLE T; --", "I"}, {"Anna", "H"}, {"anna", "i"}, {"Őry Béla", "I"}};
     for (std::size_t i = 0; i < rows.size(); ++i)
-      insert(*table_, {V::integer(static_cast<std::int64_t>(i + 1)), V::text(rows[i].first),
-                       V::text(rows[i].second)});
+      insert(*table_, {V::integer(static_cast<std::int64_t>(i + 1)), V::text(rows[i].first), V::text(rows[i].second)});
   }
 
   std::vector<std::string> names(const std::string& filter, bool caseInsensitive) {

@@ -20,16 +20,19 @@ TEST(Fold, HungarianAndOtherLettersFoldAsUnicodeSays) {
     const char* folded;
   } cases[] = {
       {"", ""},
-      {"ABC xyz 09 @[`{", "abc xyz 09 @[`{"},                            // ASCII only
-      {"Kovács ANNA", "kovács anna"},                                     // ASCII letters in a non-ASCII text
-      {"ŐRY ŰR Őry", "őry űr őry"},                                       // double acute: U+0150/U+0170
+      {"ABC xyz 09 @[`{", "abc xyz 09 @[`{"},  // ASCII only
+      {"Kovács ANNA", "kovács anna"},          // ASCII letters in a non-ASCII text
+      {"ŐRY ŰR Őry", "őry űr őry"},            // double acute: U+0150/U+0170
       {"ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP", "árvíztűrő tükörfúrógép"},
-      {"Straße", "strasse"},                                              // ß expands to two letters
+      {"Straße", "strasse"},  // ß expands to two letters
       {"STRASSE", "strasse"},
-      {"\xE1\xBA\x9E", "ss"},                                             // capital sharp s U+1E9E
-      {"ΣΟΦΟΣ σοφος", "σοφοσ σοφοσ"},                                     // final sigma folds too
-      {"\xC4\xB0", "i\xCC\x87"},                                          // dotted capital I: i + U+0307
-      {"A\xFF" "B", "a\xEF\xBF\xBD" "b"},                                 // a malformed byte: U+FFFD
+      {"\xE1\xBA\x9E", "ss"},          // capital sharp s U+1E9E
+      {"ΣΟΦΟΣ σοφος", "σοφοσ σοφοσ"},  // final sigma folds too
+      {"\xC4\xB0", "i\xCC\x87"},       // dotted capital I: i + U+0307
+      {"A\xFF"
+       "B",
+       "a\xEF\xBF\xBD"
+       "b"},  // a malformed byte: U+FFFD
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -52,10 +55,10 @@ TEST(Fold, APrefixBoundLiesAboveEveryTextBeginningWithIt) {
     std::optional<std::string> bound;
   } cases[] = {
       {"ab", "ac"},
-      {"Ő", "ő"},                                       // U+0150 -> U+0151
-      {"a\x7F", "a\xC2\x80"},                           // one byte grows to two
-      {"\xED\x9F\xBF", "\xEE\x80\x80"},                 // U+D7FF -> U+E000, past the surrogates
-      {"a\xF4\x8F\xBF\xBF", "b"},                       // U+10FFFF cannot be raised
+      {"Ő", "ő"},                        // U+0150 -> U+0151
+      {"a\x7F", "a\xC2\x80"},            // one byte grows to two
+      {"\xED\x9F\xBF", "\xEE\x80\x80"},  // U+D7FF -> U+E000, past the surrogates
+      {"a\xF4\x8F\xBF\xBF", "b"},        // U+10FFFF cannot be raised
       {"\xF4\x8F\xBF\xBF", std::nullopt},
       {"", std::nullopt},
   };
@@ -74,9 +77,9 @@ TEST(Fold, APrefixBoundLiesAboveEveryTextBeginningWithIt) {
 #if !defined(__SANITIZE_ADDRESS__)
 #include <sqlite3.h>
 #include <sys/resource.h>
-#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include "text/FoldSqlFunction.h"
 
@@ -101,12 +104,12 @@ TEST(FoldSqlFunction, OutOfMemoryIsReportedToSqliteNotThrownThroughIt) {
     sqlite3* db = nullptr;
     if (sqlite3_open(":memory:", &db) != SQLITE_OK || engine::text::registerFoldFunction(db) != SQLITE_OK) _exit(2);
     // 64 MB of 'Á' (two bytes each), made before the limit.
-    if (sqlite3_exec(db, "CREATE TABLE t AS SELECT replace(hex(zeroblob(16000000)), '0', 'Á') AS x", nullptr,
-                     nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, "CREATE TABLE t AS SELECT replace(hex(zeroblob(16000000)), '0', 'Á') AS x", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
       _exit(3);
     // Room for SQLite to read the text (a copy of it, shown by the first
     // statement), not for folding it (several times its size).
-    struct rlimit limit {};
+    struct rlimit limit{};
     limit.rlim_cur = limit.rlim_max = addressSpaceInUse() + (160ull << 20);
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
     auto step = [db](const char* sql) {

@@ -29,11 +29,11 @@ TEST(Hex, ReadsEitherCaseAndRefusesOddLengthsAndNonDigits) {
       {"00ff7F", Bytes{0x00, 0xff, 0x7f}},
       {"AbCd", Bytes{0xab, 0xcd}},
       {"09af", Bytes{0x09, 0xaf}},
-      {"abc", std::nullopt},   // odd length
+      {"abc", std::nullopt},  // odd length
       {"a", std::nullopt},
-      {"0g", std::nullopt},    // the letters after f / F
+      {"0g", std::nullopt},  // the letters after f / F
       {"G0", std::nullopt},
-      {"/0", std::nullopt},    // the neighbours of the digit and letter ranges
+      {"/0", std::nullopt},  // the neighbours of the digit and letter ranges
       {":0", std::nullopt},
       {"@0", std::nullopt},
       {"`0", std::nullopt},

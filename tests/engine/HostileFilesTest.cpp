@@ -22,7 +22,7 @@ constexpr gid_t kSharedGroup = 64992;
 constexpr gid_t kOtherGroup = 64993;
 
 mode_t modeOf(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
@@ -77,13 +77,13 @@ TEST(HostileFiles, WhatIsPutInPlaceOfTheLockFileIsRefusedAndLeftAsItWas) {
          const std::string secret = d.dir.file("secret");
          d.dir.writeFile("secret", "mine");
          chmod(secret.c_str(), 0600);
-         symlink(secret.c_str(), d.locks.c_str());
+         EXPECT_EQ(symlink(secret.c_str(), d.locks.c_str()), 0);
          return secret;
        },
        false, "symbolic link"},
       {"a link to nowhere",
        [](const Database& d) {
-         symlink(d.dir.file("made-through-link").c_str(), d.locks.c_str());
+         EXPECT_EQ(symlink(d.dir.file("made-through-link").c_str(), d.locks.c_str()), 0);
          return d.dir.file("made-through-link");
        },
        false, "symbolic link"},
@@ -92,7 +92,7 @@ TEST(HostileFiles, WhatIsPutInPlaceOfTheLockFileIsRefusedAndLeftAsItWas) {
          const std::string secret = d.dir.file("secret");
          d.dir.writeFile("secret", "mine");
          chmod(secret.c_str(), 0600);
-         link(secret.c_str(), d.locks.c_str());
+         EXPECT_EQ(link(secret.c_str(), d.locks.c_str()), 0);
          return secret;
        },
        false, "hard link"},
@@ -112,16 +112,16 @@ TEST(HostileFiles, WhatIsPutInPlaceOfTheLockFileIsRefusedAndLeftAsItWas) {
        [](const Database& d) {
          d.dir.writeFile("events.db.locks", "");
          chmod(d.locks.c_str(), 0666);
-         chown(d.locks.c_str(), kOtherUser, kOtherGroup);
+         EXPECT_EQ(chown(d.locks.c_str(), kOtherUser, kOtherGroup), 0);
          return d.locks;
        },
        true, "belongs to"},
       {"a group member's lock file",
        [](const Database& d) {
-         chown(d.file.c_str(), geteuid(), kSharedGroup);
+         EXPECT_EQ(chown(d.file.c_str(), geteuid(), kSharedGroup), 0);
          d.dir.writeFile("events.db.locks", "");
          chmod(d.locks.c_str(), 0660);
-         chown(d.locks.c_str(), kOtherUser, kSharedGroup);
+         EXPECT_EQ(chown(d.locks.c_str(), kOtherUser, kSharedGroup), 0);
          return d.locks;
        },
        true, ""},
@@ -216,7 +216,8 @@ TEST(HostileFiles, AStatementThatNeverEndsAsksTheActivityHookAndEndsOnGiveUp) {
   std::unique_ptr<engine::Engine> engine = engine::startEngine(d.config.options(), err);
   ASSERT_TRUE(engine) << describe(err);
   int calls = 0;
-  engine->setActivityHook([&calls] { return ++calls >= 4 ? engine::WaitAnswer::GiveUp : engine::WaitAnswer::KeepWaiting; });
+  engine->setActivityHook(
+      [&calls] { return ++calls >= 4 ? engine::WaitAnswer::GiveUp : engine::WaitAnswer::KeepWaiting; });
   std::unique_ptr<engine::Connection> conn;
   std::unique_ptr<engine::Table> table;
   engine::Row row, written;
@@ -226,7 +227,8 @@ TEST(HostileFiles, AStatementThatNeverEndsAsksTheActivityHookAndEndsOnGiveUp) {
   const int callsBefore = calls;
   EXPECT_EQ(callsBefore, 0) << "a short request called the hook";
 
-  EXPECT_EQ(table->update(row, {engine::Value::integer(1), engine::Value::text("after")}, written, err), Status::Failed);
+  EXPECT_EQ(table->update(row, {engine::Value::integer(1), engine::Value::text("after")}, written, err),
+            Status::Failed);
   EXPECT_NE(describe(err).find("cancelled"), std::string::npos) << describe(err);
   EXPECT_EQ(calls, 4);
   engine::Row reread;
@@ -247,13 +249,14 @@ TEST(HostileFiles, AConfigurationOrDatabaseOthersMayChangeIsRefused) {
   struct Case {
     const char* name;
     mode_t configMode, databaseMode;
-    uid_t configOwner;  // 0: this user's
+    uid_t configOwner;   // 0: this user's
     const char* reason;  // empty: used
   };
   const Case cases[] = {
       {"private files", 0600, 0600, 0, ""},
       {"a readable configuration, a group-shared database", 0644, 0660, 0, ""},
-      {"a group-writable configuration", 0664, 0600, 0, "(mode 0664) and so point the program at a server of theirs; run: chmod go-w '"},
+      {"a group-writable configuration", 0664, 0600, 0,
+       "(mode 0664) and so point the program at a server of theirs; run: chmod go-w '"},
       {"a configuration everyone may change", 0606, 0600, 0, "run: chmod go-w '"},
       {"another user's configuration", 0644, 0600, kOtherUser, "belongs to another user (64991)"},
       {"a database everyone may change", 0600, 0666, 0, "every user may change it (mode 0666); run: chmod o-w '"},

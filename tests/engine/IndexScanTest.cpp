@@ -46,7 +46,8 @@ class IndexScans : public DriverTest {
     DriverTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     createPeople();
-    create({"ATT", {field("RAZON", FieldType::Int32, 0, true), field("EAZON", FieldType::Int32, 0, true)},
+    create({"ATT",
+            {field("RAZON", FieldType::Int32, 0, true), field("EAZON", FieldType::Int32, 0, true)},
             {"RAZON", "EAZON"}});
     // 4,000 people under 40 names (every tenth without one): about a hundred
     // rows share each name, as in a large conference series.
@@ -71,8 +72,8 @@ class IndexScans : public DriverTest {
       const PgServer s = PgServer::fromEnvironment();
       const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
       const std::string database = databaseFile();
-      const char* values[] = {s.host.c_str(), s.port.c_str(), s.user.c_str(), s.password.c_str(), database.c_str(),
-                              nullptr};
+      const char* values[] = {s.host.c_str(),     s.port.c_str(),   s.user.c_str(),
+                              s.password.c_str(), database.c_str(), nullptr};
       PGconn* c = PQconnectdbParams(keys, values, 0);
       std::vector<std::string> texts;
       std::vector<const char*> params;
@@ -103,7 +104,8 @@ class IndexScans : public DriverTest {
       else if (v.isText()) sqlite3_bind_text(s, at, v.asText().c_str(), -1, SQLITE_TRANSIENT);
       else sqlite3_bind_null(s, at);
     }
-    while (sqlite3_step(s) == SQLITE_ROW) out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 3))) + "\n";
+    while (sqlite3_step(s) == SQLITE_ROW)
+      out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 3))) + "\n";
     sqlite3_finalize(s);
     sqlite3_close_v2(db);
     return out;
@@ -189,7 +191,8 @@ TEST_P(IndexScans, WindowsPrefixSearchesWithNeighboursAndLookupsAreIndexRanges) 
        [&] { return people->seekPrefixAround(1, "név 2", 8, row, before, after, err); }},
       {"prefix search with its neighbours, PEOPLE by folded name", 1,
        [&] { return people->seekPrefixAround(1, "név 2", 8, row, before, after, err); }},
-      {"a step of ATT with its lookup in PEOPLE", 0, [&] {
+      {"a step of ATT with its lookup in PEOPLE", 0,
+       [&] {
          if (att->setLookups({{0, people.get()}}, err) != Status::Ok) return Status::Failed;
          return att->next(middle, row, err);
        }},

@@ -55,9 +55,9 @@ class KeysetQuery : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db_, "CREATE TABLE T (id INTEGER PRIMARY KEY, k1 TEXT, k2 INTEGER)", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db_, "CREATE TABLE T (id INTEGER PRIMARY KEY, k1 TEXT, k2 INTEGER)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     for (const Row& row : rows_) {
       engine::sql::SqlBuilder insert(dialect_);
       insert << "INSERT INTO T VALUES (";

@@ -1,7 +1,11 @@
 // Record locks seen by other connections and other processes.
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
+#include <regex>
 
 #include "EngineFixture.h"
 
@@ -50,6 +54,16 @@ class Locks : public DriverTest {
   engine::Row first_, second_;
 };
 
+// The user a holder is known by: the login on a server, else this
+// process's user; the host is this machine.
+std::string holderPattern(bool postgres) {
+  char host[HOST_NAME_MAX + 1] = {};
+  gethostname(host, sizeof host - 1);
+  const passwd* me = getpwuid(geteuid());
+  const std::string user = postgres ? std::getenv("EVENTS_TEST_PG_USER") : me ? me->pw_name : "";
+  return "Held by " + user + " \\(" + host + "\\) since [0-9]{2}:[0-9]{2}\\.";
+}
+
 TEST_P(Locks, HeldByAnotherProcessUntilItDies) {
   pid_t child = lockInChild();
   ASSERT_GT(child, 0);
@@ -57,7 +71,20 @@ TEST_P(Locks, HeldByAnotherProcessUntilItDies) {
   EXPECT_EQ(table_->lock(first_, err), Status::Failed);
   EXPECT_EQ(err.code, engine::code::kRecordLocked);
   EXPECT_EQ(err.texts[0], "Record locked by another user.");
+  ASSERT_GE(err.texts.size(), 3u) << describe(err);
+  EXPECT_TRUE(std::regex_match(err.texts[1], std::regex(holderPattern(postgres())))) << err.texts[1];
   EXPECT_NE(describe(err).find("L"), std::string::npos);
+
+  // The admin's list names the record and its holder, the child.
+  std::vector<engine::RecordLock> locks;
+  ASSERT_EQ(db().recordLocks(locks, err), Status::Ok) << describe(err);
+  ASSERT_EQ(locks.size(), 1u);
+  EXPECT_EQ(locks[0].table, "L");
+  EXPECT_EQ(locks[0].key, "ID=1");
+  EXPECT_GT(locks[0].since, 0);
+  if (!postgres()) {
+    EXPECT_EQ(locks[0].pid, child);
+  }
   EXPECT_EQ(table_->lock(second_, err), Status::Ok) << "other records stay free";
 
   kill(child, SIGKILL);
@@ -66,6 +93,10 @@ TEST_P(Locks, HeldByAnotherProcessUntilItDies) {
   Status st = Status::Failed;
   for (int tries = 0; tries < 100 && (st = table_->lock(first_, err)) != Status::Ok; ++tries) usleep(50000);
   EXPECT_EQ(st, Status::Ok) << describe(err);
+  ASSERT_EQ(table_->unlock(first_, err), Status::Ok);
+  ASSERT_EQ(db().recordLocks(locks, err), Status::Ok);
+  ASSERT_EQ(locks.size(), 1u) << "a freed lock is listed no more";
+  EXPECT_EQ(locks[0].key, "ID=2") << "the other record's lock is still held";
 }
 
 TEST_P(Locks, ConnectionsConflictAndUnlockOrCloseFrees) {
@@ -78,8 +109,16 @@ TEST_P(Locks, ConnectionsConflictAndUnlockOrCloseFrees) {
   EXPECT_EQ(table_->lock(first_, err), Status::Ok) << "the holder may lock again";
   EXPECT_EQ(theirs->lock(first_, err), Status::Failed);
   EXPECT_EQ(err.code, engine::code::kRecordLocked);
+  ASSERT_GE(err.texts.size(), 2u);
+  EXPECT_TRUE(std::regex_match(err.texts[1], std::regex(holderPattern(postgres())))) << describe(err);
 
   ASSERT_EQ(table_->unlock(first_, err), Status::Ok);
+  EXPECT_EQ(theirs->lock(second_, err), Status::Ok);
+  std::vector<engine::RecordLock> locks;
+  ASSERT_EQ(db().recordLocks(locks, err), Status::Ok);
+  ASSERT_EQ(locks.size(), 1u) << "only the lock still held";
+  EXPECT_EQ(locks[0].key, "ID=2");
+  ASSERT_EQ(theirs->unlock(second_, err), Status::Ok);
   ASSERT_EQ(theirs->lock(first_, err), Status::Ok);
   theirs.reset();  // closing the table releases its locks
   EXPECT_EQ(table_->lock(first_, err), Status::Ok) << describe(err);

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "Driver.h"
-#include "common/DriverModuleEntry.h"
 #include "EngineFixture.h"
+#include "common/DriverModuleEntry.h"
 
 using namespace enginetest;
 

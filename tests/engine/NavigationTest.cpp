@@ -15,10 +15,8 @@ class Navigation : public DriverTest {
   void SetUp() override {
     DriverTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    create({"N",
-            {field("ID", FieldType::Int32), field("K1", FieldType::Int32),
-             field("K2", FieldType::VarChar, 5)},
-            {}});
+    create(
+        {"N", {field("ID", FieldType::Int32), field("K1", FieldType::Int32), field("K2", FieldType::VarChar, 5)}, {}});
     index({"IX_K1", "N", {"K1"}});
     index({"IX_K1_K2", "N", {"K1", "K2"}});
     table_ = open("N");
@@ -177,7 +175,8 @@ TEST_P(Navigation, SeekKeyFindsTheFirstRowWithTheLeadingKey) {
   engine::Error err;
   ASSERT_EQ(table_->setOrder(1, err), engine::Status::Ok);
   const auto expected = directOrder("N", "ID", "K1, K2");
-  const auto keys = directOrder("N", "coalesce(CAST(\"K1\" AS TEXT), 'null') || '/' || coalesce(\"K2\", 'null')", "K1, K2");
+  const auto keys =
+      directOrder("N", "coalesce(CAST(\"K1\" AS TEXT), 'null') || '/' || coalesce(\"K2\", 'null')", "K1, K2");
   auto firstWith = [&](const std::string& prefix) {
     for (std::size_t i = 0; i < keys.size(); ++i)
       if (keys[i].starts_with(prefix)) return expected[i];
@@ -211,7 +210,9 @@ class NullKeys : public DriverTest {
   void SetUp() override {
     DriverTest::SetUp();
     if (IsSkipped()) return;
-    create({"Z", {field("ID", FieldType::Int32), field("K", FieldType::Int32), field("V", FieldType::VarChar, 3)}, {"ID"}});
+    create({"Z",
+            {field("ID", FieldType::Int32), field("K", FieldType::Int32), field("V", FieldType::VarChar, 3)},
+            {"ID"}});
     index({"IX_Z_K", "Z", {"K"}});
     index({"IX_Z_K_V", "Z", {"K", "V"}});
     index({"IX_Z_K_V_DESC", "Z", {"K", "V"}, false, true});
@@ -246,8 +247,8 @@ TEST_P(NullKeys, StepsAcrossNullsInBothDirections) {
     const char* index;
     std::vector<int> ids;  // the whole order
   } orders[] = {
-      {"IX_Z_K", {1, 3, 5, 7, 4, 6, 2, 8}},       // NULL, 1, 2
-      {"IX_Z_K_V", {1, 7, 5, 3, 4, 6, 8, 2}},     // (NULL NULL) (NULL a) (NULL b) (1 NULL) ...
+      {"IX_Z_K", {1, 3, 5, 7, 4, 6, 2, 8}},         // NULL, 1, 2
+      {"IX_Z_K_V", {1, 7, 5, 3, 4, 6, 8, 2}},       // (NULL NULL) (NULL a) (NULL b) (1 NULL) ...
       {"IX_Z_K_V_DESC", {2, 8, 6, 4, 3, 5, 1, 7}},  // (2 a) (2 NULL) (1 b) (1 NULL) (NULL b) ...
   };
   for (const auto& order : orders) {
@@ -336,7 +337,8 @@ TEST_P(Search, ExactKeyRegardsCase) {
 // A primary key order is the row identity itself on some drivers; the whole
 // key must still be searchable, and a key longer than the order refused.
 TEST_P(Search, ExactKeyMayNameEveryFieldOfTheOrderAndNoMore) {
-  create({"A", {field("EA", FieldType::Int32), field("RK", FieldType::Int32), field("MEGJ", FieldType::VarChar, 10)},
+  create({"A",
+          {field("EA", FieldType::Int32), field("RK", FieldType::Int32), field("MEGJ", FieldType::VarChar, 10)},
           {"EA", "RK"}});
   index({"IX_RK_EA", "A", {"RK", "EA"}, true});
   auto t = open("A");
@@ -391,15 +393,9 @@ TEST_P(Search, PrefixAroundGivesTheRowFoundWithItsNeighboursInTheCursorOrder) {
     const char* expected;  // "found | before, nearest first | after"
   };
   const std::vector<Case> cases = {
-      {0, "", "ő", 2, "3 | 2 1 | 4 5"},
-      {0, "", "ő", 8, "3 | 2 1 | 4 5 6"},
-      {0, "", "ZO", 8, "2 | 1 | 3 4 5 6"},
-      {0, "", "áb", 3, "6 | 5 4 3 | "},
-      {0, "", "x", 3, "none |  | "},
-      {0, "ID > 2", "ő", 8, "3 |  | 4 5 6"},
-      {0, "ID > 2", "zo", 8, "none |  | "},
-      {0, "ID > 9", "o", 8, "none |  | "},
-      {1, "", "ő", 8, "3 | 1 6 5 2 4 | "},
+      {0, "", "ő", 2, "3 | 2 1 | 4 5"},     {0, "", "ő", 8, "3 | 2 1 | 4 5 6"},  {0, "", "ZO", 8, "2 | 1 | 3 4 5 6"},
+      {0, "", "áb", 3, "6 | 5 4 3 | "},     {0, "", "x", 3, "none |  | "},       {0, "ID > 2", "ő", 8, "3 |  | 4 5 6"},
+      {0, "ID > 2", "zo", 8, "none |  | "}, {0, "ID > 9", "o", 8, "none |  | "}, {1, "", "ő", 8, "3 | 1 6 5 2 4 | "},
       {1, "", "or", 2, "4 |  | 2 5"},
   };
   for (const auto& c : cases) {
@@ -412,8 +408,8 @@ TEST_P(Search, PrefixAroundGivesTheRowFoundWithItsNeighboursInTheCursorOrder) {
     std::vector<engine::Row> before = {engine::Row{}}, after = {engine::Row{}};
     const auto st = table_->seekPrefixAround(1, c.prefix, c.reach, found, before, after, err);
     ASSERT_NE(st, engine::Status::Failed) << describe(err);
-    const std::string got =
-        (st == engine::Status::Ok ? show(found.values[0]) : std::string("none")) + " | " + ids(before) + " | " + ids(after);
+    const std::string got = (st == engine::Status::Ok ? show(found.values[0]) : std::string("none")) + " | " +
+                            ids(before) + " | " + ids(after);
     EXPECT_EQ(got, c.expected);
   }
 }
@@ -423,8 +419,7 @@ TEST_P(Search, PrefixFoldsEveryHungarianAccentedLetterBothWays) {
   index({"IX_H_CI", "H", {"NEV"}, false, false, true});
   auto t = open("H");
   const std::vector<std::pair<std::string, std::string>> letters = {
-      {"Á", "á"}, {"É", "é"}, {"Í", "í"}, {"Ó", "ó"}, {"Ö", "ö"},
-      {"Ő", "ő"}, {"Ú", "ú"}, {"Ü", "ü"}, {"Ű", "ű"}};
+      {"Á", "á"}, {"É", "é"}, {"Í", "í"}, {"Ó", "ó"}, {"Ö", "ö"}, {"Ő", "ő"}, {"Ú", "ú"}, {"Ü", "ü"}, {"Ű", "ű"}};
   int id = 0;
   for (const auto& [upper, lower] : letters) {
     insert(*t, {V::integer(++id), V::text(upper + "z" + lower)});
@@ -449,11 +444,15 @@ TEST_P(Search, PrefixFoldsEveryHungarianAccentedLetterBothWays) {
 // no round trip, leaves them to the caller. Lists it cannot serve are not
 // read: one ordered by row identity, a closed one.
 TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
-  create({"PRES", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 20),
-                   field("FLAG", FieldType::FixedChar, 1), field("ALT", FieldType::Int16)}, {"ID"}});
+  create({"PRES",
+          {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 20),
+           field("FLAG", FieldType::FixedChar, 1), field("ALT", FieldType::Int16)},
+          {"ID"}});
   index({"PRES_ALT", "PRES", {"ALT"}});
-  create({"TALK", {field("ID", FieldType::Int32, 0, true), field("BY", FieldType::Int16),
-                   field("NOTE", FieldType::VarChar, 10)}, {"ID"}});
+  create(
+      {"TALK",
+       {field("ID", FieldType::Int32, 0, true), field("BY", FieldType::Int16), field("NOTE", FieldType::VarChar, 10)},
+       {"ID"}});
   auto list = open("PRES");
   auto talks = open("TALK");
   insert(*list, {V::integer(1), V::text("Kiss Anna"), V::text("I"), V()});

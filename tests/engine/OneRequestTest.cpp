@@ -62,8 +62,9 @@ TEST_P(OneRequest, APostThatWritesNothingKeepsTheLock) {
       {"a key another record holds", [] {}, 2, Status::Failed, engine::code::kKeyViolation},
       {"changed by another user", [&] { ASSERT_EQ(other.ask('W'), 'o'); }, 1, Status::Failed,
        engine::code::kRecordChanged},
-      {"deleted by another user", [&] { directExec(postgres() ? "DELETE FROM \"L\" WHERE \"ID\" = 1" : "DELETE FROM L WHERE ID = 1"); },
-       1, Status::NoRecord, engine::code::kNoRecord},
+      {"deleted by another user",
+       [&] { directExec(postgres() ? "DELETE FROM \"L\" WHERE \"ID\" = 1" : "DELETE FROM L WHERE ID = 1"); }, 1,
+       Status::NoRecord, engine::code::kNoRecord},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

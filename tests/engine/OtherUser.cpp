@@ -42,8 +42,7 @@ char OtherUser::ask(char command) {
   return answer;
 }
 
-void OtherUser::serve(const engine::EngineOptions& options, const engine::Credentials* credentials, int in,
-                      int out) {
+void OtherUser::serve(const engine::EngineOptions& options, const engine::Credentials* credentials, int in, int out) {
   engine::Error err;
   std::unique_ptr<engine::Engine> e = engine::startEngine(options, err);
   std::unique_ptr<engine::Connection> c;
@@ -55,15 +54,21 @@ void OtherUser::serve(const engine::EngineOptions& options, const engine::Creden
     Status st = Status::Failed;
     if (ready) {
       switch (command) {
-        case 'L': st = t->reread(row, row, err) == Status::Ok ? t->lock(row, err) : Status::Failed; break;
+        case 'L':
+          st = t->reread(row, row, err) == Status::Ok ? t->lock(row, err) : Status::Failed;
+          break;
         case 'P':
         case 'W':
           st = t->update(row, {row.values[0], V::text("other")}, written, err);
           if (st == Status::Ok) row = written;
           if (st == Status::Ok && command == 'P') st = t->unlock(row, err);
           break;
-        case 'C': st = t->unlock(row, err); break;
-        case 'R': st = t->reread(row, row, err); break;
+        case 'C':
+          st = t->unlock(row, err);
+          break;
+        case 'R':
+          st = t->reread(row, row, err);
+          break;
       }
     }
     const char answer = st == Status::Ok ? 'o' : err.code == engine::code::kRecordLocked ? 'l' : 'f';

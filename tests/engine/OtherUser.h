@@ -9,8 +9,8 @@
 #include <sys/types.h>
 
 #include "EngineFixture.h"
-#include "engine/linked.h"
 #include "engine/api.h"
+#include "engine/linked.h"
 
 namespace enginetest {
 

@@ -71,8 +71,8 @@ TEST_F(PgLogin, RefusalsNameTheReasonAndNeverThePassword) {
   const std::vector<Case> cases = {
       {"wrong password", "", "", wrong, engine::code::kLoginFailed, "password authentication failed"},
       {"no password", "", "", "", engine::code::kLoginFailed, "password"},
-      {"password kept in the alias", "PASSWORD = " + wrong + "\n", "", server_.password,
-       engine::code::kConfigInvalid, "asked for at login"},
+      {"password kept in the alias", "PASSWORD = " + wrong + "\n", "", server_.password, engine::code::kConfigInvalid,
+       "asked for at login"},
       {"server not there", "", "1", server_.password, engine::code::kConnectFailed, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

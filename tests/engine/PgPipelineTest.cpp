@@ -19,9 +19,11 @@ using engine::pg::Statement;
 std::shared_ptr<Core> connect(const pgtest::PgServer& server) {
   const auto roundTrips = std::make_shared<engine::RoundTripCounter>(0);
   engine::pg::ConnectParams params;
-  for (const auto& [k, v] : std::map<std::string, std::string>{{"host", server.host}, {"port", server.port},
-                                                                {"dbname", server.database}, {"user", server.user},
-                                                                {"password", server.password}})
+  for (const auto& [k, v] : std::map<std::string, std::string>{{"host", server.host},
+                                                               {"port", server.port},
+                                                               {"dbname", server.database},
+                                                               {"user", server.user},
+                                                               {"password", server.password}})
     params.add(k, v);
   auto opener = std::make_unique<engine::pg::SessionOpener>(std::move(params), true, "TEST", "", nullptr, roundTrips);
   engine::Error err;
@@ -56,8 +58,8 @@ TEST(PgPipeline, ARequestLibpqRefusesFailsAndTheNextExchangeGetsItsOwnResults) {
   for (const char* word : {"second", "third"}) {
     std::vector<std::string> got;
     err = {};
-    ASSERT_EQ(core->query(std::string("SELECT '") + word + "'", {}, [&](const ResultRow& r) { got.push_back(r.text(0)); },
-                          err),
+    ASSERT_EQ(core->query(
+                  std::string("SELECT '") + word + "'", {}, [&](const ResultRow& r) { got.push_back(r.text(0)); }, err),
               Status::Ok)
         << (err.texts.empty() ? "" : err.texts[0]);
     EXPECT_EQ(got, std::vector<std::string>{word});

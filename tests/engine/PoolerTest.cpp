@@ -61,8 +61,7 @@ TEST_P(Pooler, SessionModeKeepsEverySettingAndTheRecordLocks) {
   EXPECT_EQ(direct->lock(same, err), Status::Failed);
   EXPECT_EQ(err.code, engine::code::kRecordLocked) << describe(err);
   engine::Row written;
-  ASSERT_EQ(user.table->update(row, {V::integer(1), V::text("1975-03-15")}, written, err), Status::Ok)
-      << describe(err);
+  ASSERT_EQ(user.table->update(row, {V::integer(1), V::text("1975-03-15")}, written, err), Status::Ok) << describe(err);
   ASSERT_EQ(user.table->unlock(written, err), Status::Ok) << describe(err);
   EXPECT_EQ(direct->lock(same, err), Status::Ok) << describe(err);
   ASSERT_EQ(direct->reread(same, same, err), Status::Ok) << describe(err);

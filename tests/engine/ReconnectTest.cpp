@@ -83,17 +83,41 @@ TEST_P(ConnectionCut, ReadsAndWritesGoOnInANewSession) {
   ASSERT_TRUE(conn);
   engine::Error orderErr;
   ASSERT_EQ(table_->setOrder(0, orderErr), Status::Ok) << describe(orderErr);  // the primary key, for the seeks
-  engine::Row second;  // found before the cut, deleted after it
+  engine::Row second;                                                          // found before the cut, deleted after it
   const struct {
     const char* what;
     std::function<Status(engine::Error&)> request;
   } requests[] = {
-      {"first", [&](engine::Error& err) { engine::Row r; return table_->first(r, err); }},
-      {"seek", [&](engine::Error& err) { engine::Row r; return table_->seekKey({V::integer(1)}, r, err); }},
-      {"reread", [&](engine::Error& err) { engine::Row r; return table_->reread(row_, r, err); }},
-      {"next", [&](engine::Error& err) { engine::Row r; return table_->next(row_, r, err) == Status::NoRecord ? Status::Ok : Status::Failed; }},
-      {"table names", [&](engine::Error& err) { std::vector<std::string> names; return conn->tableNames(names, err); }},
-      {"insert", [&](engine::Error& err) { engine::Row r; return table_->insert({V::integer(2), V::text("x")}, r, err); }},
+      {"first",
+       [&](engine::Error& err) {
+         engine::Row r;
+         return table_->first(r, err);
+       }},
+      {"seek",
+       [&](engine::Error& err) {
+         engine::Row r;
+         return table_->seekKey({V::integer(1)}, r, err);
+       }},
+      {"reread",
+       [&](engine::Error& err) {
+         engine::Row r;
+         return table_->reread(row_, r, err);
+       }},
+      {"next",
+       [&](engine::Error& err) {
+         engine::Row r;
+         return table_->next(row_, r, err) == Status::NoRecord ? Status::Ok : Status::Failed;
+       }},
+      {"table names",
+       [&](engine::Error& err) {
+         std::vector<std::string> names;
+         return conn->tableNames(names, err);
+       }},
+      {"insert",
+       [&](engine::Error& err) {
+         engine::Row r;
+         return table_->insert({V::integer(2), V::text("x")}, r, err);
+       }},
       {"delete", [&](engine::Error& err) { return table_->remove(second, err); }},
       {"lock", [&](engine::Error& err) { return table_->lock(row_, err); }},
   };
@@ -239,7 +263,8 @@ class SilentNetwork : public ServerRestart {
     SILENT_CUT_REQUIRED();
     ServerRestart::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    engine_->setActivityHook([this] { return ++ticks_ > giveUpAfter_ ? engine::WaitAnswer::GiveUp : engine::WaitAnswer::KeepWaiting; });
+    engine_->setActivityHook(
+        [this] { return ++ticks_ > giveUpAfter_ ? engine::WaitAnswer::GiveUp : engine::WaitAnswer::KeepWaiting; });
   }
   int port() const { return std::stoi(PgServer::fromEnvironment().port); }
   static double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -357,17 +382,22 @@ class CommitFails : public ServerGoesAway {
     ASSERT_EQ(PQstatus(owner_), CONNECTION_OK) << PQerrorMessage(owner_);
     exec("CREATE TABLE commit_mode (mode text)");
     exec("INSERT INTO commit_mode VALUES ('pass')");
-    exec("CREATE FUNCTION at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ "
-         "DECLARE m text; BEGIN SELECT mode INTO m FROM commit_mode; "
-         "IF m = 'refuse' THEN RAISE EXCEPTION 'refused at commit' USING ERRCODE = 'check_violation'; END IF; "
-         "IF m = 'wait' THEN PERFORM pg_advisory_xact_lock(" + std::to_string(kCommitGate) + "); END IF; "
-         "RETURN NULL; END $$");
-    exec("CREATE CONSTRAINT TRIGGER at_commit AFTER INSERT OR UPDATE OR DELETE ON \"L\" "
-         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION at_commit()");
+    exec(
+        "CREATE FUNCTION at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ "
+        "DECLARE m text; BEGIN SELECT mode INTO m FROM commit_mode; "
+        "IF m = 'refuse' THEN RAISE EXCEPTION 'refused at commit' USING ERRCODE = 'check_violation'; END IF; "
+        "IF m = 'wait' THEN PERFORM pg_advisory_xact_lock(" +
+        std::to_string(kCommitGate) +
+        "); END IF; "
+        "RETURN NULL; END $$");
+    exec(
+        "CREATE CONSTRAINT TRIGGER at_commit AFTER INSERT OR UPDATE OR DELETE ON \"L\" "
+        "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION at_commit()");
     // The same wait inside the statement, before the row is changed.
-    exec("CREATE FUNCTION in_statement() RETURNS trigger LANGUAGE plpgsql AS $$ "
-         "BEGIN IF (SELECT mode FROM commit_mode) = 'hold' THEN PERFORM pg_advisory_xact_lock(" +
-         std::to_string(kCommitGate) + "); END IF; RETURN NEW; END $$");
+    exec(
+        "CREATE FUNCTION in_statement() RETURNS trigger LANGUAGE plpgsql AS $$ "
+        "BEGIN IF (SELECT mode FROM commit_mode) = 'hold' THEN PERFORM pg_advisory_xact_lock(" +
+        std::to_string(kCommitGate) + "); END IF; RETURN NEW; END $$");
     exec("CREATE TRIGGER in_statement BEFORE UPDATE ON \"L\" FOR EACH ROW EXECUTE FUNCTION in_statement()");
   }
   void TearDown() override {
@@ -391,8 +421,8 @@ class CommitFails : public ServerGoesAway {
       const std::string waiting = "SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND objid = " +
                                   std::to_string(kCommitGate);
       for (int i = 0; i < 400; ++i) {
-        PGconn* admin = pgtest::pgConnect({{"host", server.adminSocket}, {"port", server.port}, {"user", "postgres"},
-                                           {"dbname", "postgres"}});
+        PGconn* admin = pgtest::pgConnect(
+            {{"host", server.adminSocket}, {"port", server.port}, {"user", "postgres"}, {"dbname", "postgres"}});
         PGresult* r = PQexec(admin, waiting.c_str());
         const std::string pid = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
         PQclear(r);
@@ -471,10 +501,11 @@ TEST_P(CommitFails, ASessionEndedWhileCommittingLeavesTheOutcomeUnknownAndTheSam
 
   // An insert and a delete the same way.
   engine::Row inserted;
-  EXPECT_EQ(endWhileCommitting("SELECT pg_terminate_backend($1)",
-                               [&] { return table_->insert({V::integer(2), V::text("two")}, inserted, err) ==
-                                                    Status::Ok ? 0u : err.code; }),
-            engine::code::kOutcomeUnknown)
+  EXPECT_EQ(
+      endWhileCommitting(
+          "SELECT pg_terminate_backend($1)",
+          [&] { return table_->insert({V::integer(2), V::text("two")}, inserted, err) == Status::Ok ? 0u : err.code; }),
+      engine::code::kOutcomeUnknown)
       << describe(err);
   EXPECT_EQ(table_->insert({V::integer(2), V::text("two")}, inserted, err), Status::Ok) << describe(err);
   EXPECT_EQ(endWhileCommitting("SELECT pg_terminate_backend($1)",

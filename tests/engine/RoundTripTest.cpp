@@ -47,37 +47,49 @@ TEST_P(RoundTrips, OpeningReadsTheCatalogOnceAndEveryMoveIsOneRoundTrip) {
       // PEOPLE's catalog was read when the fixture opened it.
       {"a second cursor on the same table", [&] { again = open("PEOPLE"); }, 0},
       {"a table not read before", [&] { other = open("OTHER"); }, 1},
-      {"first row in key order, statement prepared on the way", [&] {
+      {"first row in key order, statement prepared on the way",
+       [&] {
          ASSERT_EQ(again->setOrder(0, err), Status::Ok);
          ASSERT_EQ(again->first(row, err), Status::Ok);
-       }, 1},
+       },
+       1},
       {"next", [&] { ASSERT_EQ(again->next(row, next, err), Status::Ok); }, 1},
       {"prior", [&] { ASSERT_EQ(again->prior(next, row, err), Status::Ok); }, 1},
-      {"exact search by the full key", [&] { ASSERT_EQ(again->seekKey({Value::integer(4)}, row, err), Status::Ok); }, 1},
-      {"order by the folded name, first row", [&] {
+      {"exact search by the full key", [&] { ASSERT_EQ(again->seekKey({Value::integer(4)}, row, err), Status::Ok); },
+       1},
+      {"order by the folded name, first row",
+       [&] {
          ASSERT_EQ(again->setOrder(1, err), Status::Ok);
          ASSERT_EQ(again->first(row, err), Status::Ok);
-       }, 1},
+       },
+       1},
       {"prefix search", [&] { ASSERT_EQ(again->seekPrefix(1, "na", row, err), Status::Ok); }, 1},
-      {"prefix search again, statement prepared", [&] { ASSERT_EQ(again->seekPrefix(1, "k", row, err), Status::Ok); }, 1},
+      {"prefix search again, statement prepared", [&] { ASSERT_EQ(again->seekPrefix(1, "k", row, err), Status::Ok); },
+       1},
       {"rows on both sides of a row", [&] { ASSERT_EQ(again->around(row, 3, 3, before, after, err), Status::Ok); }, 1},
-      {"prefix search with the rows around the row found, key order", [&] {
+      {"prefix search with the rows around the row found, key order",
+       [&] {
          ASSERT_EQ(again->setOrder(0, err), Status::Ok);
          ASSERT_EQ(again->seekPrefixAround(1, "na", 8, row, before, after, err), Status::Ok);
-       }, 1},
-      {"a step bringing a lookup's list row along", [&] {
+       },
+       1},
+      {"a step bringing a lookup's list row along",
+       [&] {
          ASSERT_EQ(other->setOrder(0, err), Status::Ok);
          ASSERT_EQ(again->setLookups({{0, other.get()}}, err), Status::Ok);
          ASSERT_EQ(again->next(row, next, err), Status::Ok);
          ASSERT_EQ(next.lookups.size(), 1u);
          EXPECT_TRUE(next.lookups[0].read);
-       }, 1},
+       },
+       1},
       // The neighbours of the row found are stepped to on the server only in
       // an order whose parts are never NULL; the folded name may be.
-      {"prefix search with the rows around it, order of a name that may be NULL", [&] {
+      {"prefix search with the rows around it, order of a name that may be NULL",
+       [&] {
          ASSERT_EQ(again->setOrder(1, err), Status::Ok);
          ASSERT_EQ(again->seekPrefixAround(1, "k", 8, row, before, after, err), Status::Ok);
-       }, 2},
+       },
+       2},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);

@@ -14,8 +14,7 @@ class Writes : public DriverTest {
     DriverTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     create({"W",
-            {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 40, true),
-             field("N", FieldType::Int16)},
+            {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 40, true), field("N", FieldType::Int16)},
             {"ID"}});
     table_ = open("W");
     row_ = insert(*table_, {V::integer(10), V::text("Anna"), V::integer(1)});
@@ -29,8 +28,7 @@ TEST_P(Writes, InsertAndUpdateReturnTheWrittenRow) {
   engine::Row written;
   engine::Error err;
   // Changing the key moves the row; the written row is found at its new place.
-  ASSERT_EQ(table_->update(row_, {V::integer(5), V::text("Béla"), V()}, written, err), Status::Ok)
-      << describe(err);
+  ASSERT_EQ(table_->update(row_, {V::integer(5), V::text("Béla"), V()}, written, err), Status::Ok) << describe(err);
   EXPECT_EQ(written.values, (std::vector<V>{V::integer(5), V::text("Béla"), V()}));
   engine::Row again;
   ASSERT_EQ(table_->reread(written, again, err), Status::Ok);
@@ -60,9 +58,10 @@ TEST_P(Writes, ChangedOrDeletedMeanwhileIsReported) {
 class ReadOnlyRowWrites : public Writes {};
 
 TEST_P(ReadOnlyRowWrites, UpdateWithNothingToWriteGivesTheStoredRowOrReportsItGone) {
-  directExec("CREATE TABLE \"GEN\" (\"ID\" integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
-             "\"TWICE\" integer GENERATED ALWAYS AS (\"ID\" * 2) STORED); "
-             "INSERT INTO \"GEN\" DEFAULT VALUES");
+  directExec(
+      "CREATE TABLE \"GEN\" (\"ID\" integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+      "\"TWICE\" integer GENERATED ALWAYS AS (\"ID\" * 2) STORED); "
+      "INSERT INTO \"GEN\" DEFAULT VALUES");
   auto gen = open("GEN");
   ASSERT_TRUE(gen);
   engine::Row row, written;
@@ -147,7 +146,10 @@ TEST_P(Writes, TextThatIsNotUtf8OrHoldsANulIsRefusedEverywhere) {
     int byte;  // the first bad byte, from 1
   };
   const std::vector<Case> cases = {
-      {"Latin-1", "Kov\xe1" "cs \xd5rs", notUtf8, 4},
+      {"Latin-1",
+       "Kov\xe1"
+       "cs \xd5rs",
+       notUtf8, 4},
       {"NUL inside", std::string("ab\0cd", 5), nul, 3},
       {"overlong slash", "a\xc0\xaf", notUtf8, 2},
       {"surrogate half", "\xed\xa0\x80", notUtf8, 1},

@@ -52,8 +52,7 @@ bool SameSections(const std::vector<engine::ConfigSection>& a, const std::vector
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].name != b[i].name || a[i].entries.size() != b[i].entries.size()) return false;
     for (std::size_t j = 0; j < a[i].entries.size(); ++j) {
-      if (a[i].entries[j].key != b[i].entries[j].key || a[i].entries[j].value != b[i].entries[j].value)
-        return false;
+      if (a[i].entries[j].key != b[i].entries[j].key || a[i].entries[j].value != b[i].entries[j].value) return false;
     }
   }
   return true;

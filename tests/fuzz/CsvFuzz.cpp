@@ -38,8 +38,7 @@ std::optional<std::vector<Record>> ReadAll(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::optional<std::vector<Record>> records =
-      ReadAll(std::string(reinterpret_cast<const char*>(data), size));
+  const std::optional<std::vector<Record>> records = ReadAll(std::string(reinterpret_cast<const char*>(data), size));
   if (!records) return 0;
   std::ostringstream written;
   for (const Record& record : *records) admin::csv::writeRecord(written, record);

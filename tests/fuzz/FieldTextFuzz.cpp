@@ -15,10 +15,9 @@ namespace {
 
 using engine::FieldType;
 
-constexpr FieldType kTypes[] = {FieldType::FixedChar, FieldType::VarChar, FieldType::Int16,
-                                FieldType::Int32,     FieldType::UInt16,  FieldType::Float,
-                                FieldType::Decimal,   FieldType::Date,    FieldType::Time,
-                                FieldType::DateTime,  FieldType::Logical, FieldType::Memo,
+constexpr FieldType kTypes[] = {FieldType::FixedChar, FieldType::VarChar,  FieldType::Int16,   FieldType::Int32,
+                                FieldType::UInt16,    FieldType::Float,    FieldType::Decimal, FieldType::Date,
+                                FieldType::Time,      FieldType::DateTime, FieldType::Logical, FieldType::Memo,
                                 FieldType::Binary};
 
 // Kinds whose text holds the whole value; a floating-point or time value may

@@ -13,12 +13,18 @@ namespace {
 
 std::vector<engine::FieldDef> EveryType() {
   using engine::FieldType;
-  return {{"NEV", FieldType::VarChar, 30}, {"KOD", FieldType::FixedChar, 3},
-          {"RAZON", FieldType::Int32},     {"KICSI", FieldType::Int16},
-          {"ELOJEL", FieldType::UInt16},   {"HOSSZ", FieldType::Float},
-          {"AR", FieldType::Decimal, 0, 10, 2}, {"SZUL", FieldType::Date},
-          {"IDO", FieldType::Time},        {"PONT", FieldType::DateTime},
-          {"IGEN", FieldType::Logical},    {"MEGJ", FieldType::Memo},
+  return {{"NEV", FieldType::VarChar, 30},
+          {"KOD", FieldType::FixedChar, 3},
+          {"RAZON", FieldType::Int32},
+          {"KICSI", FieldType::Int16},
+          {"ELOJEL", FieldType::UInt16},
+          {"HOSSZ", FieldType::Float},
+          {"AR", FieldType::Decimal, 0, 10, 2},
+          {"SZUL", FieldType::Date},
+          {"IDO", FieldType::Time},
+          {"PONT", FieldType::DateTime},
+          {"IGEN", FieldType::Logical},
+          {"MEGJ", FieldType::Memo},
           {"KEP", FieldType::Binary}};
 }
 

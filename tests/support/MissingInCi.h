@@ -18,10 +18,8 @@ inline bool RunningInCi() {
 
 }  // namespace testsupport
 
-#define SKIP_OR_FAIL_IN_CI(reason)                                  \
-  do {                                                              \
-    if (::testsupport::RunningInCi())                               \
-      GTEST_FAIL() << reason << " (required in CI)";                \
-    else                                                            \
-      GTEST_SKIP() << reason;                                       \
+#define SKIP_OR_FAIL_IN_CI(reason)                                                   \
+  do {                                                                               \
+    if (::testsupport::RunningInCi()) GTEST_FAIL() << reason << " (required in CI)"; \
+    else GTEST_SKIP() << reason;                                                     \
   } while (false)

@@ -22,7 +22,7 @@ std::string env(const char* name) {
 }  // namespace
 
 PgServer PgServer::fromEnvironment() {
-  return {env("EVENTS_TEST_PG_HOST"), env("EVENTS_TEST_PG_PORT"), env("EVENTS_TEST_PG_DBNAME"),
+  return {env("EVENTS_TEST_PG_HOST"), env("EVENTS_TEST_PG_PORT"),     env("EVENTS_TEST_PG_DBNAME"),
           env("EVENTS_TEST_PG_USER"), env("EVENTS_TEST_PG_PASSWORD"), env("EVENTS_TEST_PG_ADMIN_SOCKET")};
 }
 
@@ -41,8 +41,7 @@ void PgServer::adminExecOrThrow(const std::string& sql) const {
 bool PgServer::endSessions(const std::string& databaseName, std::string& error) const {
   PGconn* conn = pgConnect({{"host", adminSocket}, {"port", port}, {"user", "postgres"}, {"dbname", "postgres"}});
   const char* values[] = {databaseName.c_str()};
-  PGresult* r = PQexecParams(conn,
-                             "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = $1",
+  PGresult* r = PQexecParams(conn, "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = $1",
                              1, nullptr, values, nullptr, nullptr, 0);
   const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
   if (!ok) error = PQresultErrorMessage(r);
@@ -68,9 +67,9 @@ std::map<std::string, std::string> PgServer::aliasParams(const std::string& data
 }
 
 namespace {
-const char* const kServerVariables[] = {"EVENTS_TEST_PG_HOST", "EVENTS_TEST_PG_PORT", "EVENTS_TEST_PG_DBNAME",
-                                        "EVENTS_TEST_PG_USER", "EVENTS_TEST_PG_PASSWORD",
-                                        "EVENTS_TEST_PG_ADMIN_SOCKET"};
+const char* const kServerVariables[] = {"EVENTS_TEST_PG_HOST",     "EVENTS_TEST_PG_PORT",
+                                        "EVENTS_TEST_PG_DBNAME",   "EVENTS_TEST_PG_USER",
+                                        "EVENTS_TEST_PG_PASSWORD", "EVENTS_TEST_PG_ADMIN_SOCKET"};
 
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 int freePort() {
@@ -117,10 +116,8 @@ OwnServer::~OwnServer() {
     std::filesystem::remove_all(std::filesystem::path(stateFile_).parent_path(), ignored);
   }
   for (const auto& [name, value] : savedEnvironment_) {
-    if (value.empty())
-      unsetenv(name.c_str());
-    else
-      setenv(name.c_str(), value.c_str(), 1);
+    if (value.empty()) unsetenv(name.c_str());
+    else setenv(name.c_str(), value.c_str(), 1);
   }
 }
 
@@ -136,8 +133,8 @@ bool OwnServer::startStandby() {
   const int port = freePort();
   standbyStateFile_ = stateFile_ + ".standby";
   if (port == 0 || !script("standby",
-                           "EVENTS_TEST_PG_PORT=" + std::to_string(port) +
-                               " EVENTS_TEST_PG_STANDBY_STATE='" + standbyStateFile_ + "'",
+                           "EVENTS_TEST_PG_PORT=" + std::to_string(port) + " EVENTS_TEST_PG_STANDBY_STATE='" +
+                               standbyStateFile_ + "'",
                            nullptr))
     return false;
   standbyPort_ = port;
@@ -151,8 +148,8 @@ bool OwnServer::promoteStandby() { return script("promote", "", nullptr, standby
 bool OwnServer::script(const std::string& command, const std::string& settings, std::string* output,
                        const std::string& stateFile) {
   const std::string state = stateFile.empty() ? stateFile_ : stateFile;
-  const std::string line = settings + " EVENTS_TEST_PG_STATE='" + state + "' '" + EVENTS_PG_TEST_SERVER_SCRIPT +
-                           "' " + command + " 2>&1";
+  const std::string line =
+      settings + " EVENTS_TEST_PG_STATE='" + state + "' '" + EVENTS_PG_TEST_SERVER_SCRIPT + "' " + command + " 2>&1";
   FILE* pipe = popen(line.c_str(), "r");
   if (!pipe) return false;
   std::string text;
@@ -179,10 +176,8 @@ bool testServerScript(const std::string& arguments, std::string& output) {
 Bouncer::Bouncer(const std::string& mode) : mode_(mode) {
   const int port = freePort();
   std::string output;
-  if (port != 0 && testServerScript("pgbouncer " + mode + " " + std::to_string(port), output))
-    port_ = port;
-  else
-    error_ = "pgbouncer did not start: " + output;
+  if (port != 0 && testServerScript("pgbouncer " + mode + " " + std::to_string(port), output)) port_ = port;
+  else error_ = "pgbouncer did not start: " + output;
 }
 
 Bouncer::~Bouncer() {

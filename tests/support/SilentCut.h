@@ -18,7 +18,7 @@ class SilentCut {
     RepliesOnly,  // what is sent to the port arrives; its answers are lost
   };
   SilentCut(int port, Direction direction = Direction::Both);  // cuts at once
-  ~SilentCut();  // the link comes back
+  ~SilentCut();                                                // the link comes back
   SilentCut(const SilentCut&) = delete;
   SilentCut& operator=(const SilentCut&) = delete;
 
@@ -39,10 +39,10 @@ class SilentCut {
 
 // Where a cut cannot be made, the test fails in CI (CI=true) and skips
 // elsewhere, saying what is missing.
-#define SILENT_CUT_REQUIRED()                                                           \
-  do {                                                                                  \
-    std::string missing_;                                                               \
-    if (!::pgtest::SilentCut::available(missing_)) {                                    \
-      SKIP_OR_FAIL_IN_CI("cannot cut the network here (nft as root): " << missing_);    \
-    }                                                                                   \
+#define SILENT_CUT_REQUIRED()                                                        \
+  do {                                                                               \
+    std::string missing_;                                                            \
+    if (!::pgtest::SilentCut::available(missing_)) {                                 \
+      SKIP_OR_FAIL_IN_CI("cannot cut the network here (nft as root): " << missing_); \
+    }                                                                                \
   } while (false)

@@ -30,10 +30,8 @@ class SqliteStore final : public Store {
     SqliteStatement statement(prepared);
     for (std::size_t i = 0; i < params.size(); ++i) {
       const int at = static_cast<int>(i + 1);
-      if (const auto* number = std::get_if<long long>(&params[i]))
-        sqlite3_bind_int64(prepared, at, *number);
-      else
-        sqlite3_bind_text(prepared, at, std::get<std::string>(params[i]).c_str(), -1, SQLITE_TRANSIENT);
+      if (const auto* number = std::get_if<long long>(&params[i])) sqlite3_bind_int64(prepared, at, *number);
+      else sqlite3_bind_text(prepared, at, std::get<std::string>(params[i]).c_str(), -1, SQLITE_TRANSIENT);
     }
     Rows rows;
     int step = SQLITE_ROW;
@@ -82,8 +80,8 @@ class PostgresStore final : public Store {
                                                            : std::get<std::string>(p));
     std::vector<const char*> values;
     for (const auto& t : texts) values.push_back(t.c_str());
-    const Result result(PQexecParams(conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                     values.data(), nullptr, nullptr, 0),
+    const Result result(PQexecParams(conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                     nullptr, nullptr, 0),
                         &PQclear);
     expectSuccess(result.get());
     Rows rows;
@@ -114,8 +112,7 @@ class PostgresStore final : public Store {
   }
   static void expectSuccess(const PGresult* result) {
     const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-      throw std::runtime_error(PQresultErrorMessage(result));
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) throw std::runtime_error(PQresultErrorMessage(result));
   }
 
   std::string database_;

@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <sys/stat.h>
+#include <filesystem>
 
 #include <fstream>
 #include <stdexcept>

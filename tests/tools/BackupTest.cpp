@@ -16,8 +16,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -106,7 +106,9 @@ class Writer {
       engine::Row row;
       for (std::int64_t n = kFirstWritten;; ++n) {
         admin::check(s.connection().begin(err), err);
-        admin::check(people->insert({Value::integer(n), Value::text(participantName(n)), Value(), Value::text("H")}, row, err), err);
+        admin::check(
+            people->insert({Value::integer(n), Value::text(participantName(n)), Value(), Value::text("H")}, row, err),
+            err);
         admin::check(attendance->insert({Value::integer(n), Value::integer(presentation)}, row, err), err);
         admin::check(s.connection().commit(err), err);
         if (::write(out, &n, sizeof n) != sizeof n) return 0;  // the test stopped listening
@@ -214,7 +216,7 @@ TEST(Backup, TakenWhileAnotherProcessWritesRestoresWhole) {
   EXPECT_FALSE(std::filesystem::exists(backup + "-wal"));
   EXPECT_EQ(headerByte(backup, 18), 1) << "the copy is still in WAL mode";
   EXPECT_EQ(headerByte(backup, 19), 1) << "the copy is still in WAL mode";
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(stat(backup.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -458,8 +460,9 @@ TEST(Restore, KeepsModeOwnerAndGroupAndReadsTheBackupsLog) {
   sqlite3* writer = nullptr;
   ASSERT_TRUE(engine::addSqlFunctionsToNewSqliteHandles());
   ASSERT_EQ(sqlite3_open(scene.backup.c_str(), &writer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
-                                 "INSERT INTO TRESZTVEVO (RAZON, NEV, ELOADO) VALUES (888888, 'Naplóban', 'H')",
+  ASSERT_EQ(sqlite3_exec(writer,
+                         "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                         "INSERT INTO TRESZTVEVO (RAZON, NEV, ELOADO) VALUES (888888, 'Naplóban', 'H')",
                          nullptr, nullptr, nullptr),
             SQLITE_OK)
       << sqlite3_errmsg(writer);
@@ -472,7 +475,7 @@ TEST(Restore, KeepsModeOwnerAndGroupAndReadsTheBackupsLog) {
   ASSERT_EQ(chown(db.c_str(), 4321, 8765), 0);
   ASSERT_EQ(chmod(db.c_str(), 0660), 0);
   const std::string kept = admin::restoreSqliteFile(db, logged);
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(stat(db.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
   EXPECT_EQ(st.st_uid, 4321u);
@@ -545,10 +548,8 @@ TEST(Check, NamesWhatDiffersFromTheSchemaAndDanglingKeys) {
     } catch (const std::runtime_error& e) {
       findings.push_back(e.what());
     }
-    if (*c.finding == '\0')
-      EXPECT_EQ(joined(findings), "");
-    else
-      EXPECT_NE(joined(findings).find(c.finding), std::string::npos) << joined(findings);
+    if (*c.finding == '\0') EXPECT_EQ(joined(findings), "");
+    else EXPECT_NE(joined(findings).find(c.finding), std::string::npos) << joined(findings);
   }
 }
 
@@ -565,7 +566,8 @@ TEST(Check, NamesEveryObjectThisProgramDidNotMake) {
   };
   const Case cases[] = {
       {kHostileTrigger,
-       {"table spy is not part of this program's schema", "trigger tu on TRESZTVEVO is not part of this program's schema"}},
+       {"table spy is not part of this program's schema",
+        "trigger tu on TRESZTVEVO is not part of this program's schema"}},
       {"CREATE VIEW v AS SELECT NEV FROM TRESZTVEVO", {"view v is not part of this program's schema"}},
       {"CREATE VIRTUAL TABLE notes USING fts5(x)", {"virtual table notes is not part of this program's schema"}},
       {"CREATE INDEX extra ON TELOADAS (CIM)", {"index extra on TELOADAS is not part of this program's schema"}},
@@ -635,9 +637,10 @@ TEST(Restore, AWalThatCannotBeFoldedInStopsTheRestore) {
   // A writer that stays open keeps its rows in the -wal.
   sqlite3* writer = nullptr;
   ASSERT_EQ(sqlite3_open(database.c_str(), &writer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
-                                 "CREATE TABLE bulk (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                 "WHERE i < 400) INSERT INTO bulk SELECT randomblob(1000) FROM n",
+  ASSERT_EQ(sqlite3_exec(writer,
+                         "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                         "CREATE TABLE bulk (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 400) INSERT INTO bulk SELECT randomblob(1000) FROM n",
                          nullptr, nullptr, nullptr),
             SQLITE_OK)
       << sqlite3_errmsg(writer);
@@ -646,7 +649,8 @@ TEST(Restore, AWalThatCannotBeFoldedInStopsTheRestore) {
   sqlite3_close(writer);
   // sqlite3_close folded the log: put both back as a crash would leave them.
   for (const auto& [from, to] : {std::pair{"wal-copy", "-wal"}, std::pair{"file-copy", ""}})
-    std::filesystem::copy_file(scene.folder.path(from), database + to, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(scene.folder.path(from), database + to,
+                               std::filesystem::copy_options::overwrite_existing);
   const auto walSize = std::filesystem::file_size(database + "-wal");
   small.fill();
   std::filesystem::resize_file(scene.folder.path("small/filler"),
@@ -688,7 +692,7 @@ TEST(Restore, ALinkBesideTheDatabaseOrAtTheTargetChangesNothingItPointsAt) {
   EXPECT_FALSE(std::filesystem::is_symlink(target));
   EXPECT_GT(numberFrom(target, "SELECT count(*) FROM TRESZTVEVO"), 0);
 
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(stat(secret.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_size, 4);

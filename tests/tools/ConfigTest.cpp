@@ -10,8 +10,8 @@
 #include <string>
 
 #include "TempAlias.h"
-#include "engine/configuration.h"
 #include "admin/Admin.h"
+#include "engine/configuration.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +62,7 @@ TEST_F(Config, ReplacesOneAliasWithoutRegardToCaseAndKeepsTheOthers) {
   EXPECT_EQ(params["DRIVER"], "POSTGRESQL");
   EXPECT_FALSE(admin::readAlias(path_, "missing", params));
 
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -70,11 +70,11 @@ TEST(ValueText, RefusesTextThatDoesNotFitTheField) {
   };
   using engine::FieldType;
   const std::pair<engine::FieldDef, const char*> bad[] = {
-      {field(FieldType::Int16), "32768"},       {field(FieldType::UInt16), "-1"},
-      {field(FieldType::Int32), "1-2"},         {field(FieldType::Int32), ""},
-      {field(FieldType::Date), "2023-02-29"},   {field(FieldType::Time), "24:00:00"},
-      {field(FieldType::Float), "1,5"},         {field(FieldType::Logical), "maybe"},
-      {field(FieldType::VarChar, 3), "Őrsé"},   {field(FieldType::Binary), "0g"},
+      {field(FieldType::Int16), "32768"},     {field(FieldType::UInt16), "-1"},
+      {field(FieldType::Int32), "1-2"},       {field(FieldType::Int32), ""},
+      {field(FieldType::Date), "2023-02-29"}, {field(FieldType::Time), "24:00:00"},
+      {field(FieldType::Float), "1,5"},       {field(FieldType::Logical), "maybe"},
+      {field(FieldType::VarChar, 3), "Őrsé"}, {field(FieldType::Binary), "0g"},
   };
   for (const auto& [f, text] : bad) {
     SCOPED_TRACE(text);
@@ -97,7 +97,9 @@ class CsvTable : public ::testing::Test {
                                                            "  AMOUNT float\n"
                                                            "  primary key ID\n"));
   }
-  std::string q(const std::string& sql) { return testsupport::StoredRows::OfSqliteFile(db.dbPath()).Scalar(sql).value_or(""); }
+  std::string q(const std::string& sql) {
+    return testsupport::StoredRows::OfSqliteFile(db.dbPath()).Scalar(sql).value_or("");
+  }
   TempDatabase db;
 };
 
@@ -150,23 +152,27 @@ TEST(Printable, EscapesWhatATerminalWouldActOn) {
     std::string in, out;
   } cases[] = {
       {"Őry Gábor", "Őry Gábor"},
-      {"a\x1b]0;title\x07" "b", "a\\x1b]0;title\\x07b"},
+      {"a\x1b]0;title\x07"
+       "b",
+       "a\\x1b]0;title\\x07b"},
       {"line\r\nnext\ttab", "line\\x0d\\x0anext\\x09tab"},
       {std::string("nul\0end", 7), "nul\\x00end"},
       {"del\x7f", "del\\x7f"},
-      {"csi\xc2\x9b" "2J", "csi\\u009b2J"},        // the C1 control CSI as UTF-8
-      {"latin1 \xe1", "latin1 \\xe1"},           // not UTF-8
-      {"cut \xc5", "cut \\xc5"},                 // a sequence cut short
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\u009b2J"},                 // the C1 control CSI as UTF-8
+      {"latin1 \xe1", "latin1 \\xe1"},  // not UTF-8
+      {"cut \xc5", "cut \\xc5"},        // a sequence cut short
       {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
       {"overlong3 \xe0\x9f\xbf", "overlong3 \\xe0\\x9f\\xbf"},
       {"overlong4 \xf0\x8f\xbf\xbf", "overlong4 \\xf0\\x8f\\xbf\\xbf"},
       {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},  // U+D800 encoded
-      {"last \xed\x9f\xbf", "last \xed\x9f\xbf"},                  // U+D7FF, just below them
-      {"past \xf4\x90\x80\x80", "past \\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
-      {"top \xf4\x8f\xbf\xbf", "top \xf4\x8f\xbf\xbf"},          // U+10FFFF itself
-      {"lead \xf5\x80\x80\x80", "lead \\xf5\\x80\\x80\\x80"},  // no code point starts so
-      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},          // U+00A0 is no control
-      {"photo\xe2\x80\xaegpj.exe", "photo\\u202egpj.exe"},  // the right-to-left override
+      {"last \xed\x9f\xbf", "last \xed\x9f\xbf"},               // U+D7FF, just below them
+      {"past \xf4\x90\x80\x80", "past \\xf4\\x90\\x80\\x80"},   // beyond U+10FFFF
+      {"top \xf4\x8f\xbf\xbf", "top \xf4\x8f\xbf\xbf"},         // U+10FFFF itself
+      {"lead \xf5\x80\x80\x80", "lead \\xf5\\x80\\x80\\x80"},   // no code point starts so
+      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},                         // U+00A0 is no control
+      {"photo\xe2\x80\xaegpj.exe", "photo\\u202egpj.exe"},      // the right-to-left override
       {"\xe2\x81\xa6x\xe2\x81\xa9 \xe2\x80\x8f \xd8\x9c", "\\u2066x\\u2069 \\u200f \\u061c"},
       {"\xe2\x80\x94 dash \xe2\x80\xaf", "\xe2\x80\x94 dash \xe2\x80\xaf"},  // U+2014, U+202F: no controls
   };

@@ -11,7 +11,9 @@ using engine::FieldType;
 class Demo : public ::testing::Test {
  protected:
   void SetUp() override { admin::buildDemo(db.connection()); }
-  std::string q(const std::string& sql) { return testsupport::StoredRows::OfSqliteFile(db.dbPath()).Scalar(sql).value_or(""); }
+  std::string q(const std::string& sql) {
+    return testsupport::StoredRows::OfSqliteFile(db.dbPath()).Scalar(sql).value_or("");
+  }
   TempDatabase db;
 };
 

@@ -28,8 +28,7 @@ class PlainSqlite {
     int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
       out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-      out = std::string("error: ") + sqlite3_errmsg(db_);
+    else if (rc != SQLITE_ROW && rc != SQLITE_DONE) out = std::string("error: ") + sqlite3_errmsg(db_);
     sqlite3_finalize(st);
     return out;
   }

@@ -63,11 +63,16 @@ class Import : public DriverTest {
 // cut the text. Both refuse the file, naming the line, and import nothing.
 TEST_P(Import, TextThatIsNotUtf8OrHoldsANulIsRefusedWithItsLine) {
   expectRefused({
-      {"Latin-1 file", "RAZON,NEV\r\n500,Kov\xe1" "cs \xd5rs\r\n",
+      {"Latin-1 file",
+       "RAZON,NEV\r\n500,Kov\xe1"
+       "cs \xd5rs\r\n",
        "line 2: The text for field 'NEV' is not valid UTF-8 (byte 4)"},
       {"NUL inside a field", std::string("RAZON,NEV\r\n900,ab\0cd\r\n", 22),
        "line 2: The text for field 'NEV' contains a NUL character (byte 3)"},
-      {"NUL inside a number", std::string("RAZON,NEV\r\n5\0" "3,x\r\n", 18),
+      {"NUL inside a number",
+       std::string("RAZON,NEV\r\n5\0"
+                   "3,x\r\n",
+                   18),
        "line 2: '5\\x003' is not a valid integer value for field 'RAZON'"},
       {"after good records, in a quoted memo", "RAZON,NEV,MEGJ\n1,Anna,\n2,Béla,\"two\nlines\"\n3,Cili,\"x\xff\"\n",
        "line 5: The text for field 'MEGJ' is not valid UTF-8 (byte 2)"},
@@ -90,11 +95,18 @@ TEST_P(Import, TheDatabasesRefusalNamesTheRecordsLine) {
 // every field type come back exactly as the file gave them.
 TEST_P(Import, EveryTypeAndAwkwardTextsArriveAsWritten) {
   create({"ALL",
-          {field("RAZON", FieldType::Int32, 0, true), field("C", FieldType::FixedChar, 3),
-           field("NEV", FieldType::VarChar, 30), field("MEGJ", FieldType::Memo), field("N16", FieldType::Int16),
-           field("U16", FieldType::UInt16), field("F", FieldType::Float),
-           {"D", FieldType::Decimal, 0, 10, 2, false, false}, field("NAP", FieldType::Date),
-           field("IDO", FieldType::Time), field("T", FieldType::DateTime), field("L", FieldType::Logical),
+          {field("RAZON", FieldType::Int32, 0, true),
+           field("C", FieldType::FixedChar, 3),
+           field("NEV", FieldType::VarChar, 30),
+           field("MEGJ", FieldType::Memo),
+           field("N16", FieldType::Int16),
+           field("U16", FieldType::UInt16),
+           field("F", FieldType::Float),
+           {"D", FieldType::Decimal, 0, 10, 2, false, false},
+           field("NAP", FieldType::Date),
+           field("IDO", FieldType::Time),
+           field("T", FieldType::DateTime),
+           field("L", FieldType::Logical),
            field("B", FieldType::Binary)},
           {"RAZON"}});
   auto table = open("ALL");

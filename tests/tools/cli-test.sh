@@ -48,6 +48,11 @@ echo 'tit;ok "pw"' | "$ADMIN" export ABI THALLGAT "$T/h.csv" 2>/dev/null
 [ "$(head -1 "$T/h.csv" | tr -d '\r')" = "RAZON,EAZON" ] || fail "export header"
 echo "" | "$ADMIN" password ABI THALLGAT >/dev/null
 expect_rc 0 "$ADMIN" describe ABI THALLGAT
+expect_rc 0 "$ADMIN" locks ABI
+[ "$(cat "$T/out")" = "No record is locked." ] || { cat "$T/out" >&2; fail "locks on a database nobody edits"; }
+expect_rc 2 "$ADMIN" locks
+expect_rc 0 "$ADMIN" upgrade ABI
+grep -q "^Nothing to upgrade" "$T/out" || { cat "$T/out" >&2; fail "upgrade of an SQLite database"; }
 # Import: one line of output in a pipe; on a terminal a progress line too.
 # A file in Latin-1 is refused with its line, nothing imported.
 printf 'RAZON,NEV\r\n500,Kov\xe1cs \xd5rs\r\n' >"$T/latin1.csv"
@@ -143,4 +148,22 @@ if grep '^pg_dump' "$T/out" | grep -qi password; then fail "password in the pg_d
 expect_rc 0 "$ADMIN" alias show HA
 grep -qx "HOST=db1.example.org,db2.example.org" "$T/out" && grep -qx "PORT=5432,5433" "$T/out" \
   && grep -qx "TARGET_SESSION_ATTRS=read-write" "$T/out" || { cat "$T/out" >&2; fail "two-host alias"; }
+# The command loads its drivers as the program does: with only the SQLite
+# module beside it (a machine without libpq) it makes and checks an SQLite
+# database, and refuses a PostgreSQL alias naming the module it lacks.
+mkdir -p "$T/alone/bin" "$T/alone/lib/events"
+cp "$ADMIN" "$T/alone/bin/"
+cp "$BUILD/lib/events/libevents-driver-sqlite.so" "$T/alone/lib/events/"
+if readelf -d "$T/alone/bin/events-admin" | grep -q 'libpq\.so'; then fail "events-admin links libpq"; fi
+ALONE=(env XDG_CONFIG_HOME="$T/alone/cfg" XDG_DATA_HOME="$T/alone/data" "$T/alone/bin/events-admin")
+expect_rc 0 "${ALONE[@]}" alias set ABI DRIVER=SQLITE PATH="$T/alone/events.db"
+expect_rc 0 "${ALONE[@]}" demo ABI
+expect_rc 0 "${ALONE[@]}" check ABI
+"${ALONE[@]}" alias set SRV DRIVER=POSTGRESQL HOST=db.example.org DBNAME=events >/dev/null
+for command in "describe SRV TRESZTVEVO" "backup SRV $T/alone/srv.dump"; do
+  # shellcheck disable=SC2086
+  expect_rc 1 "${ALONE[@]}" $command
+  grep -q "The PostgreSQL driver could not be loaded." "$T/out" && grep -qF "$T/alone/lib/events/libevents-driver-postgresql.so" "$T/out" \
+    || { cat "$T/out" >&2; fail "$command without the PostgreSQL module"; }
+done
 echo "cli-test: ok"

@@ -4,18 +4,18 @@
 // that announce changes.
 #include <gtest/gtest.h>
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 #include <vector>
 
@@ -39,12 +39,12 @@ using testsupport::WaitUntil;
 struct Heard {
   QAccessible::Event type;
   QAccessibleInterface* iface;
-  QString value;                // ValueChanged: the new value; text events: the text inserted; Focus: the value
-  QAccessible::State changed;   // StateChanged: which states changed
-  QString name, description;    // the object's, when the event was sent
-  QAccessible::Id id = 0;       // the object's identity for the screen reader
-  QAccessible::Id parentId = 0; // and its parent's (interfaces may be gone later)
-  QObject* object = nullptr;    // the widget, for a widget's interface
+  QString value;                 // ValueChanged: the new value; text events: the text inserted; Focus: the value
+  QAccessible::State changed;    // StateChanged: which states changed
+  QString name, description;     // the object's, when the event was sent
+  QAccessible::Id id = 0;        // the object's identity for the screen reader
+  QAccessible::Id parentId = 0;  // and its parent's (interfaces may be gone later)
+  QObject* object = nullptr;     // the widget, for a widget's interface
 };
 
 std::vector<Heard>* heard = nullptr;
@@ -97,13 +97,9 @@ class AccessibilityTest : public uitest::FormTest {
     ShowAndActivate();
     events_.clear();
   }
-  data::TTable& Table(const char* name) {
-    return dynamic_cast<data::TTable&>(Form().FindComponent(name)->Component());
-  }
+  data::TTable& Table(const char* name) { return dynamic_cast<data::TTable&>(Form().FindComponent(name)->Component()); }
   ui::TDBNavigator& Navigator(const char* name) { return *dynamic_cast<ui::TDBNavigator*>(Control(name)); }
-  ui::TDBLookupComboBox& LookupBox(const char* name) {
-    return *dynamic_cast<ui::TDBLookupComboBox*>(Control(name));
-  }
+  ui::TDBLookupComboBox& LookupBox(const char* name) { return *dynamic_cast<ui::TDBLookupComboBox*>(Control(name)); }
   // Presses a navigator button through its accessible action and waits
   // until the press (which acts after the call returns) has been handled.
   void Press(const char* navigator, int button, const std::function<bool()>& done) {
@@ -149,9 +145,12 @@ TEST_F(AccessibilityTest, EveryFocusableControlIsNamedByItsLabelWithItsRoleAndVa
     const char* label;  // UTF-8
   };
   const Case cases[] = {
-      {"DBEdit1", QAccessible::EditableText, "Razon"},   {"DBEdit2", QAccessible::EditableText, "Nev"},
-      {"DBEdit3", QAccessible::EditableText, "Datum"},   {"DBCheckBox1", QAccessible::CheckBox, "Eloado"},
-      {"DBEdit4", QAccessible::EditableText, "Azonosíto"}, {"DBEdit5", QAccessible::EditableText, "Cím"},
+      {"DBEdit1", QAccessible::EditableText, "Razon"},
+      {"DBEdit2", QAccessible::EditableText, "Nev"},
+      {"DBEdit3", QAccessible::EditableText, "Datum"},
+      {"DBCheckBox1", QAccessible::CheckBox, "Eloado"},
+      {"DBEdit4", QAccessible::EditableText, "Azonosíto"},
+      {"DBEdit5", QAccessible::EditableText, "Cím"},
       {"DBEdit6", QAccessible::EditableText, "Hossz"},
       {"DBLookupComboBox1", QAccessible::ComboBox, "Előadó"},
       {"DBLookupComboBox2", QAccessible::ComboBox, "Eloadas"},
@@ -206,7 +205,8 @@ TEST_F(AccessibilityTest, TheCheckBoxSaysItsThreeStatesUnderItsLabelAlone) {
     return false;
   };
   check->setFocus();
-  Press("DBNavigator1", ui::TDBNavigator::nbInsert, [&] { return Table("Table1").State() == data::TDataSetState::Insert; });
+  Press("DBNavigator1", ui::TDBNavigator::nbInsert,
+        [&] { return Table("Table1").State() == data::TDataSetState::Insert; });
   EXPECT_TRUE(stateIs(Qt::PartiallyChecked));
   EXPECT_TRUE(heardChange());
   for (Qt::CheckState next : {Qt::Checked, Qt::Unchecked}) {
@@ -226,9 +226,8 @@ TEST_F(AccessibilityTest, TheCheckBoxSaysItsThreeStatesUnderItsLabelAlone) {
 
 TEST_F(AccessibilityTest, NavigatorsAreToolBarsOfTenButtonsNamedByTheirHints) {
   Open();
-  const char* const hints[] = {"First record", "Prior record", "Next record", "Last record",
-                               "Insert record", "Delete record", "Edit record", "Post edit",
-                               "Cancel edit",  "Refresh data"};
+  const char* const hints[] = {"First record",  "Prior record", "Next record", "Last record", "Insert record",
+                               "Delete record", "Edit record",  "Post edit",   "Cancel edit", "Refresh data"};
   for (const char* name : {"DBNavigator1", "DBNavigator2", "DBNavigator3"}) {
     ui::TDBNavigator& navigator = Navigator(name);
     QAccessibleInterface* bar = Iface(&navigator);
@@ -251,7 +250,8 @@ TEST_F(AccessibilityTest, NavigatorsAreToolBarsOfTenButtonsNamedByTheirHints) {
       EXPECT_FALSE(key.isEmpty()) << hints[i];
       EXPECT_EQ(button->text(QAccessible::Accelerator), key) << hints[i];
       EXPECT_EQ(button->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
-                QStringList{key}) << hints[i];
+                QStringList{key})
+          << hints[i];
     }
     // The cursors start on their first record.
     EXPECT_TRUE(bar->child(ui::TDBNavigator::nbFirst)->state().disabled) << name;
@@ -273,7 +273,8 @@ TEST_F(AccessibilityTest, TheFocusedNavigatorAnnouncesItsFocusedButton) {
   EXPECT_TRUE(first->state().focused);
   // The button is heard after the tool bar: a screen reader settles on it.
   const ::Heard* lastFocus = nullptr;
-  for (const auto& h : events_) if (h.type == QAccessible::Focus) lastFocus = &h;
+  for (const auto& h : events_)
+    if (h.type == QAccessible::Focus) lastFocus = &h;
   EXPECT_EQ(lastFocus->iface, first);
   EXPECT_EQ(lastFocus->name, "First record");
   events_.clear();
@@ -309,11 +310,13 @@ TEST_F(AccessibilityTest, PressingNextMovesTheCursorAndAnnouncesTheNewValues) {
     QAccessibleInterface* iface = bar->child(button);
     EXPECT_FALSE(iface->state().disabled);
     bool announced = false;
-    for (const auto& h : events_) announced |= h.type == QAccessible::StateChanged && h.iface == iface && h.changed.disabled;
+    for (const auto& h : events_)
+      announced |= h.type == QAccessible::StateChanged && h.iface == iface && h.changed.disabled;
     EXPECT_TRUE(announced) << button;
   }
   // Next stays enabled: no announcement for it.
-  for (const auto& h : events_) EXPECT_FALSE(h.type == QAccessible::StateChanged && h.iface == bar->child(ui::TDBNavigator::nbNext));
+  for (const auto& h : events_)
+    EXPECT_FALSE(h.type == QAccessible::StateChanged && h.iface == bar->child(ui::TDBNavigator::nbNext));
 
   // Back to the first record by First's press action.
   Press("DBNavigator1", ui::TDBNavigator::nbFirst, [&] { return razon->text() == firstRazon; });
@@ -352,7 +355,8 @@ TEST_F(AccessibilityTest, ALookupBoxAnnouncesItsValueAndShowsItsOpenListAsAList)
   for (int step = 0; step < 4 && !Table("Table2").Eof(); ++step) {
     const QString before = box.Text(), titleBefore = title->text();
     events_.clear();
-    Press("DBNavigator2", ui::TDBNavigator::nbNext, [&] { return title->text() != titleBefore || Table("Table2").Eof(); });
+    Press("DBNavigator2", ui::TDBNavigator::nbNext,
+          [&] { return title->text() != titleBefore || Table("Table2").Eof(); });
     EXPECT_EQ(iface->text(QAccessible::Value), box.Text());
     if (box.Text() == before) continue;
     ++changes;
@@ -425,7 +429,8 @@ TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
     return nullptr;
   };
   auto heardSelection = [&](QAccessibleInterface* row) {
-    for (const auto& h : events_) if (h.type == QAccessible::Selection && h.iface == row) return true;
+    for (const auto& h : events_)
+      if (h.type == QAccessible::Selection && h.iface == row) return true;
     return false;
   };
   const struct {
@@ -433,7 +438,7 @@ TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
     int times;
     int position;
   } steps[] = {{Qt::Key_Down, 15, 0}, {Qt::Key_PageDown, 1, 22}, {Qt::Key_End, 1, 36},
-               {Qt::Key_Up, 1, 35}, {Qt::Key_Home, 1, 1}, {Qt::Key_PageDown, 2, 13}};
+               {Qt::Key_Up, 1, 35},   {Qt::Key_Home, 1, 1},      {Qt::Key_PageDown, 2, 13}};
   int position = 1;
   QString previous = rows.RowText(rows.HighlightedRow());
   QAccessibleInterface* previousObject = list->child(rows.HighlightedRow());
@@ -461,7 +466,8 @@ TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
     EXPECT_EQ(lastFocus()->description, QStringLiteral("%1 of 36").arg(position)) << step.key;
   }
   // The rows are exposed as they are shown now.
-  for (int row = 0; row < rows.FilledRows(); ++row) EXPECT_EQ(list->child(row)->text(QAccessible::Name), rows.RowText(row));
+  for (int row = 0; row < rows.FilledRows(); ++row)
+    EXPECT_EQ(list->child(row)->text(QAccessible::Name), rows.RowText(row));
   QTest::keyClick(&box, Qt::Key_Escape);
 }
 
@@ -499,7 +505,8 @@ TEST_F(AccessibilityTest, AfterTheErrorBoxTheControlThatHasTheFocusIsTheOneHeard
   EXPECT_TRUE(shown.contains("'12a' is not a valid integer value for field 'RAZON'")) << shown.toStdString();
   EXPECT_TRUE(razon->hasFocus());
   const ::Heard* last = nullptr;
-  for (const auto& h : events_) if (h.type == QAccessible::Focus) last = &h;
+  for (const auto& h : events_)
+    if (h.type == QAccessible::Focus) last = &h;
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->iface, Iface(razon));
   EXPECT_NE(last->iface, Iface(name));
@@ -510,7 +517,8 @@ TEST_F(AccessibilityTest, AfterTheErrorBoxTheControlThatHasTheFocusIsTheOneHeard
 TEST_F(AccessibilityTest, EachNavigatorIsNamedByItsPane) {
   Open();
   EXPECT_EQ(Iface(&Navigator("DBNavigator1"))->text(QAccessible::Name), "Razon, Nev, Datum, Eloado");
-  EXPECT_EQ(Iface(&Navigator("DBNavigator2"))->text(QAccessible::Name), QString::fromUtf8("Azonosíto, Cím, Hossz, Előadó"));
+  EXPECT_EQ(Iface(&Navigator("DBNavigator2"))->text(QAccessible::Name),
+            QString::fromUtf8("Azonosíto, Cím, Hossz, Előadó"));
   EXPECT_EQ(Iface(&Navigator("DBNavigator3"))->text(QAccessible::Name), QString::fromUtf8("Resztvevő, Eloadas"));
 }
 
@@ -526,7 +534,8 @@ TEST_F(AccessibilityTest, AKeyboardPressIsHeardThroughTheFocusedControl) {
   QTest::keyClick(name, Qt::Key_PageDown, Qt::ControlModifier);
   ASSERT_NE(name->text(), before);
   auto focusHeard = [&] {
-    for (const auto& h : events_) if (h.type == QAccessible::Focus && Same(h, Iface(name)) && h.name == "Nev") return true;
+    for (const auto& h : events_)
+      if (h.type == QAccessible::Focus && Same(h, Iface(name)) && h.name == "Nev") return true;
     return false;
   };
   EXPECT_TRUE(WaitUntil(focusHeard, 5000));
@@ -576,7 +585,8 @@ TEST_F(AccessibilityTest, AKeyboardPressIsHeardThroughTheFocusedControl) {
   ASSERT_TRUE(WaitUntil(described, 5000));
   next = Iface(&navigator)->child(ui::TDBNavigator::nbNext);
   EXPECT_EQ(next->text(QAccessible::Description), values);
-  EXPECT_TRUE(values.startsWith("Razon " + qobject_cast<QLineEdit*>(Control("DBEdit1"))->text() + ", Nev " + name->text() + ", Datum"))
+  EXPECT_TRUE(values.startsWith("Razon " + qobject_cast<QLineEdit*>(Control("DBEdit1"))->text() + ", Nev " +
+                                name->text() + ", Datum"))
       << values.toStdString();
   EXPECT_TRUE(values.contains(", Eloado ")) << values.toStdString();
   QTest::keyClick(&navigator, Qt::Key_Left);
@@ -593,10 +603,10 @@ TEST(ControlLabels, TheNearestLabelBeforeTheControlOnItsRowNamesIt) {
     return l;
   };
   QLabel* farLeft = label("Far", 10, 50);
-  QLabel* near = label("Near", 60, 55);   // on the row, nearer
-  label("After", 300, 50);                // right of the control
-  label("Above", 60, 30);                 // another row
-  label("Below", 60, 80);                 // just below the control's row
+  QLabel* near = label("Near", 60, 55);  // on the row, nearer
+  label("After", 300, 50);               // right of the control
+  label("Above", 60, 30);                // another row
+  label("Below", 60, 80);                // just below the control's row
   auto* edit = new QLineEdit(&window);
   edit->setGeometry(110, 50, 120, 21);
   auto* named = new QLineEdit(&window);

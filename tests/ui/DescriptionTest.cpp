@@ -36,9 +36,10 @@ class Probe : public ui::Described {
   data::TComponent component_;
 };
 
-[[maybe_unused]] const bool registered = (ui::RegisterClass("TProbe", [](QWidget*, const std::string& name) {
-  return std::unique_ptr<ui::Described>(new Probe(name));
-}), true);
+[[maybe_unused]] const bool registered =
+    (ui::RegisterClass(
+         "TProbe", [](QWidget*, const std::string& name) { return std::unique_ptr<ui::Described>(new Probe(name)); }),
+     true);
 
 const char* const kWindow =
     "[TForm1 Form1]\nCaption = \"Test\"\nFont.Height = -11\nFont.Name = \"MS Sans Serif\"\n"
@@ -58,7 +59,7 @@ TEST_F(DescriptionTest, ReferencesResolveBeforeTheFinalPassInStoredOrder) {
                       "[TProbe B]\nLink = A\n"
                       "[TProbe C]\nValue = 3\n",
                   nullptr);
-  const std::vector<std::string> expected = {"set A",      "set C",    "link A->C", "link B->A",
+  const std::vector<std::string> expected = {"set A",    "set C",    "link A->C", "link B->A",
                                              "loaded A", "loaded B", "loaded C"};
   EXPECT_EQ(events, expected);
 }
@@ -97,7 +98,9 @@ TEST_F(DescriptionTest, TheWindowEntryComesFirst) {
 
 TEST_F(DescriptionTest, CaptionsDecodeFromWindows1250) {
   EXPECT_EQ(ui::Windows1250ToUtf8("\xF5"), "ő");
-  EXPECT_EQ(ui::Windows1250ToUtf8("El\xF5" "ad\xF3"), "Előadó");
+  EXPECT_EQ(ui::Windows1250ToUtf8("El\xF5"
+                                  "ad\xF3"),
+            "Előadó");
   ui::TForm1 form(std::string(kWindow) + "[TLabel L]\nCaption = \"Resztvev\\xF5\"\n", nullptr);
   auto* label = dynamic_cast<QLabel*>(form.FindComponent("L")->Widget());
   ASSERT_NE(label, nullptr);

@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -24,10 +24,11 @@ namespace {
 using uitest::FormTest;
 
 const std::pair<const char*, const char*> kLabelBeside[] = {
-    {"Label1", "DBEdit1"}, {"Label2", "DBEdit2"}, {"Label3", "DBEdit3"},
-    {"Label4", "DBCheckBox1"}, {"Label5", "DBEdit4"}, {"Label6", "DBEdit5"},
-    {"Label7", "DBEdit6"}, {"Label8", "DBLookupComboBox1"}, {"Label9", "DBLookupComboBox2"},
-    {"Label10", "DBLookupComboBox3"},
+    {"Label1", "DBEdit1"},           {"Label2", "DBEdit2"},
+    {"Label3", "DBEdit3"},           {"Label4", "DBCheckBox1"},
+    {"Label5", "DBEdit4"},           {"Label6", "DBEdit5"},
+    {"Label7", "DBEdit6"},           {"Label8", "DBLookupComboBox1"},
+    {"Label9", "DBLookupComboBox2"}, {"Label10", "DBLookupComboBox3"},
 };
 
 TEST_F(FormTest, AScaledDesktopKeepsEveryTextVisible) {

@@ -5,9 +5,9 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <cmath>
 #include <QLabel>
 #include <QScreen>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -32,19 +32,25 @@ struct ScaledControl {
 };
 
 const ScaledControl kScaledControls[] = {
-    {"DBEdit1", {138, 69}, 149},           {"DBEdit2", {138, 108}, 149},
-    {"DBEdit3", {138, 148}, 149},          {"DBNavigator1", {59, 226}, 295},
-    {"DBCheckBox1", {138, 187}, 119},      {"DBEdit4", {463, 69}, 149},
-    {"DBEdit5", {463, 108}, 149},          {"DBEdit6", {463, 148}, 149},
-    {"DBNavigator2", {384, 226}, 295},     {"DBLookupComboBox1", {463, 187}, 178},
-    {"DBLookupComboBox2", {276, 335}, 188}, {"DBLookupComboBox3", {276, 286}, 188},
+    {"DBEdit1", {138, 69}, 149},
+    {"DBEdit2", {138, 108}, 149},
+    {"DBEdit3", {138, 148}, 149},
+    {"DBNavigator1", {59, 226}, 295},
+    {"DBCheckBox1", {138, 187}, 119},
+    {"DBEdit4", {463, 69}, 149},
+    {"DBEdit5", {463, 108}, 149},
+    {"DBEdit6", {463, 148}, 149},
+    {"DBNavigator2", {384, 226}, 295},
+    {"DBLookupComboBox1", {463, 187}, 178},
+    {"DBLookupComboBox2", {276, 335}, 188},
+    {"DBLookupComboBox3", {276, 286}, 188},
     {"DBNavigator3", {226, 374}, 296},
 };
 
 // Labels keep their scaled place; their size follows their text.
 const std::pair<std::string, QPoint> kScaledLabels[] = {
-    {"Label1", {89, 69}},   {"Label2", {98, 108}},  {"Label3", {89, 148}},  {"Label4", {89, 187}},
-    {"Label5", {394, 79}},  {"Label6", {394, 108}}, {"Label7", {394, 148}}, {"Label8", {394, 187}},
+    {"Label1", {89, 69}},   {"Label2", {98, 108}},   {"Label3", {89, 148}},  {"Label4", {89, 187}},
+    {"Label5", {394, 79}},  {"Label6", {394, 108}},  {"Label7", {394, 148}}, {"Label8", {394, 187}},
     {"Label9", {217, 335}}, {"Label10", {197, 286}},
 };
 
@@ -79,8 +85,7 @@ TEST_F(FormTest, ControlsScaleByTheMeasuredTextHeight) {
     ASSERT_NE(label, nullptr);
     const QFontMetrics metrics(label->font());
     const int width = static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text())));
-    EXPECT_EQ(label->geometry(), QRect(place, QSize(width, metrics.height())))
-        << name;
+    EXPECT_EQ(label->geometry(), QRect(place, QSize(width, metrics.height()))) << name;
   }
 }
 

@@ -117,8 +117,8 @@ TEST_F(WaitFeedbackTest, TheWindowRepaintsButHoldsInputAndTimersWhileItWaits) {
   bool busyPointer = false;
   const WaitResult wait = FakeWait(900, [&](qint64 elapsed) {
     window_.update();  // as an uncovered window asks
-    busyPointer = busyPointer || (QApplication::overrideCursor() &&
-                                  QApplication::overrideCursor()->shape() == Qt::BusyCursor);
+    busyPointer =
+        busyPointer || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor);
     if (elapsed >= 200 && !inputPosted) {
       inputPosted = true;
       PostKey(edit_, Qt::Key_A, "a");
@@ -228,9 +228,7 @@ TEST_F(WaitFeedbackTest, AFailureDuringTheWaitIsShownAfterIt) {
   ui::SetFailureHandler([&](std::exception_ptr) { ++shown; });
   Poster poster;
   bool deferred = false, posted = false;
-  poster.onEvent = [&] {
-    deferred = ui::DeferFailureDuringWait(std::make_exception_ptr(std::runtime_error("lost")));
-  };
+  poster.onEvent = [&] { deferred = ui::DeferFailureDuringWait(std::make_exception_ptr(std::runtime_error("lost"))); };
   FakeWait(500, [&](qint64 elapsed) {
     if (elapsed < 150 || posted) return;
     posted = true;

@@ -38,16 +38,13 @@ QString RunTool(const QString& tool, const QStringList& arguments) {
 }
 
 // Handles events until `condition` holds; false when the time is up.
-bool WaitFor(const std::function<bool()>& condition, int ms = kWaitMs) {
-  return testsupport::WaitUntil(condition, ms);
-}
+bool WaitFor(const std::function<bool()>& condition, int ms = kWaitMs) { return testsupport::WaitUntil(condition, ms); }
 
 // The frame the manager has put around a window: left, right, top, bottom
 // (empty while it has not said).
 QList<int> FrameExtents(WId window) {
   const QString out = RunTool("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"});
-  const QRegularExpressionMatch m =
-      QRegularExpression(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))").match(out);
+  const QRegularExpressionMatch m = QRegularExpression(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))").match(out);
   if (!m.hasMatch()) return {};
   return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
 }
@@ -107,8 +104,8 @@ TEST_F(WindowManagerTest, TheOuterSizeIsFittedOnceTheFrameIsKnownAndOnlyOnce) {
   const WId window = Form().winId();
   const QList<int> frame = FrameExtents(window);
   ASSERT_TRUE(frame[0] + frame[1] > 0 || frame[2] + frame[3] > 0) << "the manager drew no frame";
-  EXPECT_TRUE(WaitForFittedOuterSize())
-      << "outer " << OuterGeometry(window).width() << "x" << OuterGeometry(window).height();
+  EXPECT_TRUE(WaitForFittedOuterSize()) << "outer " << OuterGeometry(window).width() << "x"
+                                        << OuterGeometry(window).height();
   EXPECT_EQ(Form().size(), QSize(605 - frame[0] - frame[1], 395 - frame[2] - frame[3]));
   EXPECT_EQ(Form().frameGeometry().size(), QSize(605, 395));
 
@@ -146,7 +143,8 @@ TEST_F(WindowManagerTest, DraggingTheWindowByItsTitleBarClosesTheOpenListWithout
   RunTool("xdotool", {"mousedown", "1"});
   for (int step = 1; step <= 4; ++step) {
     QTest::qWait(50);
-    RunTool("xdotool", {"mousemove", "--sync", QString::number(grip.x() + 15 * step), QString::number(grip.y() + 10 * step)});
+    RunTool("xdotool",
+            {"mousemove", "--sync", QString::number(grip.x() + 15 * step), QString::number(grip.y() + 10 * step)});
   }
   QTest::qWait(50);
   RunTool("xdotool", {"mouseup", "1"});

@@ -69,9 +69,9 @@ TEST_F(WindowTest, OpensEveryCursorAndPlacesEveryControl) {
     // The advance width, or the ink where a last glyph reaches beyond it
     // ("Eloadas": the "s" one pixel), rounded up: no pixel of text is cut.
     const QFontMetricsF fine(label->font(), label);
-    const int width = static_cast<int>(std::ceil(std::max(fine.horizontalAdvance(caption), fine.boundingRect(caption).right())));
-    EXPECT_EQ(label->geometry(), QRect(stored.place, QSize(width, 13)))
-        << stored.name;
+    const int width =
+        static_cast<int>(std::ceil(std::max(fine.horizontalAdvance(caption), fine.boundingRect(caption).right())));
+    EXPECT_EQ(label->geometry(), QRect(stored.place, QSize(width, 13))) << stored.name;
   }
   EXPECT_FALSE(Form().ScrollArea()->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(Form().ScrollArea()->verticalScrollBar()->isVisible());
@@ -86,8 +86,7 @@ TEST_F(WindowTest, ScrollBarsAppearWhenTheClientAreaIsTooSmall) {
     QSize client;
     bool horizontalShown, verticalShown;
   };
-  for (const Case& c : {Case{{552, 329}, false, false}, Case{{551, 400}, true, false},
-                        Case{{600, 328}, false, true}}) {
+  for (const Case& c : {Case{{552, 329}, false, false}, Case{{551, 400}, true, false}, Case{{600, 328}, false, true}}) {
     Form().resize(c.client);
     QApplication::processEvents();
     EXPECT_EQ(horizontal->isVisible(), c.horizontalShown) << c.client.width() << "x" << c.client.height();
@@ -143,8 +142,8 @@ TEST_F(WindowTest, OnlyTheScrollBarsScrollTheContent) {
 
   auto turnWheel = [](QWidget* target, QPoint delta) {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
     QApplication::sendEvent(target, &wheel);
   };
   std::vector<QWidget*> targets;
@@ -155,15 +154,15 @@ TEST_F(WindowTest, OnlyTheScrollBarsScrollTheContent) {
     for (QPoint delta : {QPoint(0, -120), QPoint(0, 120), QPoint(-120, 0), QPoint(120, 0)}) {
       place();
       turnWheel(target, delta);
-      EXPECT_EQ(where(), middle) << target->objectName().toStdString() << " wheel " << delta.x() << ","
-                                 << delta.y();
+      EXPECT_EQ(where(), middle) << target->objectName().toStdString() << " wheel " << delta.x() << "," << delta.y();
     }
   }
 
   place();
   turnWheel(vertical, QPoint(0, -120));
   EXPECT_GT(vertical->value(), middle.y());
-  QTest::mouseClick(horizontal, Qt::LeftButton, Qt::NoModifier, QPoint(horizontal->width() - 3, horizontal->height() / 2));
+  QTest::mouseClick(horizontal, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(horizontal->width() - 3, horizontal->height() / 2));
   EXPECT_GT(horizontal->value(), middle.x());
 }
 
@@ -180,13 +179,13 @@ TEST_F(WindowTest, FirstFocusThenTabCyclesThroughTheTenTabStops) {
   if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()); edit && !edit->text().isEmpty()) {
     EXPECT_EQ(edit->selectedText(), edit->text());
   }
-  const std::vector<std::string> forward = {
-      "DBEdit2", "DBEdit3", "DBCheckBox1", "DBEdit4", "DBEdit5", "DBEdit6",
-      "DBLookupComboBox1", "DBLookupComboBox2", "DBLookupComboBox3", "DBEdit1"};
+  const std::vector<std::string> forward = {"DBEdit2",           "DBEdit3", "DBCheckBox1",       "DBEdit4",
+                                            "DBEdit5",           "DBEdit6", "DBLookupComboBox1", "DBLookupComboBox2",
+                                            "DBLookupComboBox3", "DBEdit1"};
   EXPECT_EQ(Visit(10, Qt::NoModifier), forward);
   const std::vector<std::string> backward = {
       "DBLookupComboBox3", "DBLookupComboBox2", "DBLookupComboBox1", "DBEdit6", "DBEdit5",
-      "DBEdit4", "DBCheckBox1", "DBEdit3", "DBEdit2", "DBEdit1"};
+      "DBEdit4",           "DBCheckBox1",       "DBEdit3",           "DBEdit2", "DBEdit1"};
   EXPECT_EQ(Visit(10, Qt::ShiftModifier), backward);
   EXPECT_EQ(Visit(1, Qt::ControlModifier), std::vector<std::string>{"DBEdit1"});
 }

@@ -95,7 +95,7 @@ std::unique_ptr<WindowDatabase> WindowDatabase::Demo(Driver driver, const testsu
 }
 
 std::unique_ptr<WindowDatabase> WindowDatabase::WithRows(Driver driver, const admin::Schema& schema,
-                                                     const std::vector<TableRows>& rows) {
+                                                         const std::vector<TableRows>& rows) {
   std::unique_ptr<WindowDatabase> database(new WindowDatabase(driver));
   database->Build([&](engine::Connection& connection) {
     admin::applySchema(connection, schema);
@@ -132,7 +132,7 @@ void WindowDatabase::WithConnection(const std::function<void(engine::Connection&
 }
 
 std::unique_ptr<OtherUserLock> WindowDatabase::LockAsOtherUser(const std::string& table,
-                                                             const std::vector<engine::Value>& key) const {
+                                                               const std::vector<engine::Value>& key) const {
   return std::make_unique<EngineLock>(Session(false), table, key);
 }
 

@@ -48,11 +48,11 @@ class WindowDatabase {
   // The demo schema with its data. `extraParams` go into the SQLite alias;
   // with a "USER NAME" the demo is built logged in as demo/demo.
   static std::unique_ptr<WindowDatabase> Demo(Driver driver = Driver::Sqlite,
-                                            const testsupport::AliasParams& extraParams = {});
+                                              const testsupport::AliasParams& extraParams = {});
   // The tables and indexes of `schema` holding `rows` (written through the
   // engine, so that its indexes see its own functions, in one transaction).
   static std::unique_ptr<WindowDatabase> WithRows(Driver driver, const admin::Schema& schema,
-                                                const std::vector<TableRows>& rows = {});
+                                                  const std::vector<TableRows>& rows = {});
   ~WindowDatabase();
   WindowDatabase(const WindowDatabase&) = delete;
   WindowDatabase& operator=(const WindowDatabase&) = delete;
@@ -80,8 +80,7 @@ class WindowDatabase {
   void WithConnection(const std::function<void(engine::Connection&)>& work) const;
   // Another user locks the record of `table` with this primary key, as an
   // edit in another program would, until the result goes.
-  std::unique_ptr<OtherUserLock> LockAsOtherUser(const std::string& table,
-                                                 const std::vector<engine::Value>& key) const;
+  std::unique_ptr<OtherUserLock> LockAsOtherUser(const std::string& table, const std::vector<engine::Value>& key) const;
 
  private:
   class EngineLock;

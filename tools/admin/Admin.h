@@ -57,13 +57,11 @@ std::string defaultDemoDatabasePath();
 // keeping every other section. Creates missing folders; the file gets mode
 // 0600 and is replaced atomically. Throws std::runtime_error for names or
 // values that the file cannot hold.
-void writeAlias(const std::string& iniPath, const std::string& alias,
-                const std::map<std::string, std::string>& params);
+void writeAlias(const std::string& iniPath, const std::string& alias, const std::map<std::string, std::string>& params);
 
 // The parameters of one alias as written in the file (keys as written);
 // false when the file or the alias does not exist.
-bool readAlias(const std::string& iniPath, const std::string& alias,
-               std::map<std::string, std::string>& params);
+bool readAlias(const std::string& iniPath, const std::string& alias, std::map<std::string, std::string>& params);
 
 // Keys whose values are secrets and are never shown.
 bool isSecretKey(const std::string& key);

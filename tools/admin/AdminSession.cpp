@@ -37,8 +37,8 @@ AdminSession::AdminSession(const engine::EngineOptions& options, const std::stri
   connect(createDatabase);
 }
 
-AdminSession::AdminSession(const engine::EngineOptions& options, const engine::AliasConfig& alias,
-                           bool createDatabase, SecretPrompt askSecret)
+AdminSession::AdminSession(const engine::EngineOptions& options, const engine::AliasConfig& alias, bool createDatabase,
+                           SecretPrompt askSecret)
     : askSecret_(std::move(askSecret)), alias_(alias), engine_(started(options)) {
   connect(createDatabase);
 }

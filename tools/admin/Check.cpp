@@ -63,7 +63,8 @@ void compareTable(const engine::TableDefinition& wanted, engine::Table& table, c
       continue;
     }
     const std::string have = typeText(table.fields()[static_cast<std::size_t>(at)]);
-    if (have != typeText(f)) out.push_back("field " + t + "." + f.name + " is " + have + ", the schema says " + typeText(f));
+    if (have != typeText(f))
+      out.push_back("field " + t + "." + f.name + " is " + have + ", the schema says " + typeText(f));
   }
   for (const auto& f : table.fields())
     if (findField(wanted.fields, f.name) < 0) out.push_back("field " + t + "." + f.name + " is not in the schema");
@@ -72,15 +73,17 @@ void compareTable(const engine::TableDefinition& wanted, engine::Table& table, c
   for (const auto& ix : table.indexes())
     if (ix.primary) primary = &ix;
   if (!wanted.primaryKey.empty() && (!primary || !sameNames(primary->fields, wanted.primaryKey)))
-    out.push_back("table " + t + " has " + (primary ? "the primary key (" + joined(primary->fields) + ")" : "no primary key") +
+    out.push_back("table " + t + " has " +
+                  (primary ? "the primary key (" + joined(primary->fields) + ")" : "no primary key") +
                   ", the schema says (" + joined(wanted.primaryKey) + ")");
 
   for (const auto& want : schema.indexes) {
     if (!equalsNoCase(want.table, t)) continue;
     bool found = false;
     for (const auto& ix : table.indexes())
-      found = found || (!ix.primary && sameNames(ix.fields, want.fields) && ix.caseInsensitive == want.caseInsensitive &&
-                        ix.unique == want.unique && ix.descending == want.descending);
+      found =
+          found || (!ix.primary && sameNames(ix.fields, want.fields) && ix.caseInsensitive == want.caseInsensitive &&
+                    ix.unique == want.unique && ix.descending == want.descending);
     if (!found) out.push_back("index " + want.name + " on " + t + " (" + joined(want.fields) + ") is missing");
   }
 }
@@ -104,8 +107,7 @@ std::string conninfoQuoted(const std::string& s) {
 
 }  // namespace
 
-std::vector<std::string> schemaFindings(engine::Connection& connection, const Schema& schema,
-                                        const TableOpener& open) {
+std::vector<std::string> schemaFindings(engine::Connection& connection, const Schema& schema, const TableOpener& open) {
   std::vector<std::string> names;
   engine::Error err;
   check(connection.tableNames(names, err), err);
@@ -156,8 +158,7 @@ std::string fieldTypeText(const engine::FieldDef& f) {
   std::string text = engine::fieldTypeName(f.type);
   if (f.type == engine::FieldType::Decimal)
     text += "(" + std::to_string(f.precision) + "," + std::to_string(f.scale) + ")";
-  else if (f.size > 0)
-    text += "(" + std::to_string(f.size) + ")";
+  else if (f.size > 0) text += "(" + std::to_string(f.size) + ")";
   return text;
 }
 
@@ -168,8 +169,7 @@ CheckReport checkDatabase(engine::Connection& connection, const std::string& sql
     report.findings = sqliteFileFindings(sqliteFile);
     for (auto& line : foreignSchemaObjects(sqliteFile, schema)) report.findings.push_back(std::move(line));
   }
-  for (auto& line : schemaFindings(connection, schema, open))
-    report.findings.push_back(std::move(line));
+  for (auto& line : schemaFindings(connection, schema, open)) report.findings.push_back(std::move(line));
   try {
     report.attendance = danglingAttendance(open);
     const auto& dangling = report.attendance->dangling;
@@ -181,10 +181,10 @@ CheckReport checkDatabase(engine::Connection& connection, const std::string& sql
   return report;
 }
 
-std::string pgDumpCommand(const std::vector<std::pair<std::string, std::string>>& keywords,
-                          const std::string& file) {
+std::string pgDumpCommand(const std::vector<std::pair<std::string, std::string>>& keywords, const std::string& file) {
   std::string conninfo;
-  for (const auto& [key, value] : keywords) conninfo += (conninfo.empty() ? "" : " ") + key + "=" + conninfoQuoted(value);
+  for (const auto& [key, value] : keywords)
+    conninfo += (conninfo.empty() ? "" : " ") + key + "=" + conninfoQuoted(value);
   return "pg_dump --format=custom --file=" + shellQuoted(file) + " --dbname=" + shellQuoted(conninfo);
 }
 

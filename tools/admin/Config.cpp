@@ -14,9 +14,9 @@
 
 #include "admin/Admin.h"
 #include "admin/Detail.h"
-#include "engine/configuration.h"
-#include "engine/config_location.h"
 #include "admin/Text.h"
+#include "engine/config_location.h"
+#include "engine/configuration.h"
 
 namespace admin {
 namespace {
@@ -36,9 +36,7 @@ bool parseIni(const std::string& path, ParsedIni& out) {
   return true;
 }
 
-bool hasOuterSpace(const std::string& s) {
-  return !s.empty() && (isSpace(s.front()) || isSpace(s.back()));
-}
+bool hasOuterSpace(const std::string& s) { return !s.empty() && (isSpace(s.front()) || isSpace(s.back())); }
 
 bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
@@ -65,8 +63,7 @@ void checkWritable(const std::string& what, const std::string& text, bool isKey)
 
 void checkAliasName(const std::string& alias) {
   if (alias.empty()) throw std::runtime_error("The alias name is empty");
-  if (hasLineBreak(alias) || hasOuterSpace(alias) || alias.find(']') != std::string::npos ||
-      hasInlineComment(alias))
+  if (hasLineBreak(alias) || hasOuterSpace(alias) || alias.find(']') != std::string::npos || hasInlineComment(alias))
     throw std::runtime_error("Cannot use '" + alias + "' as an alias name");
   if (alias.size() > engine::kConfigMaxSectionName)
     throw std::runtime_error("The alias name is longer than " + std::to_string(engine::kConfigMaxSectionName) +
@@ -99,14 +96,12 @@ void replaceFile(const std::string& path, const std::string& content) {
   makeFolders(target.parent_path());
   std::string tmp = target.string() + ".XXXXXX";
   int fd = ::mkstemp(tmp.data());  // mode 0600
-  if (fd < 0)
-    throw std::runtime_error("Cannot write configuration file '" + path + "': " + std::strerror(errno));
+  if (fd < 0) throw std::runtime_error("Cannot write configuration file '" + path + "': " + std::strerror(errno));
   auto fail = [&](const char* what) {
     int e = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
-    throw std::runtime_error(std::string("Cannot ") + what + " configuration file '" + path +
-                             "': " + std::strerror(e));
+    throw std::runtime_error(std::string("Cannot ") + what + " configuration file '" + path + "': " + std::strerror(e));
   };
   std::size_t done = 0;
   while (done < content.size()) {
@@ -148,8 +143,7 @@ std::string defaultDemoDatabasePath() {
 
 bool isSecretKey(const std::string& key) { return engine::isSecretConfigKey(key); }
 
-bool readAlias(const std::string& iniPath, const std::string& alias,
-               std::map<std::string, std::string>& params) {
+bool readAlias(const std::string& iniPath, const std::string& alias, std::map<std::string, std::string>& params) {
   ParsedIni ini;
   if (!parseIni(iniPath, ini)) return false;
   for (const Section& s : ini) {
@@ -169,7 +163,8 @@ void writeAlias(const std::string& iniPath, const std::string& alias,
     // A secret would end up in the file in the clear (and, typed on the
     // command line, in the shell history): the engine asks for it instead.
     if (isSecretKey(key))
-      throw std::runtime_error("Key '" + key + "' holds a secret: secrets are not stored in the engine "
+      throw std::runtime_error("Key '" + key +
+                               "' holds a secret: secrets are not stored in the engine "
                                "configuration; the engine asks for them when it connects");
     checkWritable("key", key, true);
     checkWritable("the value of " + key, value, false);

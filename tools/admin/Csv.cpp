@@ -44,8 +44,7 @@ bool Reader::next(std::vector<Field>& out) {
         field.text += static_cast<char>(c);
       }
       if (c == '\r' && in_.peek() == '\n') c = get();
-      if (c != ',' && c != '\n' && c != EOF)
-        malformed(line_, "unexpected character after a closing quote");
+      if (c != ',' && c != '\n' && c != EOF) malformed(line_, "unexpected character after a closing quote");
     } else {
       while (c != ',' && c != '\n' && c != EOF) {
         if (c == '"') malformed(line_, "a quote inside a field that does not begin with a quote");

@@ -67,8 +67,7 @@ std::vector<std::string> foreignSchemaObjects(const std::string& database, const
 using TableOpener = std::function<std::unique_ptr<engine::Table>(const std::string& name)>;
 
 // Where the database's tables, fields, keys and indexes differ from the schema.
-std::vector<std::string> schemaFindings(engine::Connection& connection, const Schema& schema,
-                                        const TableOpener& open);
+std::vector<std::string> schemaFindings(engine::Connection& connection, const Schema& schema, const TableOpener& open);
 
 // Attendance rows whose participant or presentation does not exist.
 struct AttendanceCheck {
@@ -95,7 +94,6 @@ std::string fieldTypeText(const engine::FieldDef& field);
 
 // A pg_dump command line (quoted for a POSIX shell) that writes the database
 // of these libpq connection keywords to `file` in pg_dump's custom format.
-std::string pgDumpCommand(const std::vector<std::pair<std::string, std::string>>& keywords,
-                          const std::string& file);
+std::string pgDumpCommand(const std::vector<std::pair<std::string, std::string>>& keywords, const std::string& file);
 
 }  // namespace admin

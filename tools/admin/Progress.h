@@ -29,5 +29,4 @@ class ProgressLine {
   std::size_t width_ = 0;
 };
 
-
 }  // namespace admin

@@ -42,7 +42,7 @@ bool attempt(const char* step, const std::function<bool()>& call) {
 
 std::string timeStamp() {
   const std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&now, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
@@ -86,8 +86,7 @@ Fold foldLogIntoFile(const std::string& database, std::string& why) {
     if (rc == SQLITE_ROW)
       result = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete") == 0 ? Fold::Done
                                                                                                      : Fold::Busy;
-    else
-      result = outcome(sqlite3_errcode(db));
+    else result = outcome(sqlite3_errcode(db));
     sqlite3_finalize(st);
   }
   sqlite3_close_v2(db);
@@ -104,7 +103,7 @@ class SourceCompanions {
   }
   ~SourceCompanions() {
     for (const std::string& file : made_) {
-      struct stat st {};
+      struct stat st{};
       if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
           (file.back() == 'm' || st.st_size == 0))
         ::unlink(file.c_str());
@@ -122,7 +121,7 @@ class SourceCompanions {
 // that holds objects this program did not make (a trigger would run on the
 // user's next change) unless `allowOtherObjects`.
 void refuseUnsoundSource(const std::string& backup, bool allowOtherObjects) {
-  struct stat st {};
+  struct stat st{};
   if (stat(backup.c_str(), &st) != 0) throw std::runtime_error("Backup file '" + backup + "' not found.");
   {
     Handle source(backup, SQLITE_OPEN_READONLY);
@@ -149,7 +148,7 @@ void refuseUnsoundSource(const std::string& backup, bool allowOtherObjects) {
 
 // Refuses, before anything is touched, a backup that cannot be one.
 void refuseUnfitBackup(const std::string& database, const std::string& backup) {
-  struct stat st {};
+  struct stat st{};
   if (stat(backup.c_str(), &st) != 0) throw std::runtime_error("Backup file '" + backup + "' not found.");
   if (const std::string own = liveFileNamed(database, backup); !own.empty())
     throw std::runtime_error("The backup '" + backup + "' is " +
@@ -178,11 +177,10 @@ void stageCopy(const std::string& backup, const std::string& staged, const Passw
 // Gives the copy what the database had: mode, owner and group.
 void takeOverAttributes(const TemporaryFile& staged, const struct stat& live) {
   if (!attempt("owner", [&] {
-        return ::fchmod(staged.fd(), live.st_mode & 0666) == 0 &&
-               ::fchown(staged.fd(), live.st_uid, live.st_gid) == 0;
+        return ::fchmod(staged.fd(), live.st_mode & 0666) == 0 && ::fchown(staged.fd(), live.st_uid, live.st_gid) == 0;
       }))
-    throw std::runtime_error("Cannot give '" + staged.path() + "' the mode, owner and group of the database: " +
-                             errnoText() + ".");
+    throw std::runtime_error("Cannot give '" + staged.path() +
+                             "' the mode, owner and group of the database: " + errnoText() + ".");
 }
 
 bool syncFolderOf(const std::string& path) {
@@ -236,8 +234,8 @@ std::vector<std::string> sqliteSchemaFindings(const std::string& file, const Pas
   return schemaFindings(session.connection(), parseSchema(demoSchemaText()), open);
 }
 
-std::string restoreSqliteFile(const std::string& database, const std::string& backup,
-                              const PasswordAsker& askPassword, bool allowOtherObjects) {
+std::string restoreSqliteFile(const std::string& database, const std::string& backup, const PasswordAsker& askPassword,
+                              bool allowOtherObjects) {
   const std::string leftAsItIs = " The database '" + database + "' was left as it is.";
   SourceCompanions sourceCompanions(backup);
   try {
@@ -250,7 +248,7 @@ std::string restoreSqliteFile(const std::string& database, const std::string& ba
   if (!hold.held())
     throw std::runtime_error("The database '" + database + "' cannot be restored now: " + hold.error() +
                              " Close every program that uses it, then try again.");
-  struct stat live {};
+  struct stat live{};
   const bool hadDatabase = stat(database.c_str(), &live) == 0;
 
   TemporaryFile staged(database);
@@ -270,8 +268,8 @@ std::string restoreSqliteFile(const std::string& database, const std::string& ba
     if (folded == Fold::Busy)
       throw std::runtime_error("Another program is reading or writing the database. Close it, then try again.");
     if (folded == Fold::Failed)
-      throw std::runtime_error("The write-ahead log '" + database + "-wal' cannot be folded into the database (" +
-                               why + "); it may hold rows the database file alone lacks.");
+      throw std::runtime_error("The write-ahead log '" + database + "-wal' cannot be folded into the database (" + why +
+                               "); it may hold rows the database file alone lacks.");
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(e.what() + leftAsItIs);
   }

@@ -176,9 +176,7 @@ void parseType(Cursor& c, FieldDef& field) {
   }
 }
 
-bool isCharacter(FieldType t) {
-  return t == FieldType::FixedChar || t == FieldType::VarChar || t == FieldType::Memo;
-}
+bool isCharacter(FieldType t) { return t == FieldType::FixedChar || t == FieldType::VarChar || t == FieldType::Memo; }
 
 engine::TableDefinition* findTable(Schema& schema, const std::string& name) {
   for (auto& t : schema.tables)
@@ -188,8 +186,7 @@ engine::TableDefinition* findTable(Schema& schema, const std::string& name) {
 
 void checkFieldsExist(const engine::TableDefinition& table, const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (findField(table.fields, names[i]) < 0)
-      fail("table " + table.name + " has no field '" + names[i] + "'");
+    if (findField(table.fields, names[i]) < 0) fail("table " + table.name + " has no field '" + names[i] + "'");
     for (std::size_t j = 0; j < i; ++j)
       if (equalsNoCase(names[i], names[j])) fail("field '" + names[i] + "' is listed twice");
   }
@@ -287,8 +284,7 @@ class Parser {
     }
     for (const auto& other : schema_.indexes)
       if (equalsNoCase(other.name, index.name)) fail("index " + index.name + " is defined twice");
-    if (index.caseInsensitive && index.fields.size() != 1)
-      fail("a case insensitive index has exactly one field");
+    if (index.caseInsensitive && index.fields.size() != 1) fail("a case insensitive index has exactly one field");
     // Tables of this file are checked here; others are the database's business.
     if (const engine::TableDefinition* table = findTable(schema_, index.table)) {
       checkFieldsExist(*table, index.fields);
@@ -303,8 +299,7 @@ class Parser {
     current_ = false;
     const engine::TableDefinition& table = schema_.tables.back();
     if (table.fields.empty())
-      throw std::runtime_error("line " + std::to_string(tableLineNo_) + ": table " + table.name +
-                               " has no fields");
+      throw std::runtime_error("line " + std::to_string(tableLineNo_) + ": table " + table.name + " has no fields");
   }
 
   Schema schema_;

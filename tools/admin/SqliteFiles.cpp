@@ -70,8 +70,8 @@ void copyDatabase(Handle& from, Handle& to, const std::function<void(int copied,
   int busyWaits = 0;
   do {
     rc = sqlite3_backup_step(backup, kPagesPerStep);
-    if (progress) progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),
-                           sqlite3_backup_pagecount(backup));
+    if (progress)
+      progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup), sqlite3_backup_pagecount(backup));
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
       if (++busyWaits * kBusyWaitMs > kBusyTimeoutMs) break;
       sqlite3_sleep(kBusyWaitMs);
@@ -91,7 +91,7 @@ void leaveWalMode(const std::string& path) {
 }
 
 bool exists(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return stat(path.c_str(), &st) == 0;
 }
 
@@ -128,7 +128,7 @@ bool startsWithNoCase(const std::string& text, std::string_view prefix) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa{}, sb{};
   if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   std::error_code ec1, ec2;
   const auto ca = std::filesystem::weakly_canonical(a, ec1), cb = std::filesystem::weakly_canonical(b, ec2);
@@ -147,10 +147,10 @@ void backupSqliteFile(const std::string& database, const std::string& target, bo
                       const BackupProgress& progress) {
   if (!exists(database)) throw std::runtime_error("Database file '" + database + "' not found.");
   if (const std::string own = liveFileNamed(database, target); !own.empty())
-    throw std::runtime_error("'" + target + "' is " + (own == database ? "the database itself" : "the database's own file '" + own + "'") +
+    throw std::runtime_error("'" + target + "' is " +
+                             (own == database ? "the database itself" : "the database's own file '" + own + "'") +
                              "; write the backup to another file.");
-  if (exists(target) && !replace)
-    throw std::runtime_error("'" + target + "' exists; give --force to replace it.");
+  if (exists(target) && !replace) throw std::runtime_error("'" + target + "' exists; give --force to replace it.");
 
   // Opened for writing where it may be: the last connection to close a
   // database in WAL mode removes the -wal and -shm that reading it made.
@@ -184,7 +184,8 @@ std::vector<std::string> foreignSchemaObjects(const std::string& database, const
       return !virtualTable && (named(schema.tables, name) || equalsNoCase(name, "_events_passwords") ||
                                startsWithNoCase(name, "sqlite_"));
     if (type == "index")
-      return named(schema.tables, table) && (named(schema.indexes, name) || startsWithNoCase(name, "sqlite_autoindex_"));
+      return named(schema.tables, table) &&
+             (named(schema.indexes, name) || startsWithNoCase(name, "sqlite_autoindex_"));
     return false;  // views and triggers are never the program's
   };
   std::vector<std::string> out;

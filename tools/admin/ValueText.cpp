@@ -35,9 +35,12 @@ struct Range {
 
 Range integerRange(FieldType t) {
   switch (t) {
-    case FieldType::Int16: return {std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
-    case FieldType::UInt16: return {0, std::numeric_limits<std::uint16_t>::max()};
-    default: return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case FieldType::Int16:
+      return {std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
+    case FieldType::UInt16:
+      return {0, std::numeric_limits<std::uint16_t>::max()};
+    default:
+      return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
   }
 }
 
@@ -50,8 +53,8 @@ Value parseInteger(const FieldDef& field, const std::string& text) {
     refuse(field, text, "integer value");
   Range r = integerRange(field.type);
   if (ec == std::errc::result_out_of_range || v < r.low || v > r.high)
-    throw std::runtime_error(printableText(text) + " is not a valid value for field '" + field.name + "'. The allowed range is " +
-                             std::to_string(r.low) + " to " + std::to_string(r.high));
+    throw std::runtime_error(printableText(text) + " is not a valid value for field '" + field.name +
+                             "'. The allowed range is " + std::to_string(r.low) + " to " + std::to_string(r.high));
   return Value::integer(v);
 }
 

@@ -39,7 +39,8 @@ int showAlias(const std::string& path, const Args& args) {
   }
   std::cout << "[" << printableText(args[1]) << "]  (" << printableText(path) << ")\n";
   for (const auto& [key, value] : params)
-    std::cout << printableText(key) << "=" << (isSecretKey(key) ? std::string("(hidden)") : printableText(value)) << "\n";
+    std::cout << printableText(key) << "=" << (isSecretKey(key) ? std::string("(hidden)") : printableText(value))
+              << "\n";
   return 0;
 }
 

@@ -52,10 +52,8 @@ int backupCommand(const engine::EngineOptions& options, const Args& args) {
   Args words;
   bool force = false;
   for (const auto& a : args) {
-    if (a == "--force")
-      force = true;
-    else
-      words.push_back(a);
+    if (a == "--force") force = true;
+    else words.push_back(a);
   }
   expectArgs(words, 2, 2, "backup");
   const engine::AliasConfig alias = aliasOf(options, words[0]);
@@ -76,19 +74,18 @@ int restoreCommand(const engine::EngineOptions& options, const Args& given) {
   Args args;
   bool allowOtherObjects = false;
   for (const auto& a : given) {
-    if (a == "--allow-other-objects")
-      allowOtherObjects = true;
-    else
-      args.push_back(a);
+    if (a == "--allow-other-objects") allowOtherObjects = true;
+    else args.push_back(a);
   }
   expectArgs(args, 2, 2, "restore");
   const std::string database = databaseFileOf(aliasOf(options, args[0]));
   if (database.empty())
     throw std::runtime_error("Alias " + args[0] +
                              " is a PostgreSQL database; restore a pg_dump file with pg_restore on the server.");
-  const std::string kept = restoreSqliteFile(database, args[1], [](const std::string& table) {
-    return readSecret("Password for table " + table + " of the backup: ");
-  }, allowOtherObjects);
+  const std::string kept = restoreSqliteFile(
+      database, args[1],
+      [](const std::string& table) { return readSecret("Password for table " + table + " of the backup: "); },
+      allowOtherObjects);
   std::cout << "Restored " << database << " from " << args[1] << "\n";
   if (!kept.empty()) {
     std::cout << "The replaced file is kept as " << kept;
@@ -103,7 +100,8 @@ int restoreCommand(const engine::EngineOptions& options, const Args& given) {
 int extensionCommand(const engine::EngineOptions&, const Args& args) {
   expectArgs(args, 0, 0, "extension");
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-  const std::filesystem::path library = (exe.parent_path().parent_path() / "lib/events/events-fold.so").lexically_normal();
+  const std::filesystem::path library =
+      (exe.parent_path().parent_path() / "lib/events/events-fold.so").lexically_normal();
   std::cout << library.string() << "\n";
   if (!std::filesystem::exists(library)) {
     std::cerr << "events-admin: the extension is not installed there\n";

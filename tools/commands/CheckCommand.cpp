@@ -2,10 +2,10 @@
 #include <iostream>
 
 #include "admin/Admin.h"
+#include "admin/AdminSession.h"
 #include "admin/Maintenance.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
-#include "admin/AdminSession.h"
 #include "engine/configuration.h"
 
 namespace admin::cli {

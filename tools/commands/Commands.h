@@ -33,5 +33,7 @@ int backupCommand(const engine::EngineOptions& options, const Args& args);
 int restoreCommand(const engine::EngineOptions& options, const Args& args);
 int checkCommand(const engine::EngineOptions& options, const Args& args);
 int extensionCommand(const engine::EngineOptions& options, const Args& args);
+int locksCommand(const engine::EngineOptions& options, const Args& args);
+int upgradeCommand(const engine::EngineOptions& options, const Args& args);
 
 }  // namespace admin::cli

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "admin/Admin.h"
+#include "admin/AdminSession.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
-#include "admin/AdminSession.h"
 
 namespace admin::cli {
 
@@ -26,8 +26,8 @@ int createCommand(const engine::EngineOptions& options, const Args& args) {
   }
   AdminSession session(options, args[0], true, readSecret);
   applySchema(session.connection(), schema);
-  std::cout << "Created " << schema.tables.size() << " tables and " << schema.indexes.size()
-            << " indexes in " << args[0] << "\n";
+  std::cout << "Created " << schema.tables.size() << " tables and " << schema.indexes.size() << " indexes in "
+            << args[0] << "\n";
   return 0;
 }
 

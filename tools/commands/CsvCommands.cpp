@@ -4,10 +4,10 @@
 #include <optional>
 #include <stdexcept>
 
+#include "admin/AdminSession.h"
 #include "admin/Progress.h"
 #include "admin/TableCsv.h"
 #include "commands/Commands.h"
-#include "admin/AdminSession.h"
 #include "commands/Terminal.h"
 
 namespace admin::cli {

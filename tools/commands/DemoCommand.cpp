@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "admin/Admin.h"
+#include "admin/AdminSession.h"
 #include "admin/Detail.h"
 #include "admin/Text.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
-#include "admin/AdminSession.h"
 #include "engine/configuration.h"
 
 namespace admin::cli {

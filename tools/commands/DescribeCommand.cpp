@@ -4,10 +4,10 @@
 #include <sstream>
 #include <string>
 
+#include "admin/AdminSession.h"
 #include "admin/Maintenance.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
-#include "admin/AdminSession.h"
 
 namespace admin::cli {
 namespace {

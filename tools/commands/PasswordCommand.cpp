@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "admin/Admin.h"
-#include "commands/Commands.h"
 #include "admin/AdminSession.h"
+#include "commands/Commands.h"
 #include "commands/Terminal.h"
 
 namespace admin::cli {
@@ -18,8 +18,8 @@ int passwordCommand(const engine::EngineOptions& options, const Args& args) {
     throw std::runtime_error("The passwords differ; nothing changed");
   engine::Error err;
   check(session.connection().setTablePassword(args[1], password, err), err);
-  std::cout << (password.empty() ? "Password protection removed from table " : "Password set for table ")
-            << args[1] << "\n";
+  std::cout << (password.empty() ? "Password protection removed from table " : "Password set for table ") << args[1]
+            << "\n";
   return 0;
 }
 

@@ -15,8 +15,7 @@ bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 std::string readSecret(const std::string& prompt) {
   std::string line;
   if (!stdinIsTerminal()) {
-    if (!std::getline(std::cin, line) && line.empty())
-      throw std::runtime_error("No password on standard input");
+    if (!std::getline(std::cin, line) && line.empty()) throw std::runtime_error("No password on standard input");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
   }

@@ -11,8 +11,10 @@ QString AccessibleCheckBox::text(QAccessible::Text t) const {
   switch (t) {
     case QAccessible::Name:
       return Box()->accessibleName().isEmpty() ? Box()->text() : Box()->accessibleName();
-    case QAccessible::Description: return {};
-    default: return QAccessibleWidget::text(t);
+    case QAccessible::Description:
+      return {};
+    default:
+      return QAccessibleWidget::text(t);
   }
 }
 

@@ -36,9 +36,7 @@ void* AccessibleLookupBox::interface_cast(QAccessible::InterfaceType type) {
   return QAccessibleWidget::interface_cast(type);
 }
 
-QStringList AccessibleLookupBox::actionNames() const {
-  return QAccessibleWidget::actionNames() << showMenuAction();
-}
+QStringList AccessibleLookupBox::actionNames() const { return QAccessibleWidget::actionNames() << showMenuAction(); }
 
 // Opening the list as a click on the box does: the box takes the focus first.
 void AccessibleLookupBox::doAction(const QString& actionName) {
@@ -152,8 +150,8 @@ QRect AccessibleListRow::rect() const {
   const int row = Row();
   if (row < 0) return {};
   const int height = List()->RowHeight();
-  return OnScreen({LookupList::kBorder, LookupList::kBorder + row * height,
-                   List()->width() - 2 * LookupList::kBorder, height});
+  return OnScreen(
+      {LookupList::kBorder, LookupList::kBorder + row * height, List()->width() - 2 * LookupList::kBorder, height});
 }
 
 namespace {

@@ -54,8 +54,8 @@ class AccessibleLookupBox : public QAccessibleWidget, public QAccessibleTextInte
   TDBLookupComboBox* Box() const { return static_cast<TDBLookupComboBox*>(widget()); }
 
   static constexpr int kClosed = -2;
-  int announcedRow_ = kClosed;  // -1: the open list with no row highlighted
-  data::Value announcedKey_;                 // the highlighted value announced
+  int announcedRow_ = kClosed;              // -1: the open list with no row highlighted
+  data::Value announcedKey_;                // the highlighted value announced
   std::vector<data::Value> announcedKeys_;  // the rows' keys as last announced
 };
 
@@ -82,8 +82,7 @@ class AccessibleLookupList : public QAccessibleWidget {
 
 class AccessibleListRow : public VirtualChild {
  public:
-  AccessibleListRow(LookupList* list, int record, data::Value key)
-      : VirtualChild(list, record), key_(std::move(key)) {}
+  AccessibleListRow(LookupList* list, int record, data::Value key) : VirtualChild(list, record), key_(std::move(key)) {}
   // The row that shows the record now; -1 while it is scrolled out.
   int Row() const;
 

@@ -14,8 +14,7 @@ constexpr int kCount = TDBNavigator::kButtonCount;
 
 }  // namespace
 
-AccessibleNavigator::AccessibleNavigator(TDBNavigator* navigator)
-    : QAccessibleWidget(navigator, QAccessible::ToolBar) {
+AccessibleNavigator::AccessibleNavigator(TDBNavigator* navigator) : QAccessibleWidget(navigator, QAccessible::ToolBar) {
   for (int i = 0; i < kCount; ++i) enabled_[i] = navigator->ButtonEnabled(i);
   if (navigator->hasFocus()) focused_ = navigator->FocusedButton();
 }
@@ -87,9 +86,7 @@ QAccessible::State AccessibleNavigatorButton::state() const {
   return state;
 }
 
-QRect AccessibleNavigatorButton::rect() const {
-  return owner_ ? OnScreen(Navigator()->ButtonRect(index_)) : QRect();
-}
+QRect AccessibleNavigatorButton::rect() const { return owner_ ? OnScreen(Navigator()->ButtonRect(index_)) : QRect(); }
 
 void* AccessibleNavigatorButton::interface_cast(QAccessible::InterfaceType type) {
   return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;

@@ -2,9 +2,7 @@
 
 namespace ui {
 
-QWindow* VirtualChild::window() const {
-  return owner_ ? owner_->window()->windowHandle() : nullptr;
-}
+QWindow* VirtualChild::window() const { return owner_ ? owner_->window()->windowHandle() : nullptr; }
 
 QRect VirtualChild::OnScreen(const QRect& local) const {
   if (!owner_) return {};

@@ -19,8 +19,7 @@ bool BindDataSource(data::TDataLink& link, data::TComponent* target) {
 }
 
 bool ReadString(const SettingValue& value, std::string& out) {
-  if (value.kind != SettingValue::Kind::String && value.kind != SettingValue::Kind::Identifier)
-    return false;
+  if (value.kind != SettingValue::Kind::String && value.kind != SettingValue::Kind::Identifier) return false;
   out = value.text;
   return true;
 }
@@ -34,9 +33,12 @@ bool SetDataFieldSetting(data::TFieldDataLink& link, const std::string& name, co
 
 Qt::Alignment AlignmentOf(data::TAlignment alignment) {
   switch (alignment) {
-    case data::TAlignment::Right: return Qt::AlignRight;
-    case data::TAlignment::Center: return Qt::AlignHCenter;
-    case data::TAlignment::Left: break;
+    case data::TAlignment::Right:
+      return Qt::AlignRight;
+    case data::TAlignment::Center:
+      return Qt::AlignHCenter;
+    case data::TAlignment::Left:
+      break;
   }
   return Qt::AlignLeft;
 }
@@ -45,8 +47,7 @@ bool IsRealFocusChange(const QFocusEvent& event) {
   return event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason;
 }
 
-bool WriteLeavingFocus(QWidget& control, const std::function<void()>& write,
-                       const std::function<void()>& onFailure) {
+bool WriteLeavingFocus(QWidget& control, const std::function<void()>& write, const std::function<void()>& onFailure) {
   std::exception_ptr failure;
   try {
     write();

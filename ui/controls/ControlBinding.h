@@ -86,7 +86,6 @@ bool IsRealFocusChange(const QFocusEvent& event);
 // Writes the pending value of a control the focus is leaving. When the write
 // fails, `onFailure` runs, the control takes the focus back and the failure
 // goes to the error box; returns false then.
-bool WriteLeavingFocus(QWidget& control, const std::function<void()>& write,
-                       const std::function<void()>& onFailure);
+bool WriteLeavingFocus(QWidget& control, const std::function<void()>& write, const std::function<void()>& onFailure);
 
 }  // namespace ui

@@ -1,9 +1,9 @@
 #include "DBCheckBox.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QFontMetricsF>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -35,7 +35,12 @@ bool Matches(const QString& text, const QStringList& values) {
 TDBCheckBox::TDBCheckBox(QWidget* parent, const std::string& name) : DataControl(parent, name) {
   setTristate(true);
   setFocusPolicy(Qt::StrongFocus);
+  // Qt 6.7 replaced stateChanged by checkStateChanged (Debian 13 has 6.8, 12 has 6.4).
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+  connect(this, &QCheckBox::checkStateChanged, this, [this] { AnnounceCheckState(*this); });
+#else
   connect(this, &QCheckBox::stateChanged, this, [this] { AnnounceCheckState(*this); });
+#endif
 }
 
 QStringList TDBCheckBox::SplitValues(const QString& values) {
@@ -49,8 +54,7 @@ QStringList TDBCheckBox::SplitValues(const QString& values) {
   return result;
 }
 
-Qt::CheckState TDBCheckBox::StateOfText(const QString& text, const QStringList& checked,
-                                        const QStringList& unchecked) {
+Qt::CheckState TDBCheckBox::StateOfText(const QString& text, const QStringList& checked, const QStringList& unchecked) {
   if (Matches(text, checked)) return Qt::Checked;
   if (Matches(text, unchecked)) return Qt::Unchecked;
   return Qt::PartiallyChecked;
@@ -107,8 +111,7 @@ void TDBCheckBox::LoadFromField() {
   } else if (field && field->DataType() == data::FieldType::Logical) {
     state = field->Value().asInteger() != 0 ? Qt::Checked : Qt::Unchecked;
   } else if (field) {
-    state = StateOfText(QString::fromStdString(field->DisplayText()), checkedValues_,
-                        uncheckedValues_);
+    state = StateOfText(QString::fromStdString(field->DisplayText()), checkedValues_, uncheckedValues_);
   }
   setCheckState(state);
   link_.SetModified(false);

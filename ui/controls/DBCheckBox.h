@@ -29,8 +29,7 @@ class TDBCheckBox : public DataControl<QCheckBox> {
   bool Modified() const { return link_.Modified(); }
 
   // The state a field's text stands for under these lists.
-  static Qt::CheckState StateOfText(const QString& text, const QStringList& checked,
-                                    const QStringList& unchecked);
+  static Qt::CheckState StateOfText(const QString& text, const QStringList& checked, const QStringList& unchecked);
   // Splits at ";" and trims spaces and control characters from each value.
   static QStringList SplitValues(const QString& values);
 

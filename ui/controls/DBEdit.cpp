@@ -1,5 +1,7 @@
 #include "DBEdit.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -27,8 +29,8 @@ const bool registered = RegisterControl<TDBEdit>("TDBEdit");
 
 // Keys that change the text and so must first put the cursor into editing.
 bool IsChangingKey(const QKeyEvent& event) {
-  return event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete ||
-         event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut);
+  return event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete || event.matches(QKeySequence::Paste) ||
+         event.matches(QKeySequence::Cut);
 }
 
 bool HasPrintableText(const QKeyEvent& event) {
@@ -47,9 +49,9 @@ bool IsCharacterKey(const QKeyEvent& event) {
 bool IsCharacterWithCommandModifier(const QKeyEvent& event) {
   if (!(event.modifiers() & kCommandModifiers) || !HasPrintableText(event)) return false;
   for (QKeySequence::StandardKey command :
-       {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
-        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Deselect, QKeySequence::DeleteEndOfLine,
-        QKeySequence::DeleteCompleteLine, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord}) {
+       {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll, QKeySequence::Undo,
+        QKeySequence::Redo, QKeySequence::Deselect, QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine,
+        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord}) {
     if (event.matches(command)) return false;
   }
   return true;
@@ -133,7 +135,24 @@ void TDBEdit::LoadFromField() {
   }
   loading_ = true;
   // Setting the same text again would lose the caret and the selection.
-  if (text != this->text()) setText(text);
+  if (text != this->text()) {
+    // Another user's change keeps the caret and selection where they were.
+    const data::TTable* table = link_.DataSet();
+    const bool keep = entered_ && table && table->ShowingOthersChanges();
+    const int caret = cursorPosition(), start = selectionStart(), length = selectionLength();
+    setText(text);
+    if (keep) {
+      const int size = static_cast<int>(text.size());
+      const int from = std::min(start, size), end = std::min(start + length, size);
+      if (start >= 0 && end > from) {
+        // The caret stays at the end of the selection it was at.
+        if (caret == start) setSelection(end, from - end);
+        else setSelection(from, end - from);
+      } else {
+        setCursorPosition(std::min(caret, size));
+      }
+    }
+  }
   loading_ = false;
   // Without the focus the box shows the start of its text, not its end.
   if (!entered_) setCursorPosition(0);
@@ -148,9 +167,7 @@ void TDBEdit::WriteToField() {
   link_.SetModified(false);
 }
 
-void TDBEdit::UpdateWritable() {
-  writable_ = link_.Field() && link_.Editing() && link_.CanModify();
-}
+void TDBEdit::UpdateWritable() { writable_ = link_.Field() && link_.Editing() && link_.CanModify(); }
 
 bool TDBEdit::RequestEdit() {
   if (!link_.Field() || !link_.CanModify()) return false;
@@ -215,39 +232,29 @@ void TDBEdit::inputMethodEvent(QInputMethodEvent* event) {
       pass = !RefuseCharacters(event->commitString()) && RequestEdit();
     });
   // Composing text or replacing some while browsing shows and changes nothing.
-  if (pass)
-    QLineEdit::inputMethodEvent(event);
-  else
-    event->ignore();
+  if (pass) QLineEdit::inputMethodEvent(event);
+  else event->ignore();
 }
 
 void TDBEdit::dragEnterEvent(QDragEnterEvent* event) {
-  if (writable_)
-    QLineEdit::dragEnterEvent(event);
-  else
-    event->ignore();
+  if (writable_) QLineEdit::dragEnterEvent(event);
+  else event->ignore();
 }
 
 void TDBEdit::dragMoveEvent(QDragMoveEvent* event) {
-  if (writable_)
-    QLineEdit::dragMoveEvent(event);
-  else
-    event->ignore();
+  if (writable_) QLineEdit::dragMoveEvent(event);
+  else event->ignore();
 }
 
 void TDBEdit::dropEvent(QDropEvent* event) {
-  if (writable_)
-    QLineEdit::dropEvent(event);
-  else
-    event->ignore();
+  if (writable_) QLineEdit::dropEvent(event);
+  else event->ignore();
 }
 
 void TDBEdit::mouseReleaseEvent(QMouseEvent* event) {
   // The middle button pastes the selection: not while browsing.
-  if (event->button() == Qt::MiddleButton && !writable_)
-    event->accept();
-  else
-    QLineEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::MiddleButton && !writable_) event->accept();
+  else QLineEdit::mouseReleaseEvent(event);
 }
 
 void TDBEdit::focusInEvent(QFocusEvent* event) {

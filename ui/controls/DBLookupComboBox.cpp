@@ -35,8 +35,7 @@ bool IsSearchCharacter(const QKeyEvent& event) {
 constexpr int kFrame = 2;
 
 // A field of the list cursor, or the failure naming the box and the field.
-const data::TField* RequireField(const data::TTable& table, const std::string& name,
-                                 const data::TComponent& box) {
+const data::TField* RequireField(const data::TTable& table, const std::string& name, const data::TComponent& box) {
   const data::TField* field = table.FindField(name);
   if (!field) {
     data::raise(data::EDatabaseError(&box, data::Format("Field '%s' not found", name.c_str())));
@@ -69,12 +68,8 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent, const std::string& name)
 
 // ---- settings -------------------------------------------------------------
 
-void TDBLookupComboBox::SetDataSource(data::TDataSource* source) {
-  dataLink_.SetDataSource(source);
-}
-void TDBLookupComboBox::SetListSource(data::TDataSource* source) {
-  listLink_.SetDataSource(source);
-}
+void TDBLookupComboBox::SetDataSource(data::TDataSource* source) { dataLink_.SetDataSource(source); }
+void TDBLookupComboBox::SetListSource(data::TDataSource* source) { listLink_.SetDataSource(source); }
 data::TDataSource* TDBLookupComboBox::DataSource() const { return dataLink_.DataSource(); }
 data::TDataSource* TDBLookupComboBox::ListSource() const { return listLink_.DataSource(); }
 
@@ -120,9 +115,7 @@ void TDBLookupComboBox::AfterScale() {
   resize(width(), fontMetrics().height() + 2 * kFrame + 4);
 }
 
-QSize TDBLookupComboBox::sizeHint() const {
-  return {145, fontMetrics().height() + 2 * kFrame + 4};
-}
+QSize TDBLookupComboBox::sizeHint() const { return {145, fontMetrics().height() + 2 * kFrame + 4}; }
 
 void TDBLookupComboBox::SetClock(LookupSearchText::Clock clock) {
   search_.SetClock(clock);
@@ -170,6 +163,29 @@ void TDBLookupComboBox::ListActiveChanged() {
   AnnounceShownText(*this, before);
 }
 
+void TDBLookupComboBox::ListChangedByOthers(const engine::Changes& changes) {
+  if (!ListActive()) return;
+  data::TTable& list = *ListTable();
+  // A value no row matched may match one now; which row that would be is
+  // not known before the search.
+  const bool shownConcerned = !value_.isNull() && (shownRow_.empty() || list.Concerns(changes, shownRow_));
+  const bool listConcerned = listOpen_ && list.ConcernsWindow(changes);
+  if (shownConcerned) {
+    const QString before = text_;
+    // The list cursor re-read its own record already: where that is still
+    // the row shown, with the same key, it is the answer the search would give.
+    if (!shownRow_.empty() && list.CurrentIdentity() == shownRow_ && keyField_->Value() == value_) {
+      text_ = QString::fromStdString(listField_->DisplayText());
+      alignment_ = listField_->Alignment();
+    } else {
+      LookUp(false);
+    }
+    if (text_ != before) update();
+    AnnounceShownText(*this, before);
+  }
+  if (listOpen_ && (listConcerned || shownConcerned)) list_->ReadShownRowsAgain();
+}
+
 bool TDBLookupComboBox::TakeLookedUp(bool& found) {
   const data::TTable* data = dataLink_.DataSet();
   const data::TField* field = dataLink_.Field();
@@ -190,11 +206,13 @@ bool TDBLookupComboBox::TakeLookedUp(bool& found) {
 
 void TDBLookupComboBox::LookUp(bool withRecord) {
   text_.clear();
+  shownRow_.clear();
   alignment_ = data::TAlignment::Left;
   if (!ListActive() || value_.isNull()) return;
   bool found = false;
   if (!(withRecord && TakeLookedUp(found))) found = LocateQuietly(*ListTable(), value_);
   if (!found) return;
+  shownRow_ = ListTable()->CurrentIdentity();
   text_ = QString::fromStdString(listField_->DisplayText());
   alignment_ = listField_->Alignment();
 }
@@ -274,10 +292,9 @@ bool TDBLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
   // While the list is open, a left press anywhere else in the program (another
   // control, the window's surface or its frame) closes it without acceptance.
-  const bool pressElsewhere =
-      (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && target != this &&
-      target != list_ && !list_->isAncestorOf(target);
+  const bool pressElsewhere = (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) &&
+                              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && target != this &&
+                              target != list_ && !list_->isAncestorOf(target);
   // The list is a window of its own, placed under the box: it closes too when
   // the box leaves that place (the window moved or resized, the content
   // scrolled) and when the window loses activation.
@@ -309,21 +326,40 @@ void TDBLookupComboBox::keyPressEvent(QKeyEvent* event) {
 bool TDBLookupComboBox::HandleListKey(int key, bool alt) {
   switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: CloseUp(true); return true;
-    case Qt::Key_Escape: CloseUp(false); return true;
+    case Qt::Key_Enter:
+      CloseUp(true);
+      return true;
+    case Qt::Key_Escape:
+      CloseUp(false);
+      return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
       if (alt) CloseUp(true);
       else list_->Step(key == Qt::Key_Down ? 1 : -1);
       return true;
-    case Qt::Key_Left: list_->Step(-1); return true;
-    case Qt::Key_Right: list_->Step(1); return true;
-    case Qt::Key_PageUp: list_->PageStep(-1); return true;
-    case Qt::Key_PageDown: list_->PageStep(1); return true;
-    case Qt::Key_Home: list_->HighlightEnd(false); return true;
-    case Qt::Key_End: list_->HighlightEnd(true); return true;
-    case Qt::Key_Backspace: list_->Search().Clear(); return true;
-    default: return false;
+    case Qt::Key_Left:
+      list_->Step(-1);
+      return true;
+    case Qt::Key_Right:
+      list_->Step(1);
+      return true;
+    case Qt::Key_PageUp:
+      list_->PageStep(-1);
+      return true;
+    case Qt::Key_PageDown:
+      list_->PageStep(1);
+      return true;
+    case Qt::Key_Home:
+      list_->HighlightEnd(false);
+      return true;
+    case Qt::Key_End:
+      list_->HighlightEnd(true);
+      return true;
+    case Qt::Key_Backspace:
+      list_->Search().Clear();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -340,8 +376,11 @@ void TDBLookupComboBox::HandleKey(QKeyEvent* event) {
         else StepClosed(key == Qt::Key_Down ? 1 : -1);
         return;
       case Qt::Key_Backspace:
-      case Qt::Key_Escape: search_.Clear(); return;
-      default: break;
+      case Qt::Key_Escape:
+        search_.Clear();
+        return;
+      default:
+        break;
     }
   }
   if (IsSearchCharacter(*event)) Search(event->text());
@@ -432,8 +471,7 @@ void TDBLookupComboBox::paintEvent(QPaintEvent*) {
   const bool selected = hasFocus() && !listOpen_;
   if (selected) painter.fillRect(textArea, palette().color(QPalette::Highlight));
   painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-  painter.drawText(textArea.adjusted(1, 0, -1, 0), AlignmentOf(alignment_) | Qt::AlignVCenter,
-                   text_);
+  painter.drawText(textArea.adjusted(1, 0, -1, 0), AlignmentOf(alignment_) | Qt::AlignVCenter, text_);
 
   QStyleOptionButton look;
   look.initFrom(this);

@@ -86,6 +86,7 @@ class TDBLookupComboBox : public DataControl<QWidget> {
    public:
     explicit ListLink(TDBLookupComboBox& box) : box_(box) {}
     void ActiveChanged() override { box_.ListActiveChanged(); }
+    void OthersChanged(const engine::Changes& changes) override { box_.ListChangedByOthers(changes); }
 
    private:
     TDBLookupComboBox& box_;
@@ -99,6 +100,10 @@ class TDBLookupComboBox : public DataControl<QWidget> {
   // A chosen key is written at once: nothing is ever pending.
   void WriteToField() {}
   void ListActiveChanged();
+  // Another user changed rows of the list table: the shown value is looked
+  // up again where its row may be among them, the open list reads its rows
+  // again where they may; the highlight and the open list stay.
+  void ListChangedByOthers(const engine::Changes& changes);
   // Computes the shown text. `withRecord`: the data cursor's notice of a
   // record, which may bring the list row read along with it.
   void LookUp(bool withRecord);
@@ -119,15 +124,17 @@ class TDBLookupComboBox : public DataControl<QWidget> {
   const data::TField* listField_ = nullptr;
 
   data::Value value_;
+  // The identity of the list row the last lookup found (empty: none found).
+  std::vector<data::Value> shownRow_;
   QString text_;
   data::TAlignment alignment_ = data::TAlignment::Left;
   LookupSearchText search_;
 
   LookupList* list_;
   bool listOpen_ = false;
-  bool pressed_ = false;         // left button held since a press on the box
-  bool listTookPress_ = false;   // ... and dragged into the open list
-  bool buttonDown_ = false;      // drop button drawn pressed
+  bool pressed_ = false;        // left button held since a press on the box
+  bool listTookPress_ = false;  // ... and dragged into the open list
+  bool buttonDown_ = false;     // drop button drawn pressed
 };
 
 }  // namespace ui

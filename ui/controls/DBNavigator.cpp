@@ -1,9 +1,9 @@
 #include "DBNavigator.h"
 
+#include <QtWidgets/qdrawutil.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QtWidgets/qdrawutil.h>
 #include <algorithm>
 
 #include "ControlBinding.h"
@@ -23,8 +23,8 @@ constexpr int kFirstRepeatMs = 400;
 constexpr int kRepeatMs = 100;
 
 const char* const kHints[TDBNavigator::kButtonCount] = {
-    "First record", "Prior record", "Next record", "Last record",  "Insert record",
-    "Delete record", "Edit record", "Post edit",   "Cancel edit", "Refresh data",
+    "First record",  "Prior record", "Next record", "Last record", "Insert record",
+    "Delete record", "Edit record",  "Post edit",   "Cancel edit", "Refresh data",
 };
 
 }  // namespace
@@ -87,18 +87,36 @@ void TDBNavigator::Act(int button) {
   data::TTable* table = link_.DataSet();
   if (!table || !table->Active()) return;
   switch (button) {
-    case nbFirst: table->First(); break;
-    case nbPrior: table->Prior(); break;
-    case nbNext: table->Next(); break;
-    case nbLast: table->Last(); break;
-    case nbInsert: table->Insert(); break;
+    case nbFirst:
+      table->First();
+      break;
+    case nbPrior:
+      table->Prior();
+      break;
+    case nbNext:
+      table->Next();
+      break;
+    case nbLast:
+      table->Last();
+      break;
+    case nbInsert:
+      table->Insert();
+      break;
     case nbDelete:
       if (ConfirmDelete()) table->Delete();
       break;
-    case nbEdit: table->Edit(); break;
-    case nbPost: table->Post(); break;
-    case nbCancel: table->Cancel(); break;
-    case nbRefresh: table->Refresh(); break;
+    case nbEdit:
+      table->Edit();
+      break;
+    case nbPost:
+      table->Post();
+      break;
+    case nbCancel:
+      table->Cancel();
+      break;
+    case nbRefresh:
+      table->Refresh();
+      break;
   }
 }
 

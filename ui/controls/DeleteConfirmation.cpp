@@ -9,8 +9,7 @@ namespace ui {
 
 bool ConfirmDelete() {
   // No parent: the box centres itself on the screen rather than the window.
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
-                  QStringLiteral("Delete record?"));
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Delete record?"));
   box.setObjectName(QStringLiteral("DeleteConfirmation"));
   // Both buttons take the same role so the box keeps them in this order on
   // every desktop; default and escape buttons are then named explicitly.

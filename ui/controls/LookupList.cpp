@@ -102,8 +102,7 @@ data::Value LookupList::KeyOf(int row) const {
 QString LookupList::RowText(int row) const {
   if (row < 0 || row >= FilledRows()) return {};
   const auto& values = rows_[static_cast<size_t>(row)];
-  return QString::fromStdString(
-      source_.list->TextOf(values[static_cast<size_t>(source_.list->Index())], true));
+  return QString::fromStdString(source_.list->TextOf(values[static_cast<size_t>(source_.list->Index())], true));
 }
 
 data::Value LookupList::CurrentKey() const { return source_.key->Value(); }
@@ -254,6 +253,16 @@ void LookupList::HighlightEnd(bool last) {
   update();
 }
 
+void LookupList::ReadShownRowsAgain() {
+  if (rows_.empty()) {
+    FindHighlight();
+  } else {
+    source_.table->GoTo(rows_[static_cast<size_t>(std::clamp(currentRow_, 0, FilledRows() - 1))]);
+    source_.table->Refresh();  // the row as stored, or the one after it
+  }
+  Reload();
+}
+
 void LookupList::HighlightCurrent() {
   highlight_ = CurrentKey();
   const int shown = HighlightedRow();
@@ -284,13 +293,26 @@ void LookupList::ScrollToEnd(bool last) {
 
 void LookupList::ScrollAction(int action) {
   switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: Scroll(1); break;
-    case QAbstractSlider::SliderSingleStepSub: Scroll(-1); break;
-    case QAbstractSlider::SliderPageStepAdd: Scroll(rowCount_); break;
-    case QAbstractSlider::SliderPageStepSub: Scroll(-rowCount_); break;
-    case QAbstractSlider::SliderToMinimum: ScrollToEnd(false); break;
-    case QAbstractSlider::SliderToMaximum: ScrollToEnd(true); break;
-    default: return;  // a drag of the thumb acts on release
+    case QAbstractSlider::SliderSingleStepAdd:
+      Scroll(1);
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      Scroll(-1);
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      Scroll(rowCount_);
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      Scroll(-rowCount_);
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      ScrollToEnd(false);
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      ScrollToEnd(true);
+      break;
+    default:
+      return;  // a drag of the thumb acts on release
   }
   SyncScrollBar();
 }

@@ -29,9 +29,9 @@ namespace ui {
 // `currentIndex`; the window reaches one record beyond each edge of the
 // shown rows wherever such a record exists.
 struct ListPage {
-  int first = 0;       // index in the window of the top row shown
-  int count = 0;       // rows shown
-  int currentRow = 0;  // row of the current record
+  int first = 0;        // index in the window of the top row shown
+  int count = 0;        // rows shown
+  int currentRow = 0;   // row of the current record
   bool atStart = true;  // the top row is the first record
   bool atEnd = true;    // the bottom row is the last record
 };
@@ -100,6 +100,10 @@ class LookupList : public QWidget {
   void Step(int delta);
   void PageStep(int direction) { Step(direction * (rowCount_ - 1)); }
   void HighlightEnd(bool last);
+  // Another user changed rows: the rows shown read again from the list
+  // table where they stand, the highlight kept (a row gone gives its place
+  // to the next).
+  void ReadShownRowsAgain();
   // After a search made a record of the list cursor current: highlight it.
   void HighlightCurrent();
   // Scrolling: moves the shown rows, not the highlight.

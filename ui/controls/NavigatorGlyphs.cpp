@@ -15,9 +15,7 @@ namespace {
 // Glyphs are laid out on an 11 x 11 pixel grid whose centre is (5, 5).
 constexpr int kGrid = 11;
 
-void Triangle(QPainterPath& path, QPoint a, QPoint b, QPoint c) {
-  path.addPolygon(QPolygonF(QPolygon({a, b, c, a})));
-}
+void Triangle(QPainterPath& path, QPoint a, QPoint b, QPoint c) { path.addPolygon(QPolygonF(QPolygon({a, b, c, a}))); }
 
 // Filled shapes of the glyph; the stroked part (check mark, cross, arrow arc)
 // is returned in `strokes`.
@@ -70,8 +68,8 @@ QPainterPath Shape(int index, QPainterPath& strokes) {
   return fill;
 }
 
-void DrawAt(QPainter& painter, const QPainterPath& fill, const QPainterPath& strokes,
-            const QPointF& origin, qreal scale, const QColor& colour) {
+void DrawAt(QPainter& painter, const QPainterPath& fill, const QPainterPath& strokes, const QPointF& origin,
+            qreal scale, const QColor& colour) {
   painter.save();
   painter.translate(origin);
   painter.scale(scale, scale);
@@ -86,13 +84,12 @@ void DrawAt(QPainter& painter, const QPainterPath& fill, const QPainterPath& str
 
 }  // namespace
 
-void DrawNavigatorGlyph(QPainter& painter, int index, const QRect& button, bool enabled,
-                        const QPalette& palette) {
+void DrawNavigatorGlyph(QPainter& painter, int index, const QRect& button, bool enabled, const QPalette& palette) {
   QPainterPath strokes;
   const QPainterPath fill = Shape(index, strokes);
   // As the button grows, never below the glyph's own size.
-  const qreal scale = std::max(1.0, std::min(qreal(button.width()) / kGlyphButtonWidth,
-                                             qreal(button.height()) / kGlyphButtonHeight));
+  const qreal scale =
+      std::max(1.0, std::min(qreal(button.width()) / kGlyphButtonWidth, qreal(button.height()) / kGlyphButtonHeight));
   const QPoint centre = button.center();
   const QPointF origin(std::round(centre.x() - scale * (kGrid / 2)), std::round(centre.y() - scale * (kGrid / 2)));
   if (enabled) {
@@ -105,7 +102,8 @@ void DrawNavigatorGlyph(QPainter& painter, int index, const QRect& button, bool 
   // a copy would outshine the enabled glyphs.
   const QColor text = palette.color(QPalette::Disabled, QPalette::WindowText);
   if (palette.color(QPalette::Disabled, QPalette::Button).lightness() > text.lightness())
-    DrawAt(painter, fill, strokes, origin + QPointF(scale, scale), scale, palette.color(QPalette::Disabled, QPalette::Light));
+    DrawAt(painter, fill, strokes, origin + QPointF(scale, scale), scale,
+           palette.color(QPalette::Disabled, QPalette::Light));
   DrawAt(painter, fill, strokes, origin, scale, text);
 }
 

@@ -16,7 +16,6 @@ inline constexpr int kGlyphButtonHeight = 25;
 // button's rectangle, in the palette's colours so that it keeps its contrast
 // in any theme: the window text colour when enabled, an embossed outline in
 // the disabled group's window text colour when disabled.
-void DrawNavigatorGlyph(QPainter& painter, int index, const QRect& button, bool enabled,
-                        const QPalette& palette);
+void DrawNavigatorGlyph(QPainter& painter, int index, const QRect& button, bool enabled, const QPalette& palette);
 
 }  // namespace ui

@@ -12,10 +12,9 @@ namespace {
 // keys that a text box leaves alone do the rest. Keypad keys count as the
 // same keys.
 const QKeyCombination kKeys[TDBNavigator::kButtonCount] = {
-    Qt::CTRL | Qt::Key_Home,     Qt::CTRL | Qt::Key_PageUp, Qt::CTRL | Qt::Key_PageDown,
-    Qt::CTRL | Qt::Key_End,      Qt::CTRL | Qt::Key_N,      Qt::CTRL | Qt::Key_D,
-    QKeyCombination(Qt::Key_F2), Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Period,
-    QKeyCombination(Qt::Key_F5),
+    Qt::CTRL | Qt::Key_Home,   Qt::CTRL | Qt::Key_PageUp,   Qt::CTRL | Qt::Key_PageDown, Qt::CTRL | Qt::Key_End,
+    Qt::CTRL | Qt::Key_N,      Qt::CTRL | Qt::Key_D,        QKeyCombination(Qt::Key_F2), Qt::CTRL | Qt::Key_Return,
+    Qt::CTRL | Qt::Key_Period, QKeyCombination(Qt::Key_F5),
 };
 
 }  // namespace

@@ -26,14 +26,14 @@ inline constexpr std::uint32_t kApiVersion = 7;
 // ---------------------------------------------------------------------------
 // Error codes. Texts are the engine's own wording; codes are stable.
 namespace code {
-inline constexpr std::uint32_t kInitFailed = 0x2108;        // library missing or refused to start
-inline constexpr std::uint32_t kVersionMismatch = 0x2109;   // library speaks another kApiVersion
-inline constexpr std::uint32_t kConfigMissing = 0x2101;     // no configuration file
-inline constexpr std::uint32_t kConfigInvalid = 0x2102;     // configuration file does not parse
-inline constexpr std::uint32_t kAliasUnknown = 0x2103;      // alias not in the configuration
-inline constexpr std::uint32_t kDriverUnknown = 0x2104;     // alias names a driver we do not have
-inline constexpr std::uint32_t kConnectFailed = 0x2105;     // database file / server refused
-inline constexpr std::uint32_t kLoginFailed = 0x2106;       // user name or password refused
+inline constexpr std::uint32_t kInitFailed = 0x2108;       // library missing or refused to start
+inline constexpr std::uint32_t kVersionMismatch = 0x2109;  // library speaks another kApiVersion
+inline constexpr std::uint32_t kConfigMissing = 0x2101;    // no configuration file
+inline constexpr std::uint32_t kConfigInvalid = 0x2102;    // configuration file does not parse
+inline constexpr std::uint32_t kAliasUnknown = 0x2103;     // alias not in the configuration
+inline constexpr std::uint32_t kDriverUnknown = 0x2104;    // alias names a driver we do not have
+inline constexpr std::uint32_t kConnectFailed = 0x2105;    // database file / server refused
+inline constexpr std::uint32_t kLoginFailed = 0x2106;      // user name or password refused
 inline constexpr std::uint32_t kTableNotFound = 0x2901;
 inline constexpr std::uint32_t kReadOnly = 0x2902;          // table or file may only be read
 inline constexpr std::uint32_t kNetworkFile = 0x290A;       // read only: a file not known to be local
@@ -106,19 +106,32 @@ enum class FieldType : std::uint8_t {
 
 inline const char* fieldTypeName(FieldType t) {
   switch (t) {
-    case FieldType::FixedChar: return "fixed character";
-    case FieldType::VarChar: return "character";
-    case FieldType::Int16: return "16-bit integer";
-    case FieldType::Int32: return "32-bit integer";
-    case FieldType::UInt16: return "unsigned 16-bit integer";
-    case FieldType::Float: return "floating point";
-    case FieldType::Decimal: return "fixed-point decimal";
-    case FieldType::Date: return "date";
-    case FieldType::Time: return "time";
-    case FieldType::DateTime: return "date and time";
-    case FieldType::Logical: return "logical";
-    case FieldType::Memo: return "memo";
-    case FieldType::Binary: return "binary";
+    case FieldType::FixedChar:
+      return "fixed character";
+    case FieldType::VarChar:
+      return "character";
+    case FieldType::Int16:
+      return "16-bit integer";
+    case FieldType::Int32:
+      return "32-bit integer";
+    case FieldType::UInt16:
+      return "unsigned 16-bit integer";
+    case FieldType::Float:
+      return "floating point";
+    case FieldType::Decimal:
+      return "fixed-point decimal";
+    case FieldType::Date:
+      return "date";
+    case FieldType::Time:
+      return "time";
+    case FieldType::DateTime:
+      return "date and time";
+    case FieldType::Logical:
+      return "logical";
+    case FieldType::Memo:
+      return "memo";
+    case FieldType::Binary:
+      return "binary";
   }
   return "unknown";
 }
@@ -158,9 +171,9 @@ class Value {
 struct FieldDef {
   std::string name;  // as the table gives it
   FieldType type = FieldType::VarChar;
-  int size = 0;       // characters for FixedChar/VarChar, 0 otherwise
-  int precision = 0;  // Decimal only
-  int scale = 0;      // Decimal only
+  int size = 0;           // characters for FixedChar/VarChar, 0 otherwise
+  int precision = 0;      // Decimal only
+  int scale = 0;          // Decimal only
   bool required = false;  // NOT NULL
   bool readOnly = false;  // computed / generated columns
 };
@@ -178,8 +191,8 @@ struct IndexDef {
 // The row of a list table that a lookup found for a record (see
 // Table::setLookups), read together with the record.
 struct LookupRow {
-  bool read = false;   // false: not read with the record; the caller searches itself
-  bool found = false;  // read, and the list table holds a row for the key
+  bool read = false;              // false: not read with the record; the caller searches itself
+  bool found = false;             // read, and the list table holds a row for the key
   std::vector<Value> id, values;  // that row, as the list table reads it
 };
 
@@ -195,21 +208,55 @@ struct Row {
 // What Table::post brings back besides its own answer: the written row, and
 // the answers of the unlock and the re-read that followed the write.
 struct PostAnswer {
-  Row written;                      // as update() or insert() give it
-  Status unlocked = Status::Ok;     // unlock(original); Ok when none was asked
-  Error unlockError;                // when `unlocked` is Failed
-  Status reread = Status::NoRecord; // reread(written): Ok, NoRecord or Failed
-  Row again;                        // when `reread` is Ok
-  Error rereadError;                // when `reread` is not Ok
+  Row written;                       // as update() or insert() give it
+  Status unlocked = Status::Ok;      // unlock(original); Ok when none was asked
+  Error unlockError;                 // when `unlocked` is Failed
+  Status reread = Status::NoRecord;  // reread(written): Ok, NoRecord or Failed
+  Row again;                         // when `reread` is Ok
+  Error rereadError;                 // when `reread` is not Ok
 };
 
 // A lookup that hangs on a table: the value of `field` in each record is
 // searched for in `list` as list->seekKey({value}) would (the list's order,
 // filter and comparison rules); a Null value finds nothing.
 class Table;
+class BulkInsert;  // engine/bulk_insert.h
 struct Lookup {
   int field = -1;
   const Table* list = nullptr;
+};
+
+// A change that another user committed: the table (its name as stored) and
+// the identity of the row, as Row::id holds it. An empty key: any row of the
+// table may have changed.
+struct Change {
+  std::string table;
+  std::vector<Value> key;
+};
+
+// What Connection::takeChanges found.
+struct Changes {
+  // Changes may have gone unseen, or the driver cannot tell which rows
+  // changed (SQLite, a session opened again on a server): any record read
+  // before may differ now.
+  bool everything = false;
+  std::vector<Change> rows;
+};
+
+// How a caller learns that changes may be waiting: a socket that becomes
+// readable (-1: none), or else an interval at which to ask.
+struct ChangeWatch {
+  int socket = -1;
+  int pollMs = 0;
+};
+
+// A record lock held on a database, as `events-admin locks` lists it.
+struct RecordLock {
+  std::string table;
+  std::string key;  // the record's identity as text ("RAZON=3")
+  std::string user, host;
+  std::int64_t pid = 0;    // 0: not known
+  std::int64_t since = 0;  // seconds since the epoch; 0: not known
 };
 
 // ---------------------------------------------------------------------------
@@ -293,8 +340,8 @@ class Table {
   // preceding it (nearest first) and up to `after` following it, as two
   // scans would give them; `at` may be gone. Both are cleared first; on
   // Failed they may hold some of the rows.
-  virtual Status around(const Row& at, int before, int after, std::vector<Row>& preceding,
-                        std::vector<Row>& following, Error& err) = 0;
+  virtual Status around(const Row& at, int before, int after, std::vector<Row>& preceding, std::vector<Row>& following,
+                        Error& err) = 0;
   // First row in the order whose leading order fields equal `key`
   // (key.size() <= number of order fields, else Failed with kBadArgument).
   // Text compared with regard to case, except where the order is a
@@ -312,8 +359,7 @@ class Table {
   // empty) when no row begins with the prefix; the requirements of
   // seekPrefix apply.
   virtual Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
-                                  std::vector<Row>& preceding, std::vector<Row>& following,
-                                  Error& err) = 0;
+                                  std::vector<Row>& preceding, std::vector<Row>& following, Error& err) = 0;
   // Names the lookups of the records this table reads one at a time (first,
   // last, next, prior, seekKey, seekPrefix, reread). A driver that can read
   // them in the same request (PostgreSQL, for lists open on the same
@@ -321,10 +367,9 @@ class Table {
   // such Row one LookupRow per lookup, as the list's seekKey would find it
   // at that moment, except that a Null key finds no row (found false): an
   // empty key names no list row, even where seekKey({Null}) would find one
-  // whose field is Null. A caller that searches itself does the same. Otherwise (always on SQLite) the Row's `lookups` is
-  // empty or the entry's `read` is false, and the caller searches the list
-  // itself. An empty list ends it. kBadArgument for a field out of range or
-  // no list. Requires: every list Table outlives this table's reads with it
+  // whose field is Null. A caller that searches itself does the same. Otherwise (always on SQLite) the Row's `lookups`
+  // is empty or the entry's `read` is false, and the caller searches the list itself. An empty list ends it.
+  // kBadArgument for a field out of range or no list. Requires: every list Table outlives this table's reads with it
   // (until the lookups are set again).
   virtual Status setLookups(const std::vector<Lookup>& lookups, Error& err) = 0;
   // The row with this identity as stored now, if it passes the filter;
@@ -350,8 +395,7 @@ class Table {
   // A table whose every field is read-only has nothing to write: `written`
   // is the row as stored, whatever it holds now (NoRecord when it is gone).
   // The filter does not apply.
-  virtual Status update(const Row& original, const std::vector<Value>& values, Row& written,
-                        Error& err) = 0;
+  virtual Status update(const Row& original, const std::vector<Value>& values, Row& written, Error& err) = 0;
   // A post in one request on a server: update(*original, values), or with a
   // null `original` insert(values), answering as they answer; once the row
   // is written, unlock(*original) when `unlock` is set, then reread() of
@@ -382,6 +426,15 @@ class Table {
   virtual Status lock(const Row& row, Error& err) = 0;
   // Releases this table's lock on the row; Ok when it held none.
   virtual Status unlock(const Row& row, Error& err) = 0;
+  // Many new records at once: call engine::startBulkInsert
+  // (engine/bulk_insert.h), which empties `out` first. A table of a driver
+  // without a bulk load refuses.
+  virtual Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) {
+    (void)fields;
+    (void)out;
+    err.set(code::kBadArgument, "Table '" + name() + "' takes no bulk insert.");
+    return Status::Failed;
+  }
 };
 
 // One session with one database. Requires for every method: the Engine that
@@ -398,9 +451,8 @@ class Connection {
   // asked of a table or database this user may only read, ReadOnly
   // (kNetworkFile) when the database file lies on a network file system or
   // on one that cannot be told to be local.
-  virtual Status openTable(const std::string& name, bool readWrite,
-                           const std::vector<std::string>& passwords, std::unique_ptr<Table>& out,
-                           Error& err) = 0;
+  virtual Status openTable(const std::string& name, bool readWrite, const std::vector<std::string>& passwords,
+                           std::unique_ptr<Table>& out, Error& err) = 0;
   // Says which tables are about to be opened, so that a driver on a server
   // reads what opening them needs (their catalogs) for all of them in one
   // request, and the openTable calls that follow send none (PostgreSQL);
@@ -416,8 +468,22 @@ class Connection {
   // is Ok or NoRecord and rows[i] holds the row where Ok; both are resized
   // to the tables first. Failed: `err` holds the first failure, and the
   // caller may read the tables one at a time to learn which one failed.
-  virtual Status firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows,
-                           std::vector<Status>& found, Error& err) = 0;
+  virtual Status firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows, std::vector<Status>& found,
+                           Error& err) = 0;
+
+  // Other users' changes. watchChanges starts hearing of every change that
+  // another connection commits from then on, and says how the caller learns
+  // that some may be waiting (PostgreSQL: a socket, listened on with the
+  // next request, so it costs no round trip of its own; SQLite: asking
+  // about four times a second, a few microseconds each). takeChanges never
+  // waits and costs no round trip while the session holds: it hands over
+  // what arrived since the last call (changes this connection made itself
+  // are left out) and says again how to watch, since a session opened again
+  // after a loss has a socket of its own. After such a loss it opens the
+  // session again, and reports everything (notices may have been missed);
+  // when the server cannot be reached, Failed (ask again later).
+  virtual Status watchChanges(ChangeWatch& how, Error& err) = 0;
+  virtual Status takeChanges(Changes& out, ChangeWatch& how, Error& err) = 0;
 
   // Administration (the admin command). Names must be plain identifiers
   // ([A-Za-z_][A-Za-z0-9_]*), else Failed with kBadArgument.
@@ -435,8 +501,15 @@ class Connection {
   virtual Status dropTable(const std::string& name, Error& err) = 0;
   // Protects an existing table (kTableNotFound otherwise) with a password,
   // replacing the one it had. An empty password clears the protection.
-  virtual Status setTablePassword(const std::string& table, const std::string& password,
-                                  Error& err) = 0;
+  virtual Status setTablePassword(const std::string& table, const std::string& password, Error& err) = 0;
+  // Every record lock held on the database now, by any user; `out` is
+  // cleared first.
+  virtual Status recordLocks(std::vector<RecordLock>& out, Error& err) = 0;
+  // Makes the tables that other tools may have made, or that an older
+  // version made, tell other users of their changes, where they do not yet
+  // (PostgreSQL: a trigger per table; SQLite needs none). `tables` lists
+  // those given it; cleared first.
+  virtual Status installChangeNotices(std::vector<std::string>& tables, Error& err) = 0;
   // A transaction over every table of this connection (and the tables it
   // opened). begin inside a transaction, and commit or rollback outside one,
   // are Ok with nothing done, on every driver (a transaction a PostgreSQL
@@ -510,11 +583,11 @@ class Engine {
   // file again. credentials: null when no login was asked for. `out` is reset
   // first and holds the connection only on Ok. Failed with kDriverUnknown,
   // kConnectFailed (no such database, file or server) or kLoginFailed.
-  virtual Status connect(const AliasConfig& alias, const Credentials* credentials,
-                         std::unique_ptr<Connection>& out, Error& err) = 0;
+  virtual Status connect(const AliasConfig& alias, const Credentials* credentials, std::unique_ptr<Connection>& out,
+                         Error& err) = 0;
   // readAlias, then connect (failing with either's codes).
-  virtual Status connect(const std::string& alias, const Credentials* credentials,
-                         std::unique_ptr<Connection>& out, Error& err) = 0;
+  virtual Status connect(const std::string& alias, const Credentials* credentials, std::unique_ptr<Connection>& out,
+                         Error& err) = 0;
   // Called whenever the engine waits for a server: when a request starts
   // and ends, and about every 25 ms while it waits. Threads: the engine and
   // everything it hands out are used from one thread at a time, and the hook

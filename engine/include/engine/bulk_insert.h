@@ -31,7 +31,6 @@ class BulkInsert {
 
 // Starts a bulk insert into `table` (open for writing) that writes the
 // fields with these numbers, each at most once, none read-only.
-Status startBulkInsert(Table& table, const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out,
-                       Error& err);
+Status startBulkInsert(Table& table, const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);
 
 }  // namespace engine

@@ -16,13 +16,12 @@ bool isPlainIdentifier(const std::string& name) {
 }
 
 Status badName(Error& err, const std::string& what, const std::string& name) {
-  err.set(code::kBadArgument, "'" + name + "' is not a valid " + what +
-                                  " name (letters, digits and '_', not starting with a digit).");
+  err.set(code::kBadArgument,
+          "'" + name + "' is not a valid " + what + " name (letters, digits and '_', not starting with a digit).");
   return Status::Failed;
 }
 
-const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::string& name,
-                           Error& err) {
+const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::string& name, Error& err) {
   for (const FieldDef& f : fields)
     if (text::equalsNoCase(f.name, name)) return &f;
   err.set(code::kBadArgument, "Field '" + name + "' not found");
@@ -41,15 +40,13 @@ bool checkNewTable(const TableDefinition& definition, bool internal, Error& err)
 
 bool checkIndexFields(const IndexDefinition& definition, Error& err) {
   if (!definition.fields.empty() && (!definition.caseInsensitive || definition.fields.size() == 1)) return true;
-  err.set(code::kBadArgument, definition.caseInsensitive
-                                  ? "A case-insensitive index is built on exactly one field."
-                                  : "An index needs at least one field.");
+  err.set(code::kBadArgument, definition.caseInsensitive ? "A case-insensitive index is built on exactly one field."
+                                                         : "An index needs at least one field.");
   return false;
 }
 
-bool indexStatement(const IndexDefinition& definition, const std::string& table,
-                    const std::vector<FieldDef>& fields, const sql::SqlDialect& dialect,
-                    const std::function<std::string(const FieldDef&)>& direction,
+bool indexStatement(const IndexDefinition& definition, const std::string& table, const std::vector<FieldDef>& fields,
+                    const sql::SqlDialect& dialect, const std::function<std::string(const FieldDef&)>& direction,
                     std::string& ddl, Error& err) {
   ddl = std::string("CREATE ") + (definition.unique ? "UNIQUE " : "") + "INDEX " +
         dialect.quoteIdentifier(definition.name) + " ON " + dialect.quoteIdentifier(table) + " (";
@@ -64,21 +61,18 @@ bool indexStatement(const IndexDefinition& definition, const std::string& table,
   return true;
 }
 
-Status ConnectionBase::checkPassword(const std::string& table,
-                                     const std::vector<std::string>& offered, Error& err) {
+Status ConnectionBase::checkPassword(const std::string& table, const std::vector<std::string>& offered, Error& err) {
   std::vector<std::string> hashes;
   if (passwordHashes(table, hashes, err) != Status::Ok) return Status::Failed;
   bool unlocked = hashes.empty();
   for (const std::string& hash : hashes)
-    for (const std::string& password : offered)
-      unlocked = unlocked || passwords::verifyPassword(hash, password);
+    for (const std::string& password : offered) unlocked = unlocked || passwords::verifyPassword(hash, password);
   if (unlocked) return Status::Ok;
   err.set(code::kPasswordRequired, "Table '" + table + "' is protected by a password.");
   return Status::PasswordRequired;
 }
 
-Status ConnectionBase::storePassword(const std::string& table, const std::string& password,
-                                     Error& err) {
+Status ConnectionBase::storePassword(const std::string& table, const std::string& password, Error& err) {
   std::string hash;
   if (!password.empty() && !passwords::hashPassword(password, hash)) {
     err.set(code::kInternal, "The password could not be hashed.");
@@ -96,22 +90,21 @@ Status ConnectionBase::removePassword(const std::string& table, Error& err) {
   std::vector<std::string> hashes;
   if (passwordHashes(table, hashes, err) != Status::Ok) return Status::Failed;
   if (hashes.empty()) return Status::Ok;
-  return run(passwordSql_.erase, {Value::text(table)},
-             "The password of table '" + table + "' could not be removed.", err);
+  return run(passwordSql_.erase, {Value::text(table)}, "The password of table '" + table + "' could not be removed.",
+             err);
 }
 
 Status ConnectionBase::dropTable(const std::string& name, Error& err) {
   std::string table;
   if (!canChangeSchema(err) || existingTable(name, table, err) != Status::Ok) return Status::Failed;
-  if (run("DROP TABLE " + dialect().quoteIdentifier(table), {}, "Table '" + table + "' could not be dropped.",
-          err) != Status::Ok)
+  if (run("DROP TABLE " + dialect().quoteIdentifier(table), {}, "Table '" + table + "' could not be dropped.", err) !=
+      Status::Ok)
     return Status::Failed;
   tablesChanged(false);
   return removePassword(table, err);
 }
 
-Status ConnectionBase::setTablePassword(const std::string& table, const std::string& password,
-                                        Error& err) {
+Status ConnectionBase::setTablePassword(const std::string& table, const std::string& password, Error& err) {
   std::string stored;
   if (!canChangeSchema(err) || existingTable(table, stored, err) != Status::Ok) return Status::Failed;
   tablesChanged(true);
@@ -144,8 +137,8 @@ Status ConnectionBase::rollback(Error& err) {
 
 Status ConnectionBase::prepareTables(const std::vector<std::string>&, Error&) { return Status::Ok; }
 
-Status ConnectionBase::firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows,
-                                 std::vector<Status>& found, Error& err) {
+Status ConnectionBase::firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows, std::vector<Status>& found,
+                                 Error& err) {
   rows.assign(tables.size(), Row{});
   found.assign(tables.size(), Status::NoRecord);
   for (std::size_t i = 0; i < tables.size(); ++i) {

@@ -22,8 +22,7 @@ Status badName(Error& err, const std::string& what, const std::string& name);
 
 // The field named `name` without regard to case; null, with the error set,
 // when there is none.
-const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::string& name,
-                           Error& err);
+const FieldDef* fieldNamed(const std::vector<FieldDef>& fields, const std::string& name, Error& err);
 
 // A new table: a plain name that is not one of the engine's own (`internal`),
 // and at least one field.
@@ -42,9 +41,8 @@ struct PasswordStatements {
 // The CREATE INDEX statement for `definition` on `table` (its stored name) with
 // these fields; `direction` gives what follows each key part (DESC, NULLS
 // ...). False, with the error set, when a field is unknown.
-bool indexStatement(const IndexDefinition& definition, const std::string& table,
-                    const std::vector<FieldDef>& fields, const sql::SqlDialect& dialect,
-                    const std::function<std::string(const FieldDef&)>& direction,
+bool indexStatement(const IndexDefinition& definition, const std::string& table, const std::vector<FieldDef>& fields,
+                    const sql::SqlDialect& dialect, const std::function<std::string(const FieldDef&)>& direction,
                     std::string& ddl, Error& err);
 
 class ConnectionBase : public Connection {
@@ -73,8 +71,7 @@ class ConnectionBase : public Connection {
   // The CREATE INDEX statement for a checked definition on the existing
   // table stored as `table`; false, with the error set, when it cannot be
   // made (a field is unknown).
-  virtual bool indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl,
-                        Error& err) = 0;
+  virtual bool indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl, Error& err) = 0;
   // After a table was dropped, a table password set or an index made:
   // drivers that keep facts about tables forget them.
   virtual void tablesChanged(bool /*passwordSet*/) {}
@@ -84,15 +81,12 @@ class ConnectionBase : public Connection {
   // server lets such a statement pass with nothing done may answer false.
   virtual bool nothingToDo(bool beginning) const = 0;
   // Runs one statement; on failure the error's first text becomes `what`.
-  virtual Status run(const std::string& sql, const std::vector<Value>& params,
-                     const std::string& what, Error& err) = 0;
+  virtual Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what, Error& err) = 0;
   // The password hashes stored for a table (none when the store is missing).
-  virtual Status passwordHashes(const std::string& table, std::vector<std::string>& out,
-                                Error& err) = 0;
+  virtual Status passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err) = 0;
 
   // Ok when the table has no password or one of `offered` matches it.
-  Status checkPassword(const std::string& table, const std::vector<std::string>& offered,
-                       Error& err);
+  Status checkPassword(const std::string& table, const std::vector<std::string>& offered, Error& err);
   // Replaces the password of an existing table; an empty one removes it.
   Status storePassword(const std::string& table, const std::string& password, Error& err);
   // Forgets the password of a dropped table.

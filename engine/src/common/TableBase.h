@@ -26,7 +26,7 @@ inline Status noRecord(Error& err, const std::string& text) {
 
 // One part of a cursor order: a field (maybe folded) or a row identity column.
 struct CursorPart {
-  int field = -1;   // -1: the row identity column `idSlot`
+  int field = -1;  // -1: the row identity column `idSlot`
   int idSlot = -1;
   bool folded = false;
   bool descending = false;
@@ -45,8 +45,7 @@ class TableBase : public Table {
 
   Status setOrder(int index, Error& err) final {
     if (index < -1 || index >= static_cast<int>(cat_.indexes.size())) {
-      err.set(code::kBadArgument, "Table '" + cat_.name + "' has no index number " +
-                                      std::to_string(index) + ".");
+      err.set(code::kBadArgument, "Table '" + cat_.name + "' has no index number " + std::to_string(index) + ".");
       return Status::Failed;
     }
     std::vector<CursorPart> parts;
@@ -59,8 +58,7 @@ class TableBase : public Table {
                                           "' is built on an expression and cannot order a cursor.");
           return Status::Failed;
         }
-        parts.push_back(
-            CursorPart{folded ? order.foldedField : order.fields[i], -1, folded, order.descending[i]});
+        parts.push_back(CursorPart{folded ? order.foldedField : order.fields[i], -1, folded, order.descending[i]});
       }
     }
     orderFields_ = parts.size();
@@ -75,8 +73,7 @@ class TableBase : public Table {
   Status setFilter(const std::string& expression, bool caseInsensitive, Error& err) final {
     if (!checkText(expression, "The filter text", err)) return Status::Failed;
     std::unique_ptr<filter::FilterNode> parsed;
-    if (filter::parseFilter(expression, cat_.fields, caseInsensitive, parsed, err) != Status::Ok)
-      return Status::Failed;
+    if (filter::parseFilter(expression, cat_.fields, caseInsensitive, parsed, err) != Status::Ok) return Status::Failed;
     filter_ = std::move(parsed);
     rebuildShape();
     return Status::Ok;
@@ -98,8 +95,8 @@ class TableBase : public Table {
 
   // Two scans, one after the other; a driver that pays a round trip per
   // request sends them together.
-  Status around(const Row& at, int before, int after, std::vector<Row>& preceding,
-                std::vector<Row>& following, Error& err) override {
+  Status around(const Row& at, int before, int after, std::vector<Row>& preceding, std::vector<Row>& following,
+                Error& err) override {
     preceding.clear();
     following.clear();
     if (!checkRow(at, err)) return Status::Failed;
@@ -108,8 +105,8 @@ class TableBase : public Table {
     return Status::Ok;
   }
 
-  Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
-                          std::vector<Row>& preceding, std::vector<Row>& following, Error& err) override {
+  Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out, std::vector<Row>& preceding,
+                          std::vector<Row>& following, Error& err) override {
     preceding.clear();
     following.clear();
     const Status found = seekPrefix(field, prefix, out, err);
@@ -179,8 +176,7 @@ class TableBase : public Table {
   // Appends the rows `q` selects.
   virtual Status rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) = 0;
   // Appends up to `limit` rows after (forward) or before `from`, nearest first.
-  virtual Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out,
-                          Error& err) = 0;
+  virtual Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err) = 0;
   // The row with this identity; `filtered` applies the active filter.
   virtual Status readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) = 0;
   // Whether a row identity has this table's form.
@@ -208,9 +204,8 @@ class TableBase : public Table {
 
   bool checkValues(const std::vector<Value>& values, Error& err) const {
     if (values.size() != cat_.fields.size()) {
-      err.set(code::kBadArgument, "The record has " + std::to_string(values.size()) +
-                                      " values; table '" + cat_.name + "' has " +
-                                      std::to_string(cat_.fields.size()) + " fields.");
+      err.set(code::kBadArgument, "The record has " + std::to_string(values.size()) + " values; table '" + cat_.name +
+                                      "' has " + std::to_string(cat_.fields.size()) + " fields.");
       return false;
     }
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -223,8 +218,8 @@ class TableBase : public Table {
   // appends to break ties (a rowid, or nothing when the order is the key).
   bool checkKey(const std::vector<Value>& key, Error& err) const {
     if (key.size() > orderFields_) {
-      err.set(code::kBadArgument, "The search key has more values than the order of table '" +
-                                      cat_.name + "' has fields.");
+      err.set(code::kBadArgument,
+              "The search key has more values than the order of table '" + cat_.name + "' has fields.");
       return false;
     }
     for (const Value& part : key)
@@ -280,8 +275,7 @@ class TableBase : public Table {
 
   bool checkField(int field, Error& err) const {
     if (field >= 0 && field < static_cast<int>(cat_.fields.size())) return true;
-    err.set(code::kBadArgument,
-            "Table '" + cat_.name + "' has no field number " + std::to_string(field) + ".");
+    err.set(code::kBadArgument, "Table '" + cat_.name + "' has no field number " + std::to_string(field) + ".");
     return false;
   }
 
@@ -301,15 +295,12 @@ class TableBase : public Table {
   bool foldedIndexOn(int field) const {
     const std::string& fieldName = cat_.fields[static_cast<std::size_t>(field)].name;
     bool indexed = false;
-    for (const IndexDef& ix : cat_.indexes)
-      indexed = indexed || (ix.caseInsensitive && ix.fields[0] == fieldName);
+    for (const IndexDef& ix : cat_.indexes) indexed = indexed || (ix.caseInsensitive && ix.fields[0] == fieldName);
     return indexed;
   }
 
   // A record lock needs a row of this table and an open connection.
-  bool checkLockable(const Row& row, Error& err) const {
-    return checkRow(row, err) && core_->usable(err);
-  }
+  bool checkLockable(const Row& row, Error& err) const { return checkRow(row, err) && core_->usable(err); }
 
   // SELECT count(*) over the table, under `filter` when it is set.
   sql::SqlBuilder countQuery(const std::function<void(sql::SqlBuilder&)>& filter) const {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/configuration.h"
 #include "engine/ascii.h"
+#include "engine/configuration.h"
 
 namespace engine::config {
 
@@ -17,7 +17,7 @@ Status readIniFile(const std::string& path, IniFile& out, Error& err) {
     return Status::Failed;
   }
   out.folder = std::filesystem::absolute(std::filesystem::path(path)).parent_path().string();
-  struct stat st {};
+  struct stat st{};
   if (stat(path.c_str(), &st) != 0) {
     err.set(code::kConfigMissing, "Engine configuration file '" + path + "' not found.");
     return Status::Failed;
@@ -31,8 +31,7 @@ Status readIniFile(const std::string& path, IniFile& out, Error& err) {
   return Status::Ok;
 }
 
-Status aliasSection(const IniFile& ini, const std::string& alias,
-                    std::map<std::string, std::string>& out, Error& err) {
+Status aliasSection(const IniFile& ini, const std::string& alias, std::map<std::string, std::string>& out, Error& err) {
   auto it = ini.sections.find(text::upperAscii(alias));
   if (alias.empty() || it == ini.sections.end()) {
     err.set(code::kAliasUnknown, "Unknown database alias '" + alias + "'.");

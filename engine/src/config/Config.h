@@ -19,8 +19,7 @@ struct IniFile {
 Status readIniFile(const std::string& path, IniFile& out, Error& err);
 
 // The parameters of one alias; kAliasUnknown naming alias and file.
-Status aliasSection(const IniFile& ini, const std::string& alias,
-                    std::map<std::string, std::string>& out, Error& err);
+Status aliasSection(const IniFile& ini, const std::string& alias, std::map<std::string, std::string>& out, Error& err);
 
 // One alias of the file, as Engine::readAlias gives it.
 Status readAliasConfig(const std::string& configFile, const std::string& alias, AliasConfig& out, Error& err);

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/configuration.h"
 #include "engine/ascii.h"
+#include "engine/configuration.h"
 #include "files/FileText.h"
 #include "files/WholeFile.h"
 
@@ -115,14 +115,15 @@ int onEntry(void* user, const char* section, const char* key, const char* value)
     }
   }
   if (isSecretConfigKey(name)) {
-    state->refuse("key '" + name + "' holds a secret; secrets are not kept in the configuration, "
+    state->refuse("key '" + name +
+                  "' holds a secret; secrets are not kept in the configuration, "
                   "they are asked for at login");
     return 1;
   }
   for (const ConfigEntry& seen : target.entries) {
     if (text::equalsNoCase(seen.key, name)) {
-      state->refuse("key '" + name + "' is given a second time in section [" + target.name +
-                    "] (first on line " + std::to_string(seen.line) + ")");
+      state->refuse("key '" + name + "' is given a second time in section [" + target.name + "] (first on line " +
+                    std::to_string(seen.line) + ")");
       return 1;
     }
   }
@@ -144,7 +145,7 @@ namespace {
 // change, could point the program at their server to catch a password.
 std::string untrusted(const std::string& path, const struct stat& st) {
   if (st.st_uid != geteuid() && st.st_uid != 0) {
-    struct passwd pw {};
+    struct passwd pw{};
     struct passwd* me = nullptr;
     char buffer[1024];
     const std::string user = getpwuid_r(geteuid(), &pw, buffer, sizeof buffer, &me) == 0 && me
@@ -152,7 +153,8 @@ std::string untrusted(const std::string& path, const struct stat& st) {
                                  : std::to_string(geteuid());
     return "it belongs to another user (" + std::to_string(st.st_uid) +
            "), who could point the program at a server of theirs; if its content is yours, take it over "
-           "(as root: chown " + user + " " + files::shellQuoted(path) + ")";
+           "(as root: chown " +
+           user + " " + files::shellQuoted(path) + ")";
   }
   if (st.st_mode & (S_IWGRP | S_IWOTH))
     return "other users may change it (mode " + files::octalMode(st.st_mode) +
@@ -164,7 +166,7 @@ std::string untrusted(const std::string& path, const struct stat& st) {
 Status readConfigFile(const std::string& path, std::vector<ConfigSection>& out, Error& err) {
   out.clear();
   std::string content, why;
-  struct stat opened {};
+  struct stat opened{};
   const files::WholeFile read = files::readWholeFile(path, content, why, &opened);
   if (read == files::WholeFile::Read) {
     if (const std::string reason = untrusted(path, opened); !reason.empty()) {
@@ -195,8 +197,8 @@ Status readConfigFile(const std::string& path, std::vector<ConfigSection>& out, 
   }
   if (!state.fault.empty()) {
     out.clear();
-    err.set(code::kConfigInvalid, "Engine configuration file '" + path + "', line " +
-                                      std::to_string(state.faultLine) + ": " + state.fault + ".");
+    err.set(code::kConfigInvalid, "Engine configuration file '" + path + "', line " + std::to_string(state.faultLine) +
+                                      ": " + state.fault + ".");
     return Status::Failed;
   }
   return Status::Ok;

@@ -38,8 +38,8 @@ constexpr long kFuseMagic = 0x65735546;
 // FUSE file systems that reach another machine. "fuse.<name>" in the mount
 // table; gvfsd-fuse is how desktop file managers expose SMB and SFTP shares.
 constexpr const char* kNetworkFuse[] = {
-    "sshfs", "rclone", "s3fs", "gcsfuse", "curlftpfs", "davfs", "davfs2", "gvfsd-fuse", "glusterfs",
-    "ceph-fuse", "smbnetfs", "fusesmb",
+    "sshfs",  "rclone",     "s3fs",      "gcsfuse",   "curlftpfs", "davfs",
+    "davfs2", "gvfsd-fuse", "glusterfs", "ceph-fuse", "smbnetfs",  "fusesmb",
 };
 
 // The fstype field of /proc/self/mountinfo for the mount with device `dev`:
@@ -62,11 +62,11 @@ std::string mountTypeOf(dev_t dev) {
 }
 
 std::optional<FileSystemType> askKernel(const std::string& path) {
-  struct statfs fs {};
+  struct statfs fs{};
   if (statfs(path.c_str(), &fs) != 0) return std::nullopt;
   FileSystemType type;
   type.magic = static_cast<long>(fs.f_type);
-  struct stat st {};
+  struct stat st{};
   if (type.magic == kFuseMagic && stat(path.c_str(), &st) == 0) type.mountType = mountTypeOf(st.st_dev);
   return type;
 }

@@ -22,13 +22,13 @@ constexpr int kSafeOpen = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
 
 // The umask may have taken bits away at creation: set them exactly.
 bool settle(int fd, mode_t mode) {
-  struct stat st {};
+  struct stat st{};
   if (fstat(fd, &st) != 0) return false;
   return (st.st_mode & 07777) == mode || fchmod(fd, mode) == 0;
 }
 
 std::string userName(uid_t uid) {
-  struct passwd pw {};
+  struct passwd pw{};
   struct passwd* found = nullptr;
   char buffer[1024];
   if (getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
@@ -44,7 +44,7 @@ std::string problemOf(const struct stat& st, bool ownerFits) {
 }
 
 std::string groupName(gid_t gid) {
-  struct group gr {};
+  struct group gr{};
   struct group* found = nullptr;
   char buffer[1024];
   if (getgrgid_r(gid, &gr, buffer, sizeof buffer, &found) == 0 && found) return found->gr_name;
@@ -55,7 +55,7 @@ std::string groupName(gid_t gid) {
 // not a regular file (errno becomes EPERM), or a file the database's group
 // may not use, with the commands that share it.
 std::string refusal(const std::string& path, const struct stat* database, int& error) {
-  struct stat st {};
+  struct stat st{};
   if (lstat(path.c_str(), &st) != 0) return std::strerror(error);
   if (!S_ISREG(st.st_mode)) {
     error = EPERM;
@@ -67,8 +67,7 @@ std::string refusal(const std::string& path, const struct stat* database, int& e
   if (st.st_gid != database->st_gid) commands = "chgrp " + groupName(database->st_gid) + " " + quoted + " && ";
   commands += "chmod " + octalMode(database->st_mode & kReadWriteBits) + " " + quoted;
   return std::string(std::strerror(error)) + ": it has mode " + octalMode(st.st_mode) + " and belongs to " +
-         userName(st.st_uid) + "; to share it with the database's group, " + userName(st.st_uid) + " runs: " +
-         commands;
+         userName(st.st_uid) + "; to share it with the database's group, " + userName(st.st_uid) + " runs: " + commands;
 }
 }  // namespace
 
@@ -87,7 +86,7 @@ bool createOwnerOnlyFile(const std::string& path) {
 
 int openCompanionFile(const std::string& path, const std::string& database, int flags, std::string& why) {
   why.clear();
-  struct stat db {};
+  struct stat db{};
   const bool known = stat(database.c_str(), &db) == 0;
   const mode_t mode = known ? (db.st_mode & kReadWriteBits) : kOwnerOnly;
   bool created = false;
@@ -103,7 +102,7 @@ int openCompanionFile(const std::string& path, const std::string& database, int 
     errno = error;
     return -1;
   }
-  struct stat st {};
+  struct stat st{};
   if (fstat(fd, &st) != 0) {
     why = std::strerror(errno);
     ::close(fd);

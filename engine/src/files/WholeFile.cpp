@@ -24,7 +24,7 @@ WholeFile readWholeFile(const std::string& path, std::string& out, std::string& 
     why = std::strerror(errno);
     return errno == ENOENT || errno == ENOTDIR ? WholeFile::Missing : WholeFile::Failed;
   }
-  struct stat st {};
+  struct stat st{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     ::close(fd);

@@ -17,8 +17,7 @@ enum class WholeFile { Read, Missing, NotAFile, Failed };
 // The file's bytes in `out` when Read; otherwise `why` holds the system's
 // reason ("Is a directory", "Input/output error"). `opened`, when given, gets
 // the status of the file that was read (its owner and mode, for a check).
-WholeFile readWholeFile(const std::string& path, std::string& out, std::string& why,
-                        struct stat* opened = nullptr);
+WholeFile readWholeFile(const std::string& path, std::string& out, std::string& why, struct stat* opened = nullptr);
 
 // Tests: replaces the read(2) call readWholeFile makes; an empty function
 // restores it.

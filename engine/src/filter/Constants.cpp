@@ -14,9 +14,7 @@ bool allDigits(const std::string& s, std::size_t from, std::size_t count) {
   return true;
 }
 
-int number(const std::string& s, std::size_t from, std::size_t count) {
-  return std::stoi(s.substr(from, count));
-}
+int number(const std::string& s, std::size_t from, std::size_t count) { return std::stoi(s.substr(from, count)); }
 
 bool parseInteger(const std::string& text, std::int64_t& out) {
   const char* begin = text.data();
@@ -50,8 +48,8 @@ Status fail(Error& err, const std::string& text) {
 }
 
 // Dates and times stay text, in their normalised ISO form.
-Status convertText(bool (*parse)(const std::string&, std::string&), const std::string& text,
-                   const std::string& kind, Value& out, Error& err) {
+Status convertText(bool (*parse)(const std::string&, std::string&), const std::string& text, const std::string& kind,
+                   Value& out, Error& err) {
   std::string normalised;
   if (!parse(text, normalised)) return fail(err, "'" + text + "' is not a valid " + kind);
   out = Value::text(normalised);
@@ -63,8 +61,8 @@ Status convertText(bool (*parse)(const std::string&, std::string&), const std::s
 bool isCharacterType(FieldType t) { return t == FieldType::FixedChar || t == FieldType::VarChar; }
 
 bool parseIsoDate(const std::string& text, std::string& out) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !allDigits(text, 0, 4) ||
-      !allDigits(text, 5, 2) || !allDigits(text, 8, 2))
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !allDigits(text, 0, 4) || !allDigits(text, 5, 2) ||
+      !allDigits(text, 8, 2))
     return false;
   int year = number(text, 0, 4), month = number(text, 5, 2), day = number(text, 8, 2);
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -77,8 +75,7 @@ bool parseIsoDate(const std::string& text, std::string& out) {
 
 bool parseIsoTime(const std::string& text, std::string& out) {
   bool withSeconds = text.size() == 8;
-  if ((text.size() != 5 && !withSeconds) || text[2] != ':' || !allDigits(text, 0, 2) ||
-      !allDigits(text, 3, 2))
+  if ((text.size() != 5 && !withSeconds) || text[2] != ':' || !allDigits(text, 0, 2) || !allDigits(text, 3, 2))
     return false;
   if (withSeconds && (text[5] != ':' || !allDigits(text, 6, 2))) return false;
   int h = number(text, 0, 2), m = number(text, 3, 2), s = withSeconds ? number(text, 6, 2) : 0;

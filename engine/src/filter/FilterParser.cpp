@@ -31,8 +31,8 @@ class Parser {
  private:
   std::unique_ptr<FilterNode> syntax(const std::string& what) {
     if (err_.code == 0)
-      err_.set(code::kFilterSyntax, "Syntax error in filter expression at position " +
-                                        std::to_string(tok_.position) + ": " + what + ".");
+      err_.set(code::kFilterSyntax,
+               "Syntax error in filter expression at position " + std::to_string(tok_.position) + ": " + what + ".");
     return nullptr;
   }
 
@@ -56,18 +56,16 @@ class Parser {
       tok_.kind = Token::Kind::Op;
       tok_.text = std::string(1, c);
       ++pos_;
-      if (pos_ < src_.size() && (src_[pos_] == '=' || (c == '<' && src_[pos_] == '>')))
-        tok_.text += src_[pos_++];
+      if (pos_ < src_.size() && (src_[pos_] == '=' || (c == '<' && src_[pos_] == '>'))) tok_.text += src_[pos_++];
       return true;
     }
     if (c == '\'' || c == '"' || c == '[') return quoted(c);
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
       tok_.kind = Token::Kind::Number;
       std::size_t start = pos_++;
-      while (pos_ < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[pos_])) ||
-                                    src_[pos_] == '.' ||
-                                    ((src_[pos_] == '-' || src_[pos_] == '+') &&
-                                     (src_[pos_ - 1] == 'e' || src_[pos_ - 1] == 'E'))))
+      while (pos_ < src_.size() &&
+             (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '.' ||
+              ((src_[pos_] == '-' || src_[pos_] == '+') && (src_[pos_ - 1] == 'e' || src_[pos_ - 1] == 'E'))))
         ++pos_;
       tok_.text = src_.substr(start, pos_ - start);
       return true;
@@ -75,9 +73,7 @@ class Parser {
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       tok_.kind = Token::Kind::Name;
       std::size_t start = pos_;
-      while (pos_ < src_.size() &&
-             (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '_'))
-        ++pos_;
+      while (pos_ < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '_')) ++pos_;
       tok_.text = src_.substr(start, pos_ - start);
       return true;
     }
@@ -170,8 +166,7 @@ class Parser {
     if (tok_.kind != Token::Kind::Op) return syntax("comparison operator expected");
     const std::string op = tok_.text;
     if (!advance()) return nullptr;
-    if (tok_.kind != Token::Kind::Text && tok_.kind != Token::Kind::Number)
-      return syntax("constant expected");
+    if (tok_.kind != Token::Kind::Text && tok_.kind != Token::Kind::Number) return syntax("constant expected");
     const Token constant = tok_;
     if (!advance()) return nullptr;
     return makeComparison(fieldName, op, constant);
@@ -181,8 +176,7 @@ class Parser {
                                              const Token& constant) {
     int field = -1;
     for (std::size_t i = 0; i < fields_.size() && field < 0; ++i)
-      if (text::equalsNoCase(fields_[i].name, fieldName))
-        field = static_cast<int>(i);
+      if (text::equalsNoCase(fields_[i].name, fieldName)) field = static_cast<int>(i);
     if (field < 0) {
       err_.set(code::kFilterField, "Field '" + fieldName + "' not found");
       return nullptr;
@@ -190,8 +184,12 @@ class Parser {
     const FieldDef& def = fields_[static_cast<std::size_t>(field)];
     auto node = std::make_unique<FilterNode>();
     node->field = field;
-    node->op = op == "=" ? CompareOp::Eq : op == "<>" ? CompareOp::Ne : op == "<" ? CompareOp::Lt
-             : op == ">" ? CompareOp::Gt : op == "<=" ? CompareOp::Le : CompareOp::Ge;
+    node->op = op == "="    ? CompareOp::Eq
+               : op == "<>" ? CompareOp::Ne
+               : op == "<"  ? CompareOp::Lt
+               : op == ">"  ? CompareOp::Gt
+               : op == "<=" ? CompareOp::Le
+                            : CompareOp::Ge;
     std::string value = constant.text;
     if (isCharacterType(def.type)) {
       if (constant.kind == Token::Kind::Text && value.ends_with('*')) {
@@ -217,8 +215,8 @@ class Parser {
 
 }  // namespace
 
-Status parseFilter(const std::string& text, const std::vector<FieldDef>& fields,
-                   bool caseInsensitive, std::unique_ptr<FilterNode>& out, Error& err) {
+Status parseFilter(const std::string& text, const std::vector<FieldDef>& fields, bool caseInsensitive,
+                   std::unique_ptr<FilterNode>& out, Error& err) {
   out.reset();
   bool blank = true;
   for (char c : text) blank = blank && std::isspace(static_cast<unsigned char>(c));

@@ -24,7 +24,7 @@ inline constexpr int kMaxFilterComparisons = 1000;  // comparisons in one filter
 
 // Empty text gives a null tree. Errors: kFilterSyntax, kFilterField
 // ("Field 'X' not found"), kFilterType.
-Status parseFilter(const std::string& text, const std::vector<FieldDef>& fields,
-                   bool caseInsensitive, std::unique_ptr<FilterNode>& out, Error& err);
+Status parseFilter(const std::string& text, const std::vector<FieldDef>& fields, bool caseInsensitive,
+                   std::unique_ptr<FilterNode>& out, Error& err);
 
 }  // namespace engine::filter

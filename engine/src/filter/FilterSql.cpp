@@ -18,19 +18,24 @@ namespace filter {
 namespace {
 const char* opText(CompareOp op) {
   switch (op) {
-    case CompareOp::Eq: return " = ";
-    case CompareOp::Ne: return " <> ";
-    case CompareOp::Lt: return " < ";
-    case CompareOp::Gt: return " > ";
-    case CompareOp::Le: return " <= ";
-    case CompareOp::Ge: return " >= ";
+    case CompareOp::Eq:
+      return " = ";
+    case CompareOp::Ne:
+      return " <> ";
+    case CompareOp::Lt:
+      return " < ";
+    case CompareOp::Gt:
+      return " > ";
+    case CompareOp::Le:
+      return " <= ";
+    case CompareOp::Ge:
+      return " >= ";
   }
   return " = ";
 }
 }  // namespace
 
-void emitFilter(const FilterNode& node, const std::vector<std::string>& columns,
-                sql::SqlBuilder& out) {
+void emitFilter(const FilterNode& node, const std::vector<std::string>& columns, sql::SqlBuilder& out) {
   switch (node.kind) {
     case FilterNode::Kind::And:
     case FilterNode::Kind::Or:

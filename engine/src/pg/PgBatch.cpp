@@ -32,8 +32,8 @@ Status PgConnection::prepareTables(const std::vector<std::string>& names, Error&
   return Status::Ok;
 }
 
-Status PgConnection::firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows,
-                               std::vector<Status>& found, Error& err) {
+Status PgConnection::firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows, std::vector<Status>& found,
+                               Error& err) {
   rows.assign(tables.size(), Row{});
   found.assign(tables.size(), Status::NoRecord);
   std::vector<PgTable*> ours;

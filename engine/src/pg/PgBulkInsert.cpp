@@ -27,11 +27,20 @@ void appendCopyText(std::string& out, const Value& v) {
   }
   for (char c : paramText(v)) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -66,7 +75,8 @@ class PgBulkInsert final : public BulkInsert {
     const auto& d = table_.core()->dialect();
     std::string names;
     for (int field : fields_)
-      names += (names.empty() ? "" : ", ") + d.quoteIdentifier(table_.catalog().fields[static_cast<std::size_t>(field)].name);
+      names += (names.empty() ? "" : ", ") +
+               d.quoteIdentifier(table_.catalog().fields[static_cast<std::size_t>(field)].name);
     if (table_.core()->copyIn("COPY " + table_.quotedName() + " (" + names + ") FROM STDIN", err) != Status::Ok) {
       table_.writeFailure(err);
       return Status::Failed;

@@ -92,7 +92,8 @@ Statement readFields(const std::string& table, Catalog& out, bool& hasHiddenRowi
       "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
       "LEFT JOIN pg_collation co ON co.oid = a.attcollation "
-      "WHERE a.attrelid = " + std::string(kTableOid) + " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+      "WHERE a.attrelid = " +
+          std::string(kTableOid) + " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
       {Value::text(table)},
       [&](const ResultRow& r) {
         const std::string name = r.text(0);
@@ -104,12 +105,11 @@ Statement readFields(const std::string& table, Catalog& out, bool& hasHiddenRowi
         FieldDef f = fieldFromColumnType(name, domain.empty() ? r.text(1) : r.text(3), domain);
         f.required = r.text(4) == "t";
         f.readOnly = r.text(5) == "a" || !r.text(6).empty();  // identity ALWAYS, generated
-        out.defaults.push_back(r.isNull(7) || !r.text(6).empty() ? Value()
-                                                                 : literalDefault(r.text(7), f.type));
+        out.defaults.push_back(r.isNull(7) || !r.text(6).empty() ? Value() : literalDefault(r.text(7), f.type));
         std::string collation = r.text(8);
         if (collation == "default") collation = r.text(9);
-        const bool textual = f.type == FieldType::FixedChar || f.type == FieldType::VarChar ||
-                             f.type == FieldType::Memo;
+        const bool textual =
+            f.type == FieldType::FixedChar || f.type == FieldType::VarChar || f.type == FieldType::Memo;
         out.foreignCollation.push_back(textual && collation != "C" && collation != "POSIX");
         out.fields.push_back(std::move(f));
       }};
@@ -124,8 +124,10 @@ Statement readIndexes(const std::string& table, Catalog& out, std::vector<int>& 
       "(SELECT attname FROM pg_attribute WHERE attrelid = i.indrelid AND attnum = i.indkey[k.n - 1]) "
       "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid, "
       "generate_series(1, i.indnkeyatts) AS k(n) "
-      "WHERE i.indrelid = " + std::string(kTableOid) + " AND i.indisvalid AND i.indpred IS NULL "
-      "ORDER BY i.indisprimary DESC, i.indexrelid, k.n",
+      "WHERE i.indrelid = " +
+          std::string(kTableOid) +
+          " AND i.indisvalid AND i.indpred IS NULL "
+          "ORDER BY i.indisprimary DESC, i.indexrelid, k.n",
       {Value::text(table)},
       [&](const ResultRow& r) {
         if (r.text(3) == "1") {
@@ -187,8 +189,7 @@ void hideIdentitySuffix(Catalog& cat, bool hasHiddenRowid) {
 
 bool isInternalTable(const std::string& name) { return upperAscii(name).starts_with("_EVENTS"); }
 
-FieldDef fieldFromColumnType(const std::string& name, const std::string& type,
-                             const std::string& domain) {
+FieldDef fieldFromColumnType(const std::string& name, const std::string& type, const std::string& domain) {
   FieldDef f;
   f.name = name;
   static const std::regex sized(R"(^([a-z ]+?)\s*(?:\((\d+)(?:,(\d+))?\))?( with(out)? time zone)?$)");
@@ -232,30 +233,39 @@ FieldDef fieldFromColumnType(const std::string& name, const std::string& type,
 
 std::string columnTypeFor(const FieldDef& field) {
   switch (field.type) {
-    case FieldType::FixedChar: return "char(" + std::to_string(std::max(field.size, 1)) + ") COLLATE \"C\"";
+    case FieldType::FixedChar:
+      return "char(" + std::to_string(std::max(field.size, 1)) + ") COLLATE \"C\"";
     case FieldType::VarChar:
-      return field.size > 0 ? "varchar(" + std::to_string(field.size) + ") COLLATE \"C\""
-                            : "text COLLATE \"C\"";
-    case FieldType::Int16: return "smallint";
-    case FieldType::Int32: return "integer";
-    case FieldType::UInt16: return kUInt16Domain;
-    case FieldType::Float: return "double precision";
+      return field.size > 0 ? "varchar(" + std::to_string(field.size) + ") COLLATE \"C\"" : "text COLLATE \"C\"";
+    case FieldType::Int16:
+      return "smallint";
+    case FieldType::Int32:
+      return "integer";
+    case FieldType::UInt16:
+      return kUInt16Domain;
+    case FieldType::Float:
+      return "double precision";
     case FieldType::Decimal:
       return field.precision > 0
                  ? "numeric(" + std::to_string(field.precision) + "," + std::to_string(field.scale) + ")"
                  : "numeric";
-    case FieldType::Date: return "date";
-    case FieldType::Time: return "time(0)";
-    case FieldType::DateTime: return "timestamp(0)";
-    case FieldType::Logical: return "boolean";
-    case FieldType::Memo: return "text COLLATE \"C\"";
-    case FieldType::Binary: return "bytea";
+    case FieldType::Date:
+      return "date";
+    case FieldType::Time:
+      return "time(0)";
+    case FieldType::DateTime:
+      return "timestamp(0)";
+    case FieldType::Logical:
+      return "boolean";
+    case FieldType::Memo:
+      return "text COLLATE \"C\"";
+    case FieldType::Binary:
+      return "bytea";
   }
   return "bytea";
 }
 
-Status findTable(Core& core, const std::string& name, std::string& stored, std::uint32_t& oid,
-                 Error& err) {
+Status findTable(Core& core, const std::string& name, std::string& stored, std::uint32_t& oid, Error& err) {
   stored.clear();
   oid = 0;
   if (isInternalTable(name)) return Status::Ok;
@@ -282,31 +292,32 @@ void addTableStatements(const std::string& name, bool passwordStoreKnown, TableF
   Catalog& cat = out.catalog;
   // One row even without the table: whether the password store exists
   // must be known when a dropped table's password is to be removed.
-  statements.push_back(Statement{
-      "SELECT c.oid, c.relname, has_table_privilege(c.oid, 'SELECT'), "
-      "has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
-      "AND has_table_privilege(c.oid, 'DELETE') AND NOT pg_is_in_recovery() "
-      "AND current_setting('default_transaction_read_only') = 'off', "
-      "to_regprocedure('events_fold(text)') IS NOT NULL AND to_regtype('events_uint16') IS NOT NULL, "
-      "to_regclass('_events_passwords') IS NOT NULL "
-      "FROM (SELECT 1) AS one LEFT JOIN pg_class c ON c.oid = " + std::string(kTableOid),
-      {Value::text(name)},
-      [&](const ResultRow& r) {
-        out.passwordStore = r.text(5) == "t";
-        if (r.isNull(0)) return;
-        cat.oid = static_cast<std::uint32_t>(std::stoul(r.text(0)));
-        cat.name = r.text(1);
-        out.canRead = r.text(2) == "t";
-        out.canWrite = r.text(3) == "t";
-        out.helpersPresent = r.text(4) == "t";
-      }});
+  statements.push_back(
+      Statement{"SELECT c.oid, c.relname, has_table_privilege(c.oid, 'SELECT'), "
+                "has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
+                "AND has_table_privilege(c.oid, 'DELETE') AND NOT pg_is_in_recovery() "
+                "AND current_setting('default_transaction_read_only') = 'off', "
+                "to_regprocedure('events_fold(text)') IS NOT NULL AND to_regtype('events_uint16') IS NOT NULL, "
+                "to_regclass('_events_passwords') IS NOT NULL "
+                "FROM (SELECT 1) AS one LEFT JOIN pg_class c ON c.oid = " +
+                    std::string(kTableOid),
+                {Value::text(name)},
+                [&](const ResultRow& r) {
+                  out.passwordStore = r.text(5) == "t";
+                  if (r.isNull(0)) return;
+                  cat.oid = static_cast<std::uint32_t>(std::stoul(r.text(0)));
+                  cat.name = r.text(1);
+                  out.canRead = r.text(2) == "t";
+                  out.canWrite = r.text(3) == "t";
+                  out.helpersPresent = r.text(4) == "t";
+                }});
   statements.push_back(readFields(name, cat, reading.hasHiddenRowid));
   statements.push_back(readIndexes(name, cat, reading.primaryKey));
   if (passwordStoreKnown)
-    statements.push_back(Statement{std::string("SELECT hash FROM ") + kPasswordTable +
-                                       " WHERE lower(table_name) = lower($1::text)",
-                                   {Value::text(name)},
-                                   [&](const ResultRow& r) { out.passwordHashes.push_back(r.text(0)); }});
+    statements.push_back(
+        Statement{std::string("SELECT hash FROM ") + kPasswordTable + " WHERE lower(table_name) = lower($1::text)",
+                  {Value::text(name)},
+                  [&](const ResultRow& r) { out.passwordHashes.push_back(r.text(0)); }});
 }
 
 // The row identity, once the fields and indexes are read.
@@ -345,8 +356,7 @@ Status readTables(Core& core, const std::vector<std::string>& names, bool passwo
   return Status::Ok;
 }
 
-Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, TableFacts& out,
-                 Error& err) {
+Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, TableFacts& out, Error& err) {
   std::vector<TableFacts> read;
   if (readTables(core, {name}, passwordStoreKnown, read, err) != Status::Ok) {
     out = TableFacts{};

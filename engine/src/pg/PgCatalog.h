@@ -44,22 +44,20 @@ struct Catalog {
   RowIdentity identity;
 };
 
-FieldDef fieldFromColumnType(const std::string& name, const std::string& type,
-                             const std::string& domain);
+FieldDef fieldFromColumnType(const std::string& name, const std::string& type, const std::string& domain);
 // Column type for a new column of this field type (text types under "C").
 std::string columnTypeFor(const FieldDef& field);
 bool isInternalTable(const std::string& name);
 
 // The stored name and oid of a user table, matched without regard to case;
 // stored is empty when there is none.
-Status findTable(Core& core, const std::string& name, std::string& stored, std::uint32_t& oid,
-                 Error& err);
+Status findTable(Core& core, const std::string& name, std::string& stored, std::uint32_t& oid, Error& err);
 
 // What opening a table needs to know about it.
 struct TableFacts {
   Catalog catalog;  // name empty when there is no such table
   bool canRead = false;
-  bool canWrite = false;  // insert, update and delete, on a server that accepts writes
+  bool canWrite = false;        // insert, update and delete, on a server that accepts writes
   bool helpersPresent = false;  // events_fold and the unsigned 16-bit domain exist
   bool passwordStore = false;   // the table password store exists
   bool hashesRead = false;      // passwordHashes holds the table's stored hashes
@@ -68,8 +66,7 @@ struct TableFacts {
 
 // Reads a user table's catalog, this user's rights on it and (when the
 // password store is known to exist) its password hashes, in one round trip.
-Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, TableFacts& out,
-                 Error& err);
+Status readTable(Core& core, const std::string& name, bool passwordStoreKnown, TableFacts& out, Error& err);
 // The same for several tables, all in one round trip; out[i] for names[i].
 Status readTables(Core& core, const std::vector<std::string>& names, bool passwordStoreKnown,
                   std::vector<TableFacts>& out, Error& err);

@@ -1,7 +1,10 @@
 #include "pg/PgConnection.h"
 
+#include "common/LockHolder.h"
 #include "engine/ascii.h"
 #include "pg/PgCatalog.h"
+#include "pg/PgLockHolder.h"
+#include "pg/PgNotices.h"
 #include "pg/PgTable.h"
 
 namespace engine::pg {
@@ -12,36 +15,36 @@ using common::isPlainIdentifier;
 PgConnection::PgConnection(std::shared_ptr<Core> core, std::string database)
     : ConnectionBase({std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
                           " (table_name text NOT NULL, hash text NOT NULL)",
-                      std::string("DELETE FROM ") + kPasswordTable +
-                          " WHERE lower(table_name) = lower($1::text)",
-                      std::string("INSERT INTO ") + kPasswordTable +
-                          " (table_name, hash) VALUES ($1, $2)"}),
+                      std::string("DELETE FROM ") + kPasswordTable + " WHERE lower(table_name) = lower($1::text)",
+                      std::string("INSERT INTO ") + kPasswordTable + " (table_name, hash) VALUES ($1, $2)"}),
       core_(std::move(core)),
       database_(std::move(database)) {}
 
 Status ensureHelpers(Core& core, Error& err) {
   bool fold = true, domain = true, icu = true;
-  if (core.query("SELECT to_regprocedure('events_fold(text)') IS NOT NULL, "
-                 "to_regtype('events_uint16') IS NOT NULL, "
-                 "EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu')",
-                 {}, [&](const ResultRow& r) { fold = r.text(0) == "t", domain = r.text(1) == "t", icu = r.text(2) == "t"; },
-                 err) != Status::Ok)
+  if (core.query(
+          "SELECT to_regprocedure('events_fold(text)') IS NOT NULL, "
+          "to_regtype('events_uint16') IS NOT NULL, "
+          "EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu')",
+          {}, [&](const ResultRow& r) { fold = r.text(0) == "t", domain = r.text(1) == "t", icu = r.text(2) == "t"; },
+          err) != Status::Ok)
     return Status::Failed;
   if (!fold && !icu) {
     err.set(code::kConnectFailed, "The database server has no ICU collations (PostgreSQL built without ICU).");
-    err.texts.push_back("Without them the server folds only ASCII letters, and searches of accented text would not "
-                        "ignore case; the schema is not created. Use a PostgreSQL server built with ICU.");
+    err.texts.push_back(
+        "Without them the server folds only ASCII letters, and searches of accented text would not "
+        "ignore case; the schema is not created. Use a PostgreSQL server built with ICU.");
     err.texts.push_back("Alias: " + core.alias());
     return Status::Failed;
   }
   Error ignored;
   // Case folding under ICU's root locale, as the client folds.
   if (!fold)
-    core.execute("CREATE FUNCTION events_fold(text) RETURNS text LANGUAGE sql IMMUTABLE "
-                 "STRICT PARALLEL SAFE AS $$SELECT lower($1 COLLATE \"und-x-icu\")$$",
-                 ignored);
-  if (!domain)
-    core.execute("CREATE DOMAIN events_uint16 AS integer CHECK (VALUE BETWEEN 0 AND 65535)", ignored);
+    core.execute(
+        "CREATE FUNCTION events_fold(text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "STRICT PARALLEL SAFE AS $$SELECT lower($1 COLLATE \"und-x-icu\")$$",
+        ignored);
+  if (!domain) core.execute("CREATE DOMAIN events_uint16 AS integer CHECK (VALUE BETWEEN 0 AND 65535)", ignored);
   return Status::Ok;
 }
 
@@ -50,8 +53,8 @@ void ensureHelpers(Core& core) {
   ensureHelpers(core, ignored);
 }
 
-Status PgConnection::run(const std::string& sql, const std::vector<Value>& params,
-                         const std::string& what, Error& err) {
+Status PgConnection::run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
+                         Error& err) {
   const Status st = params.empty() ? core_->execute(sql, err) : core_->query(sql, params, nullptr, err);
   if (st == Status::Ok) return Status::Ok;
   err.texts.front() = what;
@@ -94,8 +97,7 @@ const TableFacts* PgConnection::keep(const std::string& name, TableFacts facts) 
   return &tables_.emplace(key, std::move(facts)).first->second;
 }
 
-Status PgConnection::passwordHashes(const std::string& table, std::vector<std::string>& out,
-                                    Error& err) {
+Status PgConnection::passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err) {
   out.clear();
   const TableFacts* facts = tableFacts(table, err);
   if (!facts) return Status::Failed;
@@ -103,9 +105,8 @@ Status PgConnection::passwordHashes(const std::string& table, std::vector<std::s
   return Status::Ok;
 }
 
-Status PgConnection::openTable(const std::string& name, bool readWrite,
-                               const std::vector<std::string>& passwords, std::unique_ptr<Table>& out,
-                               Error& err) {
+Status PgConnection::openTable(const std::string& name, bool readWrite, const std::vector<std::string>& passwords,
+                               std::unique_ptr<Table>& out, Error& err) {
   out.reset();
   if (!core_->usable(err)) return Status::Failed;
   const TableFacts* facts = tableFacts(name, err);
@@ -160,8 +161,7 @@ Status PgConnection::createTable(const TableDefinition& definition, Error& err) 
   std::string ddl = "CREATE TABLE " + d.quoteIdentifier(definition.name) + " (";
   for (std::size_t i = 0; i < definition.fields.size(); ++i) {
     const FieldDef& f = definition.fields[i];
-    if (!isPlainIdentifier(f.name) || text::equalsNoCase(f.name, kHiddenRowid))
-      return badName(err, "field", f.name);
+    if (!isPlainIdentifier(f.name) || text::equalsNoCase(f.name, kHiddenRowid)) return badName(err, "field", f.name);
     ddl += (i ? ", " : "") + d.quoteIdentifier(f.name) + " " + columnTypeFor(f);
     if (f.required) ddl += " NOT NULL";
   }
@@ -179,11 +179,103 @@ Status PgConnection::createTable(const TableDefinition& definition, Error& err) 
   }
   ddl += ")";
   forgetTables();
-  return run(ddl, {}, "Table '" + definition.name + "' could not be created.", err);
+  if (run(ddl, {}, "Table '" + definition.name + "' could not be created.", err) != Status::Ok) return Status::Failed;
+  // Other users' programs hear of every change, whoever makes it.
+  std::vector<std::string> identity = definition.primaryKey;
+  for (std::string& column : identity) column = common::fieldNamed(definition.fields, column, err)->name;
+  if (identity.empty()) identity.push_back(kHiddenRowid);
+  if (addChangeTriggers(*core_, definition.name, identity, err) == Status::Ok) return Status::Ok;
+  err.texts.insert(err.texts.begin(), "Table '" + definition.name + "' could not be given its change notices.");
+  return Status::Failed;
 }
 
-bool PgConnection::indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl,
-                            Error& err) {
+Status PgConnection::watchChanges(ChangeWatch& how, Error& err) {
+  if (!core_->usable(err)) return Status::Failed;
+  core_->listenForChanges();
+  how = ChangeWatch{core_->socket(), 0};
+  return Status::Ok;
+}
+
+Status PgConnection::takeChanges(Changes& out, ChangeWatch& how, Error& err) {
+  out = Changes{};
+  std::vector<std::string> payloads;
+  bool newSession = false;
+  const Status st = core_->takeNotices(payloads, newSession, err);
+  how = ChangeWatch{core_->socket(), 0};
+  if (st != Status::Ok) return st;
+  out.everything = newSession;
+  for (const std::string& payload : payloads) {
+    const std::optional<NoticeText> notice = parseNotice(payload);
+    if (!notice) continue;  // not one of ours
+    Change change{notice->table, {}};
+    if (auto it = tables_.find(text::upperAscii(notice->table)); it != tables_.end())
+      change.key = noticeKey(*notice, it->second.catalog);
+    out.rows.push_back(std::move(change));
+  }
+  return Status::Ok;
+}
+
+Status PgConnection::recordLocks(std::vector<RecordLock>& out, Error& err) {
+  out.clear();
+  if (!core_->usable(err)) return Status::Failed;
+  std::vector<ServerLock> locks;
+  if (serverRecordLocks(*core_, locks, err) != Status::Ok) return Status::Failed;
+  // The server knows a record only by its lock key: the table's identities
+  // are read to find the record that has it (an admin's look, not a user's).
+  std::map<std::string, std::map<std::int32_t, std::string>> keys;
+  for (const ServerLock& lock : locks) keys[lock.table][lock.key];
+  for (auto& [table, wanted] : keys) {
+    const TableFacts* facts = tableFacts(table, err);
+    if (!facts || facts->catalog.name.empty()) continue;
+    PgTable reader(core_, facts->catalog, false);
+    Row row;
+    Status st = reader.first(row, err);
+    std::vector<Row> batch;
+    while (st == Status::Ok) {
+      if (auto it = wanted.find(recordLockKey(row.id)); it != wanted.end() && it->second.empty())
+        it->second =
+            common::keyText(facts->catalog.fields, facts->catalog.indexes, row, "identity " + paramText(row.id[0]));
+      if (reader.scan(row, true, 1000, batch, err) != Status::Ok || batch.empty()) break;
+      for (std::size_t i = 0; i + 1 < batch.size(); ++i)
+        if (auto it = wanted.find(recordLockKey(batch[i].id)); it != wanted.end() && it->second.empty())
+          it->second = common::keyText(facts->catalog.fields, facts->catalog.indexes, batch[i],
+                                       "identity " + paramText(batch[i].id[0]));
+      row = batch.back();
+    }
+  }
+  err.clear();
+  for (const ServerLock& lock : locks) {
+    const std::string& key = keys[lock.table][lock.key];
+    out.push_back(RecordLock{lock.table, key.empty() ? "lock key " + std::to_string(lock.key) : key, lock.holder.user,
+                             lock.holder.host, lock.holder.pid, lock.holder.since});
+  }
+  return Status::Ok;
+}
+
+Status PgConnection::installChangeNotices(std::vector<std::string>& tables, Error& err) {
+  tables.clear();
+  std::vector<std::string> names;
+  if (tableNames(names, err) != Status::Ok) return Status::Failed;
+  for (const std::string& name : names) {
+    bool present = false;
+    if (core_->query(
+            "SELECT EXISTS (SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+            "WHERE c.relname = $1 AND pg_table_is_visible(c.oid) AND t.tgname = '_events_notify')",
+            {Value::text(name)}, [&](const ResultRow& r) { present = r.text(0) == "t"; }, err) != Status::Ok)
+      return Status::Failed;
+    if (present) continue;
+    const TableFacts* facts = tableFacts(name, err);
+    if (!facts) return Status::Failed;
+    if (addChangeTriggers(*core_, facts->catalog.name, identityColumns(facts->catalog), err) != Status::Ok) {
+      err.texts.insert(err.texts.begin(), "Table '" + name + "' could not be given its change notices.");
+      return Status::Failed;
+    }
+    tables.push_back(facts->catalog.name);
+  }
+  return Status::Ok;
+}
+
+bool PgConnection::indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl, Error& err) {
   forgetTables();
   const TableFacts* facts = tableFacts(table, err);
   if (!facts) return false;
@@ -195,8 +287,7 @@ bool PgConnection::indexDdl(const IndexDefinition& definition, const std::string
     if (definition.descending) return f.required ? " DESC" : " DESC NULLS LAST";
     return f.required ? "" : " NULLS FIRST";
   };
-  if (!common::indexStatement(definition, table, catalog.fields, core_->dialect(), direction, ddl, err))
-    return false;
+  if (!common::indexStatement(definition, table, catalog.fields, core_->dialect(), direction, ddl, err)) return false;
   // Every cursor order ends in the row identity; with it after the fields,
   // rows of equal keys stand in the index in that order, so a step or a
   // search among them is one range of the index and needs no sort.

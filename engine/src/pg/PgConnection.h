@@ -23,12 +23,16 @@ class PgConnection final : public common::ConnectionBase {
   Status prepareTables(const std::vector<std::string>& names, Error& err) override;
   Status firstRows(const std::vector<Table*>& tables, std::vector<Row>& rows, std::vector<Status>& found,
                    Error& err) override;
+  // Notices from the trigger of each table (PgNotices.h).
+  Status watchChanges(ChangeWatch& how, Error& err) override;
+  Status takeChanges(Changes& out, ChangeWatch& how, Error& err) override;
+  Status recordLocks(std::vector<RecordLock>& out, Error& err) override;
+  Status installChangeNotices(std::vector<std::string>& tables, Error& err) override;
 
  private:
   bool canChangeSchema(Error& err) override { return core_->usable(err); }
   Status existingTable(const std::string& name, std::string& stored, Error& err) override;
-  bool indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl,
-                Error& err) override;
+  bool indexDdl(const IndexDefinition& definition, const std::string& table, std::string& ddl, Error& err) override;
   void tablesChanged(bool passwordSet) override;
   const sql::SqlDialect& dialect() const override { return core_->dialect(); }
   // The facts about a table, read once per connection and shared by every
@@ -39,13 +43,11 @@ class PgConnection final : public common::ConnectionBase {
   const TableFacts* keep(const std::string& name, TableFacts facts);
   // After a change of the schema or of a table password.
   void forgetTables() { tables_.clear(); }
-  Status passwordHashes(const std::string& table, std::vector<std::string>& out,
-                        Error& err) override;
+  Status passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err) override;
   // The server lets such statements pass with a warning; a transaction its
   // lost session was in must still be ended by the caller.
   bool nothingToDo(bool) const override { return false; }
-  Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
-             Error& err) override;
+  Status run(const std::string& sql, const std::vector<Value>& params, const std::string& what, Error& err) override;
   std::shared_ptr<Core> core_;
   std::string database_;
   std::map<std::string, TableFacts> tables_;  // by the name asked for, upper-cased

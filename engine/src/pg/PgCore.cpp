@@ -1,7 +1,7 @@
 #include "pg/PgCore.h"
 
-#include <poll.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -48,7 +48,6 @@ int localPort(int socket) {
   return 0;
 }
 
-
 std::string nullToEmpty(const char* text) { return text ? text : ""; }
 
 // Set in each new session with its first request, in the same round trip:
@@ -61,14 +60,14 @@ std::string nullToEmpty(const char* text) { return text ? text : ""; }
 // packet so that a connection pooler passes them on. The server's own
 // process number tells whether one stands between (see notePooler).
 constexpr const char* kSessionSettings =
-    "SELECT pg_backend_pid(), set_config('DateStyle', 'ISO, YMD', false), set_config('IntervalStyle', 'postgres', false), "
+    "SELECT pg_backend_pid(), set_config('DateStyle', 'ISO, YMD', false), set_config('IntervalStyle', 'postgres', "
+    "false), "
     "set_config('extra_float_digits', '1', false), set_config('max_parallel_workers_per_gather', '0', false), "
     "set_config('plan_cache_mode', 'force_generic_plan', false), set_config('tcp_keepalives_idle', '10', false), "
     "set_config('tcp_keepalives_interval', '5', false), set_config('tcp_keepalives_count', '3', false), "
     "set_config('tcp_user_timeout', '30000', false)";
 
 }  // namespace
-
 
 Value ResultRow::value(int column, FieldType type) const {
   if (isNull(column)) return Value();
@@ -116,8 +115,8 @@ std::string paramText(const Value& v) {
 }
 
 Core::Core(PGconn* conn, std::unique_ptr<const SessionOpener> opener, std::string alias,
-           std::function<WaitAnswer()> activity, int silenceLimitMs,
-           std::shared_ptr<RoundTripCounter> roundTrips, common::StatementObserver observer)
+           std::function<WaitAnswer()> activity, int silenceLimitMs, std::shared_ptr<RoundTripCounter> roundTrips,
+           common::StatementObserver observer)
     : conn_(conn),
       opener_(std::move(opener)),
       alias_(std::move(alias)),
@@ -180,6 +179,9 @@ bool Core::reconnectIfLost(Error& err) {
   statements_.clear();  // prepared statements belonged to the old session
   settingsSent_ = false;
   ++session_;
+  // The new session hears of nothing until it listens again.
+  if (listen_ != Listen::Off) listen_ = Listen::Pending;
+  newSession_ = true;
   lostTransaction_ = lostTransaction_ || inTransaction_;
   inTransaction_ = false;
   endAbandonedSession();
@@ -208,13 +210,14 @@ void Core::lostConnection(Error& err, bool wrote, const std::string& serverReaso
   if (wrote)
     err.set(code::kOutcomeUnknown,
             "The connection to the database server was lost; it is not known whether the change was saved.");
-  else
-    err.set(code::kConnectionLost, "The connection to the database server was lost.");
+  else err.set(code::kConnectionLost, "The connection to the database server was lost.");
   switch (loss_) {
     case Loss::BySilence:
       err.texts.push_back("The server did not answer for " + std::to_string(silenceLimitMs_ / 1000) + " seconds.");
       break;
-    case Loss::ByGiveUp: err.texts.push_back("The wait for the server was cancelled."); break;
+    case Loss::ByGiveUp:
+      err.texts.push_back("The wait for the server was cancelled.");
+      break;
     default:
       if (!serverReason.empty()) err.texts.push_back("Server: " + serverReason);
   }
@@ -224,8 +227,7 @@ void Core::lostConnection(Error& err, bool wrote, const std::string& serverReaso
     err.texts.push_back(wrote ? "Check the network connection and make the change again; if it was saved "
                                 "already, that is recognised."
                               : "Check the network connection; the next request connects again.");
-  else if (wrote)
-    err.texts.push_back("Make the change again; if it was saved already, that is recognised.");
+  else if (wrote) err.texts.push_back("Make the change again; if it was saved already, that is recognised.");
   else
     err.texts.push_back(notSaved ? "The change was not saved; the next request connects again."
                                  : "The next request connects again.");
@@ -271,8 +273,9 @@ bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote, bool 
   if (pooled_ && (lastState_ == "42P05" || lastState_ == "26000")) {
     err.set(code::kConnectFailed,
             "A connection pooler between the program and the database server does not keep the program's session.");
-    err.texts.push_back("The program needs the pooler in session mode (pgbouncer: pool_mode = session): its record "
-                        "locks and prepared statements belong to one server session.");
+    err.texts.push_back(
+        "The program needs the pooler in session mode (pgbouncer: pool_mode = session): its record "
+        "locks and prepared statements belong to one server session.");
     err.texts.push_back("Server: " + lastField(PG_DIAG_MESSAGE_PRIMARY));
     err.texts.push_back("Alias: " + alias_);
     return true;
@@ -414,10 +417,8 @@ std::vector<PGresult*> Core::exchange(const std::vector<std::function<int()>>& r
         synced_ = true;
         break;
       }
-      if (current < queued)
-        keepResult(results[current], r);
-      else
-        keepResult(ending_, r);  // from the end of the exchange: the commit of its implicit transaction
+      if (current < queued) keepResult(results[current], r);
+      else keepResult(ending_, r);  // from the end of the exchange: the commit of its implicit transaction
     }
   }
   PQexitPipelineMode(conn_);
@@ -470,7 +471,13 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   std::vector<std::function<int()>> requests;
   const bool settings = !settingsSent_;
   if (settings)
-    requests.push_back([this] { return PQsendQueryParams(conn_, kSessionSettings, 0, nullptr, nullptr, nullptr, nullptr, 0); });
+    requests.push_back(
+        [this] { return PQsendQueryParams(conn_, kSessionSettings, 0, nullptr, nullptr, nullptr, nullptr, 0); });
+  // A pending LISTEN rides along, after the settings; it holds once the
+  // exchange commits.
+  const bool listening = listen_ == Listen::Pending && !inTransaction_;
+  const std::size_t listenAt = settings ? 1 : 0;
+  if (listening) requests.push_back([this] { return listenRequest(); });
   bool wrote = false;  // the exchange may change data outside a transaction
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const Statement& st = statements[i];
@@ -493,25 +500,33 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
       p.values.push_back(v.isNull() ? nullptr : p.texts.back().c_str());
     }
     requests.push_back([this, &p] {
-      return PQsendQueryPrepared(conn_, p.name.c_str(), static_cast<int>(p.values.size()), p.values.data(),
-                                 nullptr, nullptr, 0);
+      return PQsendQueryPrepared(conn_, p.name.c_str(), static_cast<int>(p.values.size()), p.values.data(), nullptr,
+                                 nullptr, 0);
     });
   }
   std::vector<PGresult*> results = exchange(requests);
   std::vector<std::unique_ptr<Result>> owned;
   for (PGresult* r : results) owned.push_back(std::make_unique<Result>(r));
+  if (listening && PQstatus(conn_) == CONNECTION_OK &&
+      (!results[listenAt] || PQresultStatus(results[listenAt]) != PGRES_COMMAND_OK)) {
+    // A server that cannot listen (a standby in recovery) sends no notices:
+    // the request runs again without the LISTEN, which is not tried again.
+    listen_ = Listen::Off;
+    owned.clear();
+    return runOnce(statements, err);
+  }
   // Every result is checked before any row is handed out.
   std::size_t next = 0;
   if (settings) {
-    if (failed(results[next], err, "The database server refused the session's settings.", wrote))
-      return Status::Failed;
+    if (failed(results[next], err, "The database server refused the session's settings.", wrote)) return Status::Failed;
     notePooler(results[next++]);
     settingsSent_ = true;
   }
+  if (listening) ++next;
+  const std::size_t first = next;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) {
-      if (failed(results[next++], err, "The database server could not prepare a query.", wrote))
-        return Status::Failed;
+      if (failed(results[next++], err, "The database server could not prepare a query.", wrote)) return Status::Failed;
       statements_.emplace(statements[i].sql, planned[i].name);
     }
     if (failed(results[next++], err, "The database server refused the request.", wrote)) {
@@ -529,7 +544,8 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
     Result ending(std::exchange(ending_, nullptr));
     if (failed(ending.get(), err, "The database server refused the request.", wrote, true)) return Status::Failed;
   }
-  next = settings ? 1 : 0;
+  if (listening) listen_ = Listen::On;
+  next = first;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (planned[i].prepare) ++next;
     PGresult* r = results[next++];

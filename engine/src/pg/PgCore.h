@@ -56,8 +56,7 @@ class ResultRow {
   ResultRow(PGresult* res, int row) : res_(res), row_(row) {}
   bool isNull(int column) const { return PQgetisnull(res_, row_, column) != 0; }
   std::string text(int column) const {
-    return std::string(PQgetvalue(res_, row_, column),
-                       static_cast<std::size_t>(PQgetlength(res_, row_, column)));
+    return std::string(PQgetvalue(res_, row_, column), static_cast<std::size_t>(PQgetlength(res_, row_, column)));
   }
   // The column read as the value of a field of this type (see api.h).
   Value value(int column, FieldType type) const;
@@ -98,8 +97,7 @@ class Core {
   // Runs a statement prepared once per text; `row` is called per result row.
   // `affected` receives the rows an INSERT/UPDATE/DELETE touched.
   Status query(const std::string& sql, const std::vector<Value>& params,
-               const std::function<void(const ResultRow&)>& row, Error& err,
-               long* affected = nullptr) {
+               const std::function<void(const ResultRow&)>& row, Error& err, long* affected = nullptr) {
     return run({Statement{sql, params, row, affected}}, err);
   }
   // Runs the statements in order in one round trip (libpq's pipeline mode),
@@ -110,8 +108,7 @@ class Core {
   // with kConnectionLost, or kOutcomeUnknown when a write may have been
   // saved before the answer was lost.
   Status run(const std::vector<Statement>& statements, Error& err);
-  Status query(const sql::SqlBuilder& q, const std::function<void(const ResultRow&)>& row,
-               Error& err) {
+  Status query(const sql::SqlBuilder& q, const std::function<void(const ResultRow&)>& row, Error& err) {
     return query(q.sql(), q.params(), row, err);
   }
   // A statement without parameters, not prepared (DDL, transaction control).
@@ -155,6 +152,21 @@ class Core {
     return work();
   }
 
+  // Change notices (PgNotices.cpp). The LISTEN goes out with the next
+  // exchange, so that it costs no round trip of its own, and again in every
+  // new session.
+  void listenForChanges();
+  // The socket to watch for notices (-1 while there is no session).
+  int socket() const { return conn_ && PQstatus(conn_) == CONNECTION_OK ? PQsocket(conn_) : -1; }
+  // Reads what has arrived without waiting and hands over the payloads of
+  // notices from other sessions. A session lost meanwhile is opened again
+  // (`newSession` then says that notices may have been missed); Failed when
+  // it cannot be.
+  Status takeNotices(std::vector<std::string>& payloads, bool& newSession, Error& err);
+  // Whether a table open on this connection held record locks in the last
+  // session: an edit under way, whose write must learn of the loss itself.
+  bool holdsRecordLocks() const;
+
   // The tables open on this connection, each under a number never given
   // twice, so a table that refers to another (a lookup's list) finds out
   // when that one was closed.
@@ -172,6 +184,8 @@ class Core {
   // Reads the server's answer until libpq has a result ready, or until the
   // wait ends (loss_ says why).
   void awaitServer();
+  // Queues the LISTEN of change notices (PgNotices.cpp).
+  int listenRequest();
   Status runOnce(const std::vector<Statement>& statements, Error& err);
   // Sends a request and waits for its result (null when it could not be sent).
   PGresult* roundTrip(const std::function<int()>& send);
@@ -216,6 +230,8 @@ class Core {
   std::string lastState_;
   std::map<int, std::string> lastFields_;
   std::string refusal_;  // why libpq refused to queue a request of the last exchange
+  enum class Listen { Off, Pending, On } listen_ = Listen::Off;
+  bool newSession_ = false;  // a session was opened again since the last takeNotices
   // The session's settings were sent in this session (with its first request).
   bool settingsSent_ = false;
   // Sends them alone, for a first request that cannot take them along.

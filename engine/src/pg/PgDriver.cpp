@@ -7,6 +7,7 @@
 #include "common/CoreRegistry.h"
 #include "pg/PgConnection.h"
 #include "pg/PgCore.h"
+#include "pg/PgLockHolder.h"
 #include "pg/PgOpen.h"
 
 namespace engine::pg {
@@ -27,8 +28,8 @@ std::set<std::string> passThroughKeywords() {
   PQconninfoOption* options = PQconndefaults();
   for (PQconninfoOption* o = options; o && o->keyword; ++o) out.insert(o->keyword);
   PQconninfoFree(options);
-  for (const char* k : {"password", "passfile", "service", "user", "dbname", "options", "client_encoding",
-                        "replication"})
+  for (const char* k :
+       {"password", "passfile", "service", "user", "dbname", "options", "client_encoding", "replication"})
     out.erase(k);
   return out;
 }
@@ -42,7 +43,9 @@ bool libpqKnowsKeyword(const char* keyword) {
 // after 4 s without traffic, then every 2 s, the connection given up after 2
 // unanswered probes or 8 s of unacknowledged data.
 constexpr std::pair<const char*, const char*> kNetworkDefaults[] = {
-    {"keepalives", "1"},        {"keepalives_idle", "4"}, {"keepalives_interval", "2"},
+    {"keepalives", "1"},
+    {"keepalives_idle", "4"},
+    {"keepalives_interval", "2"},
     {"keepalives_count", "2"},
 };
 
@@ -73,8 +76,8 @@ std::vector<std::pair<std::string, std::string>> serverKeywords(const std::map<s
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> connectionKeywords(
-    const std::map<std::string, std::string>& params, const std::string& userName) {
+std::vector<std::pair<std::string, std::string>> connectionKeywords(const std::map<std::string, std::string>& params,
+                                                                    const std::string& userName) {
   std::vector<std::pair<std::string, std::string>> out = serverKeywords(params);
   std::string user = userName;
   if (auto it = params.find("USER NAME"); it != params.end() && user.empty()) user = it->second;
@@ -125,7 +128,8 @@ class PgDriver final : public Driver {
     for (const auto& [keyword, value] : kNetworkDefaults)
       if (cp.get(keyword, "").empty()) cp.add(keyword, value);
     if (cp.get("tcp_user_timeout", "").empty()) cp.add("tcp_user_timeout", std::to_string(limitMs));
-    cp.add("fallback_application_name", "events");
+    // Other users see where a session comes from (who holds a record lock).
+    cp.add("fallback_application_name", applicationName());
     cp.add("client_encoding", "UTF8");
     // The session's own settings go with its first request (see PgCore.cpp),
     // not in the start-up packet's options, which a pooler refuses.
@@ -135,8 +139,8 @@ class PgDriver final : public Driver {
                                                   request.activity, options.roundTrips);
     PGconn* conn = opener->open(err);
     if (!conn) return Status::Failed;
-    auto core = std::make_shared<Core>(conn, std::move(opener), request.alias, request.activity,
-                                       silenceLimitMs, options.roundTrips, options.statementObserver);
+    auto core = std::make_shared<Core>(conn, std::move(opener), request.alias, request.activity, silenceLimitMs,
+                                       options.roundTrips, options.statementObserver);
     // The admin command makes the helpers up front; the program's
     // connections check for them when they first read a table.
     if (request.create) ensureHelpers(*core);
@@ -146,6 +150,11 @@ class PgDriver final : public Driver {
   }
 
   void shutdown() override { cores_.closeAll(); }
+
+  std::vector<std::pair<std::string, std::string>> clientKeywords(
+      const std::map<std::string, std::string>& params) const override {
+    return connectionKeywords(params, "");
+  }
 
  private:
   static std::string describeServer(const std::map<std::string, std::string>& params) {

@@ -20,7 +20,7 @@ std::vector<std::pair<std::string, std::string>> serverKeywords(const std::map<s
 // The libpq keywords and values a connection to an alias uses, the password
 // aside: the pass-through keys, the database and the user (`userName`, else
 // the alias's USER NAME).
-std::vector<std::pair<std::string, std::string>> connectionKeywords(
-    const std::map<std::string, std::string>& params, const std::string& userName);
+std::vector<std::pair<std::string, std::string>> connectionKeywords(const std::map<std::string, std::string>& params,
+                                                                    const std::string& userName);
 
 }  // namespace engine::pg

@@ -24,26 +24,24 @@ struct Position {
 void equalPosition(sql::SqlBuilder& b, const KeysetShape& shape, const Position& position, std::size_t count) {
   for (std::size_t j = 0; j < count; ++j) {
     if (j) b << " AND ";
-    if (position.isNull(j))
-      b << shape.parts[j].expr << " IS NULL";
-    else
-      b << shape.parts[j].expr << " = " << position.term(b, shape.parts[j], j);
+    if (position.isNull(j)) b << shape.parts[j].expr << " IS NULL";
+    else b << shape.parts[j].expr << " = " << position.term(b, shape.parts[j], j);
   }
 }
 
 // Appends the step's UNION ALL of range scans; false when no row can follow.
-bool appendStep(sql::SqlBuilder& out, const KeysetShape& shape, const Position& position, bool forward,
-                int limit) {
+bool appendStep(sql::SqlBuilder& out, const KeysetShape& shape, const Position& position, bool forward, int limit) {
   int branches = 0;
   auto branch = [&](std::size_t prefix, const Condition& tail) {
     out << (branches++ ? " UNION ALL (" : "(");
-    appendSelect(out, shape,
-                 [&](sql::SqlBuilder& b) {
-                   equalPosition(b, shape, position, prefix);
-                   if (prefix) b << " AND ";
-                   tail(b);
-                 },
-                 shape.parts, forward, limit);
+    appendSelect(
+        out, shape,
+        [&](sql::SqlBuilder& b) {
+          equalPosition(b, shape, position, prefix);
+          if (prefix) b << " AND ";
+          tail(b);
+        },
+        shape.parts, forward, limit);
     out << ")";
   };
   const auto& parts = shape.parts;
@@ -74,8 +72,7 @@ bool appendStep(sql::SqlBuilder& out, const KeysetShape& shape, const Position& 
       }
       b << lhs << (larger ? " > " : " < ") << rhs;
     });
-    if (!larger && !parts[top].notNull)
-      branch(top, [&](sql::SqlBuilder& b) { b << parts[top].expr << " IS NULL"; });
+    if (!larger && !parts[top].notNull) branch(top, [&](sql::SqlBuilder& b) { b << parts[top].expr << " IS NULL"; });
     level = top;
   }
   if (branches > 1) {
@@ -87,29 +84,30 @@ bool appendStep(sql::SqlBuilder& out, const KeysetShape& shape, const Position& 
 
 }  // namespace
 
-sql::SqlBuilder stepQuery(const KeysetShape& shape, const std::vector<Value>& position, bool forward,
-                          int limit) {
+sql::SqlBuilder stepQuery(const KeysetShape& shape, const std::vector<Value>& position, bool forward, int limit) {
   sql::SqlBuilder out(*shape.dialect);
   if (!appendStep(out, shape, Position{&position, nullptr}, forward, limit)) return sql::SqlBuilder(*shape.dialect);
   return out;
 }
 
-sql::SqlBuilder stepQueryFrom(sql::SqlBuilder head, const KeysetShape& shape,
-                              const std::vector<std::string>& position, bool forward, int limit) {
+sql::SqlBuilder stepQueryFrom(sql::SqlBuilder head, const KeysetShape& shape, const std::vector<std::string>& position,
+                              bool forward, int limit) {
   appendStep(head, shape, Position{nullptr, &position}, forward, limit);
   return head;
 }
 
 void appendKeyLookup(sql::SqlBuilder& out, const KeysetShape& shape, const std::string& key) {
   const std::vector<std::string> position = {key};
-  appendSelect(out, shape, [&](sql::SqlBuilder& b) { equalPosition(b, shape, Position{nullptr, &position}, 1); },
-               shape.parts, true, 1);
+  appendSelect(
+      out, shape, [&](sql::SqlBuilder& b) { equalPosition(b, shape, Position{nullptr, &position}, 1); }, shape.parts,
+      true, 1);
 }
 
 sql::SqlBuilder keyQuery(const KeysetShape& shape, const std::vector<Value>& key, int limit) {
   sql::SqlBuilder out(*shape.dialect);
   Condition condition;
-  if (!key.empty()) condition = [&](sql::SqlBuilder& b) { equalPosition(b, shape, Position{&key, nullptr}, key.size()); };
+  if (!key.empty())
+    condition = [&](sql::SqlBuilder& b) { equalPosition(b, shape, Position{&key, nullptr}, key.size()); };
   appendSelect(out, shape, condition, shape.parts, true, limit);
   return out;
 }

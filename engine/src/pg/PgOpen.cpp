@@ -29,8 +29,7 @@ long sentSegments(int fd) {
 // Environment variables through which libpq would supply a user name or a
 // password that nobody typed (directly, from a password file or from a
 // service file).
-constexpr const char* kLoginEnvironment[] = {"PGUSER", "PGPASSWORD", "PGPASSFILE", "PGSERVICE",
-                                             "PGSERVICEFILE"};
+constexpr const char* kLoginEnvironment[] = {"PGUSER", "PGPASSWORD", "PGPASSFILE", "PGSERVICE", "PGSERVICEFILE"};
 
 // Hides those variables from libpq while it reads its parameters (all of
 // which it does inside PQconnectStartParams), and puts them back afterwards.
@@ -96,8 +95,7 @@ std::vector<const char*> ConnectParams::pointers(const std::vector<std::string>&
 }
 
 SessionOpener::SessionOpener(ConnectParams params, bool login, std::string alias, std::string where,
-                             std::function<WaitAnswer()> activity,
-                             std::shared_ptr<RoundTripCounter> roundTrips)
+                             std::function<WaitAnswer()> activity, std::shared_ptr<RoundTripCounter> roundTrips)
     : params_(std::move(params)),
       login_(login),
       timeoutSeconds_(kDefaultTimeoutSeconds),

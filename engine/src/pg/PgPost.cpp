@@ -56,11 +56,12 @@ Status PgTable::post(const Row* original, const std::vector<Value>& values, bool
   const std::int32_t key = original ? lockKey(*original) : 0;
   const bool unlocking = original && unlock && locks_.count(key) && core()->connected();
   if (unlocking)
-    exchange.push_back(Statement{
-        std::string("SELECT pg_advisory_unlock($1::int4, $2::int4) WHERE current_setting('") + kPostedSetting +
-            "', true) = $3",
-        {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key), Value::text(tag)},
-        nullptr, nullptr});
+    exchange.push_back(
+        Statement{std::string("SELECT pg_advisory_unlock($1::int4, $2::int4) WHERE current_setting('") +
+                      kPostedSetting + "', true) = $3",
+                  {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key), Value::text(tag)},
+                  nullptr,
+                  nullptr});
 
   if (core()->run(exchange, err) != Status::Ok) {
     if (!original) return insertFailed(values, answer.written, err);
@@ -74,8 +75,8 @@ Status PgTable::post(const Row* original, const std::vector<Value>& values, bool
     // Nothing was changed (and nothing unlocked): gone, changed by another
     // user, or saved by the first try of this change.
     Row stored = current.empty() ? Row{} : current.front();
-    const Status st = updateMissed(values, retried, current.empty() ? Status::NoRecord : Status::Ok, stored,
-                                   answer.written, err);
+    const Status st =
+        updateMissed(values, retried, current.empty() ? Status::NoRecord : Status::Ok, stored, answer.written, err);
     if (st != Status::Ok) return st;
     answer.unlocked = unlock ? this->unlock(*original, answer.unlockError) : Status::Ok;
     answer.reread = reread(answer.written, answer.again, answer.rereadError);
@@ -114,9 +115,10 @@ Status PgTable::rereadAndLock(const Row& of, Row& out, Error& err) {
   lock.params() = byId.params();
   lock << "SELECT pg_try_advisory_lock(" << lock.bind(Value::integer(static_cast<std::int32_t>(catalog().oid)))
        << "::int4, " << lock.bind(Value::integer(key)) << "::int4) FROM (" << byId.sql() << ") AS _events_r";
-  if (core()->run({lookedStatement(byId, read),
-                   Statement{lock.sql(), lock.params(), [&](const ResultRow& r) { taken = r.text(0) == "t"; }, nullptr}},
-                  err) != Status::Ok)
+  if (core()->run(
+          {lookedStatement(byId, read),
+           Statement{lock.sql(), lock.params(), [&](const ResultRow& r) { taken = r.text(0) == "t"; }, nullptr}},
+          err) != Status::Ok)
     return Status::Failed;
   if (read.empty()) return noRecord(err, "Record not found in table '" + catalog().name + "'.");
   if (noteLock(key, taken, err) != Status::Ok) return Status::Failed;

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "filter/FilterSql.h"
+#include "pg/PgLockHolder.h"
 #include "text/Fold.h"
 
 namespace engine::pg {
@@ -52,18 +53,14 @@ PgTable::~PgTable() {
   core()->whileClosing([&] {
     for (std::int32_t key : locks_)
       if (core()->connected() && core()->session() == lockSession_)
-        core()->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
-                     {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)}, nullptr,
-                     ignored);
+        core()->query(kFreeRecordLock, recordLockParams(catalog().oid, key), nullptr, ignored);
     return 0;
   });
 }
 
 void PgTable::noteOutcome(const Error& err, UnsureWrite write) {
-  if (err.code == code::kOutcomeUnknown)
-    unsure_ = std::move(write);
-  else
-    unsure_.reset();
+  if (err.code == code::kOutcomeUnknown) unsure_ = std::move(write);
+  else unsure_.reset();
 }
 
 bool PgTable::holdsValues(const Row& stored, const std::vector<Value>& values) const {
@@ -88,8 +85,7 @@ void PgTable::rebuildShape() {
   shape_.parts.clear();
   for (const CursorPart& p : parts()) shape_.parts.push_back(orderPart(p));
   shape_.filter = nullptr;
-  if (filtering())
-    shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(activeFilter(), columns_, b); };
+  if (filtering()) shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(activeFilter(), columns_, b); };
 }
 
 void PgTable::addIdentityParts(std::vector<CursorPart>& parts) const {
@@ -108,12 +104,9 @@ Row PgTable::decode(const ResultRow& r, int offset) const {
   Row row;
   for (int k = 0; k < ids; ++k) {
     const int f = catalog().identity.fields[static_cast<std::size_t>(k)];
-    if (f >= 0)
-      row.id.push_back(r.value(offset + k, catalog().fields[static_cast<std::size_t>(f)].type));
-    else if (catalog().identity.exprs[0] == "ctid")
-      row.id.push_back(Value::text(r.text(offset + k)));
-    else
-      row.id.push_back(r.value(offset + k, FieldType::Int32));
+    if (f >= 0) row.id.push_back(r.value(offset + k, catalog().fields[static_cast<std::size_t>(f)].type));
+    else if (catalog().identity.exprs[0] == "ctid") row.id.push_back(Value::text(r.text(offset + k)));
+    else row.id.push_back(r.value(offset + k, FieldType::Int32));
   }
   row.values.reserve(catalog().fields.size());
   for (std::size_t i = 0; i < catalog().fields.size(); ++i)
@@ -135,9 +128,7 @@ Status PgTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err
   return core()->run({rowsStatement(q, out)}, err);
 }
 
-bool PgTable::identityFits(const std::vector<Value>& id) const {
-  return id.size() == catalog().identity.exprs.size();
-}
+bool PgTable::identityFits(const std::vector<Value>& id) const { return id.size() == catalog().identity.exprs.size(); }
 
 Status PgTable::first(Row& out, Error& err) { return oneLooked(common::endQuery(shape_, true, 1), out, err); }
 Status PgTable::last(Row& out, Error& err) { return oneLooked(common::endQuery(shape_, false, 1), out, err); }
@@ -158,14 +149,15 @@ Status PgTable::stepRows(const Row& from, bool forward, int limit, std::vector<R
   return limit == 1 ? looked(q, out, err) : rows(q, out, err);
 }
 
-Status PgTable::around(const Row& at, int before, int after, std::vector<Row>& preceding,
-                       std::vector<Row>& following, Error& err) {
+Status PgTable::around(const Row& at, int before, int after, std::vector<Row>& preceding, std::vector<Row>& following,
+                       Error& err) {
   preceding.clear();
   following.clear();
   if (!checkRow(at, err)) return Status::Failed;
   const std::vector<Value> position = positionOf(at);
   std::vector<Statement> both;
-  for (const auto& [forward, limit, out] : {std::tuple(false, before, &preceding), std::tuple(true, after, &following)}) {
+  for (const auto& [forward, limit, out] :
+       {std::tuple(false, before, &preceding), std::tuple(true, after, &following)}) {
     if (limit <= 0) continue;
     sql::SqlBuilder q = stepQuery(shape_, position, forward, limit);
     if (!q.sql().empty()) both.push_back(rowsStatement(q, *out));
@@ -185,8 +177,7 @@ sql::SqlBuilder PgTable::prefixQuery(int field, const std::string& prefix) const
     // A range on the folded index: [prefix, prefix followed by the highest code point).
     auto condition = [&](sql::SqlBuilder& b) {
       const std::string p = folded.param(b.bind(Value::text(prefix)));
-      b << folded.expr << " >= " << p << " AND " << folded.expr << " < " << p
-        << " || chr(1114111)";
+      b << folded.expr << " >= " << p << " AND " << folded.expr << " < " << p << " || chr(1114111)";
     };
     std::vector<OrderPart> order = {folded};
     for (std::size_t k = 0; k < catalog().identity.exprs.size(); ++k)
@@ -204,8 +195,8 @@ Status PgTable::seekPrefix(int field, const std::string& prefix, Row& out, Error
   return oneLooked(prefixQuery(field, prefix), out, err);
 }
 
-Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
-                                 std::vector<Row>& preceding, std::vector<Row>& following, Error& err) {
+Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach, Row& out, std::vector<Row>& preceding,
+                                 std::vector<Row>& following, Error& err) {
   preceding.clear();
   following.clear();
   // The neighbours are stepped to from the found row's position on the
@@ -222,7 +213,8 @@ Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach
   const std::size_t ids = catalog().identity.exprs.size();
   std::vector<std::string> position;
   for (const CursorPart& p : parts()) {
-    const std::size_t column = p.field < 0 ? static_cast<std::size_t>(p.idSlot) : ids + static_cast<std::size_t>(p.field);
+    const std::size_t column =
+        p.field < 0 ? static_cast<std::size_t>(p.idSlot) : ids + static_cast<std::size_t>(p.field);
     position.push_back("(SELECT _events_c" + std::to_string(column) + " FROM _events_found)");
   }
   sql::SqlBuilder head(core()->dialect());
@@ -230,10 +222,10 @@ Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach
   head.params() = found.params();
 
   std::vector<Row> hit;
-  const Status st = core()->run({rowsStatement(found, hit),
-                                rowsStatement(stepQueryFrom(head, shape_, position, false, reach), preceding),
-                                rowsStatement(stepQueryFrom(head, shape_, position, true, reach), following)},
-                               err);
+  const Status st = core()->run(
+      {rowsStatement(found, hit), rowsStatement(stepQueryFrom(head, shape_, position, false, reach), preceding),
+       rowsStatement(stepQueryFrom(head, shape_, position, true, reach), following)},
+      err);
   if (st != Status::Ok) return st;
   if (hit.empty()) return Status::NoRecord;
   out = std::move(hit.front());
@@ -299,10 +291,8 @@ sql::SqlBuilder PgTable::insertQuery(const std::vector<Value>& values, const std
     marks += (marks.empty() ? "" : ", ") + q.bind(values[i]);
   }
   q << "INSERT INTO " << quotedName();
-  if (names.empty())
-    q << " DEFAULT VALUES";
-  else
-    q << " (" << names << ") VALUES (" << marks << ")";
+  if (names.empty()) q << " DEFAULT VALUES";
+  else q << " (" << names << ") VALUES (" << marks << ")";
   q << " RETURNING " << returning_ << extra;
   return q;
 }
@@ -359,8 +349,8 @@ bool PgTable::updateQuery(const Row& original, const std::vector<Value>& values,
   return true;
 }
 
-Status PgTable::updateMissed(const std::vector<Value>& values, bool retried, Status found, Row& current,
-                             Row& written, Error& err) {
+Status PgTable::updateMissed(const std::vector<Value>& values, bool retried, Status found, Row& current, Row& written,
+                             Error& err) {
   if (found == Status::Failed) return found;
   if (found == Status::NoRecord)
     return noRecord(err, "Record was deleted by another user (table '" + catalog().name + "').");
@@ -374,8 +364,7 @@ Status PgTable::updateMissed(const std::vector<Value>& values, bool retried, Sta
   return Status::Failed;
 }
 
-Status PgTable::update(const Row& original, const std::vector<Value>& values, Row& written,
-                       Error& err) {
+Status PgTable::update(const Row& original, const std::vector<Value>& values, Row& written, Error& err) {
   if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err) ||
       relockForWrite(original, err) != Status::Ok)
     return Status::Failed;
@@ -420,15 +409,7 @@ Status PgTable::remove(const Row& original, Error& err) {
   return Status::Ok;
 }
 
-// 32-bit FNV-1a of the identity's text form: the same key in every client.
-std::int32_t PgTable::lockKey(const Row& row) const {
-  std::uint32_t h = 2166136261u;
-  for (const Value& v : row.id) {
-    const std::string t = v.isNull() ? std::string("\x01null") : paramText(v);
-    for (unsigned char c : t + '\0') h = (h ^ c) * 16777619u;
-  }
-  return static_cast<std::int32_t>(h);
-}
+std::int32_t PgTable::lockKey(const Row& row) const { return recordLockKey(row.id); }
 
 void PgTable::noticeNewSession() {
   if (lockSession_ == core()->session()) return;
@@ -449,16 +430,18 @@ Status PgTable::lock(const Row& row, Error& err) {
   const std::int32_t key = lockKey(row);
   if (locks_.count(key)) return Status::Ok;
   bool taken = false;
-  if (core()->query("SELECT pg_try_advisory_lock($1::int4, $2::int4)",
-                   {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)},
-                   [&](const ResultRow& r) { taken = r.text(0) == "t"; }, err) != Status::Ok)
+  if (core()->query(
+          kTakeRecordLock, recordLockParams(catalog().oid, key), [&](const ResultRow& r) { taken = r.text(0) == "t"; },
+          err) != Status::Ok)
     return Status::Failed;
   return noteLock(key, taken, err);
 }
 
 Status PgTable::noteLock(std::int32_t key, bool taken, Error& err) {
   if (!taken) {
+    const std::string holder = recordLockHolder(*core(), catalog().oid, key);
     err.set(code::kRecordLocked, "Record locked by another user.");
+    if (!holder.empty()) err.texts.push_back(holder);
     err.texts.push_back("Table: " + catalog().name);
     return Status::Failed;
   }
@@ -475,9 +458,7 @@ Status PgTable::unlock(const Row& row, Error& err) {
   if (!locks_.erase(key)) return Status::Ok;
   // A session already lost holds no lock: nothing to connect again for.
   if (!core()->connected()) return Status::Ok;
-  return core()->query("SELECT pg_advisory_unlock($1::int4, $2::int4)",
-                      {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key)},
-                      nullptr, err);
+  return core()->query(kFreeRecordLock, recordLockParams(catalog().oid, key), nullptr, err);
 }
 
 }  // namespace engine::pg

@@ -26,16 +26,15 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   Status last(Row& out, Error& err) override;
   Status seekKey(const std::vector<Value>& key, Row& out, Error& err) override;
   Status seekPrefix(int field, const std::string& prefix, Row& out, Error& err) override;
-  Status around(const Row& at, int before, int after, std::vector<Row>& preceding,
-                std::vector<Row>& following, Error& err) override;
-  Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out,
-                          std::vector<Row>& preceding, std::vector<Row>& following, Error& err) override;
+  Status around(const Row& at, int before, int after, std::vector<Row>& preceding, std::vector<Row>& following,
+                Error& err) override;
+  Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out, std::vector<Row>& preceding,
+                          std::vector<Row>& following, Error& err) override;
   Status count(std::int64_t& out, Error& err) override;
   Status setLookups(const std::vector<Lookup>& lookups, Error& err) override;
 
   Status insert(const std::vector<Value>& values, Row& written, Error& err) override;
-  Status update(const Row& original, const std::vector<Value>& values, Row& written,
-                Error& err) override;
+  Status update(const Row& original, const std::vector<Value>& values, Row& written, Error& err) override;
   Status remove(const Row& original, Error& err) override;
   Status lock(const Row& row, Error& err) override;
   // In one exchange each (PgPost.cpp).
@@ -52,9 +51,11 @@ class PgTable final : public common::TableBase<Core, Catalog> {
     return lookedStatement(common::endQuery(shape_, true, 1), out);
   }
   bool onCore(const Core* other) const { return core().get() == other; }
+  // Record locks taken in the session that is (or was last) open.
+  bool holdsLocks() const { return !locks_.empty(); }
 
   // See engine::startBulkInsert.
-  Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);
+  Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) override;
 
   // What a table whose records are read with their lookups needs of this
   // one as the list: whether it is open on the same connection, whether its
@@ -102,8 +103,7 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   std::vector<Value> positionOf(const Row& row) const;
   // The first row whose field begins with `prefix`, as seekPrefix reads it.
   sql::SqlBuilder prefixQuery(int field, const std::string& prefix) const;
-  Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out,
-                  Error& err) override;
+  Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err) override;
   Status readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) override;
   bool identityFits(const std::vector<Value>& id) const override;
   void identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id) const;

@@ -34,8 +34,7 @@ std::vector<int> typeSizes(const std::string& afterOpen) {
       continue;
     }
     long long n = 0;
-    for (; i < afterOpen.size() && isDigit(afterOpen[i]); ++i)
-      n = n > INT_MAX ? n : n * 10 + (afterOpen[i] - '0');
+    for (; i < afterOpen.size() && isDigit(afterOpen[i]); ++i) n = n > INT_MAX ? n : n * 10 + (afterOpen[i] - '0');
     sizes.push_back(n > INT_MAX ? INT_MAX : static_cast<int>(n));
   }
   return sizes;

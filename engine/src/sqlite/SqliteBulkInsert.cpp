@@ -48,8 +48,7 @@ class SqliteBulkInsert final : public BulkInsert {
   std::vector<Value> params_;
 };
 
-Status SqliteTable::startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out,
-                                    Error& err) {
+Status SqliteTable::startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) {
   out.reset();
   if (!checkBulkFields(fields, err) || !core()->usable(err)) return Status::Failed;
   out = std::make_unique<SqliteBulkInsert>(*this, fields);

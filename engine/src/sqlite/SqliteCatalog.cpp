@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/DefaultLiteral.h"
-#include "sqlite/DeclarationText.h"
 #include "engine/ascii.h"
+#include "sqlite/DeclarationText.h"
 
 namespace engine::sqlite {
 
@@ -136,8 +136,7 @@ Status readIndex(Core& core, Catalog& cat, const IndexRow& row, Error& err) {
   std::vector<std::string> parts = indexParts(row.sql);
   int partNo = 0;
   Status st = core.query(
-      "SELECT cid, name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno",
-      {Value::text(row.name)},
+      "SELECT cid, name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno", {Value::text(row.name)},
       [&](sqlite3_stmt* s) {
         int cid = sqlite3_column_int(s, 0);
         bool desc = sqlite3_column_int(s, 2) != 0;
@@ -189,8 +188,9 @@ FieldDef fieldFromDeclaredType(const std::string& name, const std::string& decla
   if (oneOf(base, {"CHAR", "CHARACTER", "NCHAR", "NATIONAL CHARACTER", "NATIVE CHARACTER"})) {
     f.type = FieldType::FixedChar;
     f.size = size > 0 ? size : 1;
-  } else if (oneOf(base, {"VARCHAR", "VARYING CHARACTER", "CHARACTER VARYING", "NVARCHAR",
-                          "NATIONAL VARYING CHARACTER", "TEXT", "VARYING"}) && size > 0) {
+  } else if (oneOf(base, {"VARCHAR", "VARYING CHARACTER", "CHARACTER VARYING", "NVARCHAR", "NATIONAL VARYING CHARACTER",
+                          "TEXT", "VARYING"}) &&
+             size > 0) {
     f.type = FieldType::VarChar;
     f.size = size;
   } else if (oneOf(base, {"SMALLINT", "INT2", "INT16"})) {
@@ -235,23 +235,34 @@ FieldDef fieldFromDeclaredType(const std::string& name, const std::string& decla
 
 std::string declaredTypeFor(const FieldDef& field) {
   switch (field.type) {
-    case FieldType::FixedChar: return "CHAR(" + std::to_string(std::max(field.size, 1)) + ")";
+    case FieldType::FixedChar:
+      return "CHAR(" + std::to_string(std::max(field.size, 1)) + ")";
     case FieldType::VarChar:
       return field.size > 0 ? "VARCHAR(" + std::to_string(field.size) + ")" : "TEXT";
-    case FieldType::Int16: return "SMALLINT";
-    case FieldType::Int32: return "INTEGER";
-    case FieldType::UInt16: return "WORD";
-    case FieldType::Float: return "DOUBLE";
+    case FieldType::Int16:
+      return "SMALLINT";
+    case FieldType::Int32:
+      return "INTEGER";
+    case FieldType::UInt16:
+      return "WORD";
+    case FieldType::Float:
+      return "DOUBLE";
     case FieldType::Decimal:
       return field.precision > 0
                  ? "NUMERIC(" + std::to_string(field.precision) + "," + std::to_string(field.scale) + ")"
                  : "NUMERIC";
-    case FieldType::Date: return "DATE";
-    case FieldType::Time: return "TIME";
-    case FieldType::DateTime: return "TIMESTAMP";
-    case FieldType::Logical: return "BOOLEAN";
-    case FieldType::Memo: return "TEXT";  // TEXT affinity; MEMO would get NUMERIC
-    case FieldType::Binary: return "BLOB";
+    case FieldType::Date:
+      return "DATE";
+    case FieldType::Time:
+      return "TIME";
+    case FieldType::DateTime:
+      return "TIMESTAMP";
+    case FieldType::Logical:
+      return "BOOLEAN";
+    case FieldType::Memo:
+      return "TEXT";  // TEXT affinity; MEMO would get NUMERIC
+    case FieldType::Binary:
+      return "BLOB";
   }
   return "BLOB";
 }
@@ -260,8 +271,7 @@ Status findTable(Core& core, const std::string& name, std::string& stored, Error
   stored.clear();
   if (isInternalTable(name)) return Status::Ok;
   return core.query(
-      "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
-      {Value::text(name)},
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", {Value::text(name)},
       [&](sqlite3_stmt* s) {
         stored = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         return false;
@@ -287,9 +297,7 @@ Status readCatalog(Core& core, const std::string& table, Catalog& out, Error& er
         FieldDef f = fieldFromDeclaredType(text(0), text(1));
         f.required = sqlite3_column_int(s, 2) != 0;
         f.readOnly = hidden != 0;  // generated columns
-        out.defaults.push_back(sqlite3_column_type(s, 3) == SQLITE_NULL
-                                   ? Value()
-                                   : literalDefault(text(3), f.type));
+        out.defaults.push_back(sqlite3_column_type(s, 3) == SQLITE_NULL ? Value() : literalDefault(text(3), f.type));
         if (sqlite3_column_int(s, 4) > 0) {
           pkColumns.push_back(f.name);
           if (upperAscii(trim(text(1))) == "INTEGER") rowidCandidate = f.name;
@@ -303,18 +311,19 @@ Status readCatalog(Core& core, const std::string& table, Catalog& out, Error& er
   // An INTEGER PRIMARY KEY is the rowid itself and has no index of its own.
   std::vector<IndexRow> rows;
   bool pkIndexed = false;
-  st = core.query("SELECT name, \"unique\", origin FROM pragma_index_list(?)", {Value::text(table)},
-                  [&](sqlite3_stmt* s) {
-                    IndexRow r;
-                    r.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                    r.unique = sqlite3_column_int(s, 1) != 0;
-                    const char* origin = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-                    r.primary = origin && std::string(origin) == "pk";
-                    pkIndexed = pkIndexed || r.primary;
-                    rows.push_back(std::move(r));
-                    return true;
-                  },
-                  err);
+  st = core.query(
+      "SELECT name, \"unique\", origin FROM pragma_index_list(?)", {Value::text(table)},
+      [&](sqlite3_stmt* s) {
+        IndexRow r;
+        r.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        r.unique = sqlite3_column_int(s, 1) != 0;
+        const char* origin = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+        r.primary = origin && std::string(origin) == "pk";
+        pkIndexed = pkIndexed || r.primary;
+        rows.push_back(std::move(r));
+        return true;
+      },
+      err);
   if (st != Status::Ok) return st;
   if (!pkIndexed && pkColumns.size() == 1 && !rowidCandidate.empty()) {
     out.rowidField = fieldIndex(out, rowidCandidate);
@@ -327,15 +336,14 @@ Status readCatalog(Core& core, const std::string& table, Catalog& out, Error& er
   }
   // Creation order: the row order of sqlite_master.
   std::map<std::string, std::pair<std::int64_t, std::string>> master;
-  st = core.query("SELECT rowid, name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?",
-                  {Value::text(table)},
-                  [&](sqlite3_stmt* s) {
-                    const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-                    master[reinterpret_cast<const char*>(sqlite3_column_text(s, 1))] = {
-                        sqlite3_column_int64(s, 0), sql ? sql : ""};
-                    return true;
-                  },
-                  err);
+  st = core.query(
+      "SELECT rowid, name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?", {Value::text(table)},
+      [&](sqlite3_stmt* s) {
+        const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+        master[reinterpret_cast<const char*>(sqlite3_column_text(s, 1))] = {sqlite3_column_int64(s, 0), sql ? sql : ""};
+        return true;
+      },
+      err);
   if (st != Status::Ok) return st;
   for (auto& r : rows) r.sql = master[r.name].second;
   std::stable_sort(rows.begin(), rows.end(), [&](const IndexRow& a, const IndexRow& b) {

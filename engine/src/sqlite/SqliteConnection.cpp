@@ -15,11 +15,49 @@ using common::isPlainIdentifier;
 SqliteConnection::SqliteConnection(std::shared_ptr<Core> core)
     : ConnectionBase({std::string("CREATE TABLE IF NOT EXISTS ") + kPasswordTable +
                           " (table_name TEXT NOT NULL, hash TEXT NOT NULL)",
-                      std::string("DELETE FROM ") + kPasswordTable +
-                          " WHERE table_name = ? COLLATE NOCASE",
-                      std::string("INSERT INTO ") + kPasswordTable +
-                          " (table_name, hash) VALUES (?, ?)"}),
+                      std::string("DELETE FROM ") + kPasswordTable + " WHERE table_name = ? COLLATE NOCASE",
+                      std::string("INSERT INTO ") + kPasswordTable + " (table_name, hash) VALUES (?, ?)"}),
       core_(std::move(core)) {}
+
+namespace {
+// Four times a second: another desk's change shows within a quarter second.
+constexpr int kChangePollMs = 250;
+}  // namespace
+
+Status SqliteConnection::dataVersion(std::int64_t& out, Error& err) {
+  if (!core_->usable(err)) return Status::Failed;
+  return core_->query(
+      "PRAGMA data_version", {},
+      [&](sqlite3_stmt* s) {
+        out = sqlite3_column_int64(s, 0);
+        return false;
+      },
+      err);
+}
+
+Status SqliteConnection::watchChanges(ChangeWatch& how, Error& err) {
+  how = ChangeWatch{-1, kChangePollMs};
+  if (dataVersion(dataVersion_, err) != Status::Ok) return Status::Failed;
+  watching_ = true;
+  return Status::Ok;
+}
+
+Status SqliteConnection::takeChanges(Changes& out, ChangeWatch& how, Error& err) {
+  out = Changes{};
+  how = ChangeWatch{-1, kChangePollMs};
+  if (!watching_) return watchChanges(how, err);
+  std::int64_t now = 0;
+  if (dataVersion(now, err) != Status::Ok) return Status::Failed;
+  out.everything = now != dataVersion_;
+  dataVersion_ = now;
+  return Status::Ok;
+}
+
+Status SqliteConnection::recordLocks(std::vector<RecordLock>& out, Error& err) {
+  out.clear();
+  if (!core_->usable(err)) return Status::Failed;
+  return listRecordLocks(lockFilePath(core_->path()), out, err);
+}
 
 bool SqliteConnection::checkWritable(Error& err) const {
   if (core_->writable()) return true;
@@ -29,8 +67,8 @@ bool SqliteConnection::checkWritable(Error& err) const {
   return false;
 }
 
-Status SqliteConnection::run(const std::string& sql, const std::vector<Value>& params,
-                             const std::string& what, Error& err) {
+Status SqliteConnection::run(const std::string& sql, const std::vector<Value>& params, const std::string& what,
+                             Error& err) {
   if (core_->execute(sql, params, err) == Status::Ok) return Status::Ok;
   err.texts.front() = what;
   return Status::Failed;
@@ -39,32 +77,28 @@ Status SqliteConnection::run(const std::string& sql, const std::vector<Value>& p
 Status SqliteConnection::existingTable(const std::string& name, std::string& stored, Error& err) {
   if (findTable(*core_, name, stored, err) != Status::Ok) return Status::Failed;
   if (!stored.empty()) return Status::Ok;
-  err.set(code::kTableNotFound,
-          "Table '" + name + "' does not exist in database '" + core_->path() + "'.");
+  err.set(code::kTableNotFound, "Table '" + name + "' does not exist in database '" + core_->path() + "'.");
   return Status::Failed;
 }
 
-Status SqliteConnection::passwordHashes(const std::string& table, std::vector<std::string>& out,
-                                        Error& err) {
+Status SqliteConnection::passwordHashes(const std::string& table, std::vector<std::string>& out, Error& err) {
   out.clear();
   bool present = false;
-  if (core_->query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
-                   {Value::text(kPasswordTable)}, [&](sqlite3_stmt*) { return present = true, false; },
-                   err) != Status::Ok)
+  if (core_->query(
+          "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {Value::text(kPasswordTable)},
+          [&](sqlite3_stmt*) { return present = true, false; }, err) != Status::Ok)
     return Status::Failed;
   if (!present) return Status::Ok;
-  return core_->query(std::string("SELECT hash FROM ") + kPasswordTable +
-                          " WHERE table_name = ? COLLATE NOCASE",
-                      {Value::text(table)},
-                      [&](sqlite3_stmt* s) {
-                        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-                        return true;
-                      },
-                      err);
+  return core_->query(
+      std::string("SELECT hash FROM ") + kPasswordTable + " WHERE table_name = ? COLLATE NOCASE", {Value::text(table)},
+      [&](sqlite3_stmt* s) {
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        return true;
+      },
+      err);
 }
 
-Status SqliteConnection::openTable(const std::string& name, bool readWrite,
-                                   const std::vector<std::string>& passwords,
+Status SqliteConnection::openTable(const std::string& name, bool readWrite, const std::vector<std::string>& passwords,
                                    std::unique_ptr<Table>& out, Error& err) {
   out.reset();
   std::string stored;
@@ -89,13 +123,14 @@ Status SqliteConnection::openTable(const std::string& name, bool readWrite,
 Status SqliteConnection::tableNames(std::vector<std::string>& out, Error& err) {
   out.clear();
   if (!core_->usable(err)) return Status::Failed;
-  return core_->query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid", {},
-                      [&](sqlite3_stmt* s) {
-                        std::string n = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                        if (!isInternalTable(n)) out.push_back(n);
-                        return true;
-                      },
-                      err);
+  return core_->query(
+      "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid", {},
+      [&](sqlite3_stmt* s) {
+        std::string n = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        if (!isInternalTable(n)) out.push_back(n);
+        return true;
+      },
+      err);
 }
 
 Status SqliteConnection::createTable(const TableDefinition& definition, Error& err) {
@@ -131,8 +166,9 @@ bool SqliteConnection::indexDdl(const IndexDefinition& definition, const std::st
                                 Error& err) {
   Catalog catalog;
   if (readCatalog(*core_, table, catalog, err) != Status::Ok) return false;
-  return common::indexStatement(definition, table, catalog.fields, core_->dialect(),
-                                [&](const FieldDef&) { return definition.descending ? " DESC" : ""; }, ddl, err);
+  return common::indexStatement(
+      definition, table, catalog.fields, core_->dialect(),
+      [&](const FieldDef&) { return definition.descending ? " DESC" : ""; }, ddl, err);
 }
 
 }  // namespace engine::sqlite

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace engine::sqlite {
 
 namespace {
@@ -100,8 +99,8 @@ void Core::fail(Error& err, const std::string& what) const {
 sqlite3_stmt* Core::prepare(const std::string& sql, Error& err) {
   if (auto it = cache_.find(sql); it != cache_.end()) return it->second;
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                         &stmt, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+      SQLITE_OK) {
     fail(err, "The database could not prepare a query.");
     return nullptr;
   }
@@ -132,8 +131,7 @@ Status Core::query(const std::string& sql, const std::vector<Value>& params,
   }
 }
 
-Status Core::execute(const std::string& sql, const std::vector<Value>& params, Error& err,
-                     int* changes) {
+Status Core::execute(const std::string& sql, const std::vector<Value>& params, Error& err, int* changes) {
   if (!usable(err)) return Status::Failed;
   sqlite3_stmt* stmt = prepare(sql, err);
   if (!stmt) return Status::Failed;
@@ -157,8 +155,7 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
   } else if (v.isReal()) {
     sqlite3_bind_double(stmt, index, v.asReal());
   } else if (v.isText()) {
-    sqlite3_bind_text(stmt, index, v.asText().data(), static_cast<int>(v.asText().size()),
-                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, index, v.asText().data(), static_cast<int>(v.asText().size()), SQLITE_TRANSIENT);
   } else if (v.isBlob()) {
     const auto& bytes = v.asBlob().bytes;
     sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);

@@ -12,8 +12,8 @@
 
 #include "common/StatementObserver.h"
 #include "engine/api.h"
-#include "sqlite/SqliteDialect.h"
 #include "sqlite/RecordLocks.h"
+#include "sqlite/SqliteDialect.h"
 
 namespace engine::sqlite {
 
@@ -42,14 +42,13 @@ class Core {
 
   // Runs a statement; `row` is called per result row and returns false to
   // stop early. The statement is cached by its text.
-  Status query(const std::string& sql, const std::vector<Value>& params,
-               const std::function<bool(sqlite3_stmt*)>& row, Error& err);
+  Status query(const std::string& sql, const std::vector<Value>& params, const std::function<bool(sqlite3_stmt*)>& row,
+               Error& err);
   Status query(const sql::SqlBuilder& q, const std::function<bool(sqlite3_stmt*)>& row, Error& err) {
     return query(q.sql(), q.params(), row, err);
   }
   // Runs a statement without result rows; `changes` gets the rows touched.
-  Status execute(const std::string& sql, const std::vector<Value>& params, Error& err,
-                 int* changes = nullptr);
+  Status execute(const std::string& sql, const std::vector<Value>& params, Error& err, int* changes = nullptr);
 
   // kIo error with our wording plus SQLite's own text.
   void fail(Error& err, const std::string& what) const;
@@ -73,8 +72,8 @@ class Core {
   LockFile lockFile_;
   std::function<WaitAnswer()> activity_;
   std::chrono::steady_clock::time_point stepStarted_, lastActivity_;
-  bool stepping_ = false;    // a request is under way (the hook must not start another)
-  bool gaveUp_ = false;      // the hook answered GiveUp during this step
+  bool stepping_ = false;  // a request is under way (the hook must not start another)
+  bool gaveUp_ = false;    // the hook answered GiveUp during this step
 };
 
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v);

@@ -35,7 +35,7 @@ constexpr const char* kMapFile = "PRAGMA mmap_size = 1073741824";
 
 // Root may write anything, so the permission bits are checked as well.
 bool writableByUs(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return access(path.c_str(), W_OK) == 0 && stat(path.c_str(), &st) == 0 &&
          (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
@@ -71,7 +71,7 @@ class SqliteDriver final : public Driver {
     }
     const std::string path = databasePath(it->second, request.configFolder);
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    struct stat st {};
+    struct stat st{};
     const bool exists = stat(path.c_str(), &st) == 0;
     if (!exists && !request.create) {
       err.set(code::kConnectFailed, "Database file '" + path + "' not found.");
@@ -102,8 +102,8 @@ class SqliteDriver final : public Driver {
     }
     const bool local = remote.empty();
     const bool writable = local && (!exists || (writableByUs(path) && writableByUs(folder)));
-    int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-                (request.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | (request.create ? SQLITE_OPEN_CREATE : 0) |
+                SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
       err.set(code::kConnectFailed, "Database file '" + path + "' cannot be opened.");
@@ -146,12 +146,6 @@ class SqliteDriver final : public Driver {
 };
 
 }  // namespace
-
-std::string databasePath(const std::string& configured, const std::string& configFolder) {
-  std::filesystem::path file(configured);
-  if (file.is_relative()) file = std::filesystem::path(configFolder) / file;
-  return file.lexically_normal().string();
-}
 
 std::unique_ptr<Driver> makeDriver() { return std::make_unique<SqliteDriver>(); }
 

@@ -20,8 +20,7 @@ void equalPrefix(sql::SqlBuilder& b, const common::KeysetShape& shape, const std
 
 // The order from part `from` on: the parts before it are held equal.
 std::vector<OrderPart> orderFrom(const std::vector<OrderPart>& parts, std::size_t from) {
-  return std::vector<OrderPart>(parts.begin() + static_cast<std::ptrdiff_t>(std::min(from, parts.size())),
-                                parts.end());
+  return std::vector<OrderPart>(parts.begin() + static_cast<std::ptrdiff_t>(std::min(from, parts.size())), parts.end());
 }
 
 }  // namespace
@@ -47,10 +46,8 @@ std::vector<sql::SqlBuilder> stepSeeks(const common::KeysetShape& shape, const s
       seeks.push_back(std::move(q));
     };
     if (towardLarger) {
-      if (v.isNull())
-        seek(" IS NOT NULL", false);
-      else
-        seek(" > ", true);
+      if (v.isNull()) seek(" IS NOT NULL", false);
+      else seek(" > ", true);
     } else if (!v.isNull()) {
       seek(" < ", true);
       if (!part.notNull) seek(" IS NULL", false);

@@ -1,5 +1,6 @@
 #include "sqlite/SqliteTable.h"
 
+#include "common/LockHolder.h"
 #include "filter/FilterSql.h"
 #include "text/Fold.h"
 
@@ -61,8 +62,7 @@ void SqliteTable::rebuildShape() {
     shape_.parts.push_back({expr, p.descending, notNull});
   }
   shape_.filter = nullptr;
-  if (filtering())
-    shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(activeFilter(), columns_, b); };
+  if (filtering()) shape_.filter = [this](sql::SqlBuilder& b) { filter::emitFilter(activeFilter(), columns_, b); };
 }
 
 void SqliteTable::addIdentityParts(std::vector<common::CursorPart>& parts) const {
@@ -84,15 +84,12 @@ Status SqliteTable::rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error&
       err);
 }
 
-bool SqliteTable::identityFits(const std::vector<Value>& id) const {
-  return id.size() == 1 && id[0].isInteger();
-}
+bool SqliteTable::identityFits(const std::vector<Value>& id) const { return id.size() == 1 && id[0].isInteger(); }
 
 Status SqliteTable::first(Row& out, Error& err) { return oneRow(common::endQuery(shape_, true, 1), out, err); }
 Status SqliteTable::last(Row& out, Error& err) { return oneRow(common::endQuery(shape_, false, 1), out, err); }
 
-Status SqliteTable::stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out,
-                             Error& err) {
+Status SqliteTable::stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err) {
   if (!checkRow(from, err)) return Status::Failed;
   std::vector<Value> position;
   for (const common::CursorPart& p : parts()) {
@@ -159,7 +156,8 @@ Status SqliteTable::readById(const std::vector<Value>& id, bool filtered, Row& o
 
 Status SqliteTable::count(std::int64_t& out, Error& err) {
   out = 0;
-  return core()->query(countQuery(shape_.filter), [&](sqlite3_stmt* s) { return out = sqlite3_column_int64(s, 0), false; }, err);
+  return core()->query(
+      countQuery(shape_.filter), [&](sqlite3_stmt* s) { return out = sqlite3_column_int64(s, 0), false; }, err);
 }
 
 void SqliteTable::writeFailure(Error& err) const {
@@ -205,13 +203,12 @@ bool SqliteTable::rowidKeyGiven(const Value* key, Error& err) const {
 }
 
 bool SqliteTable::rowidKeyGiven(const std::vector<Value>& values, Error& err) const {
-  return rowidKeyGiven(catalog().rowidField < 0 ? nullptr : &values[static_cast<std::size_t>(catalog().rowidField)], err);
+  return rowidKeyGiven(catalog().rowidField < 0 ? nullptr : &values[static_cast<std::size_t>(catalog().rowidField)],
+                       err);
 }
 
 Status SqliteTable::insert(const std::vector<Value>& values, Row& written, Error& err) {
-  if (!checkWritable(err) || !checkValues(values, err) ||
-      !rowidKeyGiven(values, err))
-    return Status::Failed;
+  if (!checkWritable(err) || !checkValues(values, err) || !rowidKeyGiven(values, err)) return Status::Failed;
   sql::SqlBuilder q(core()->dialect());
   std::string names, marks;
   q << "INSERT INTO " << quotedName();
@@ -233,10 +230,8 @@ Status SqliteTable::insert(const std::vector<Value>& values, Row& written, Error
              : Status::Failed;
 }
 
-Status SqliteTable::update(const Row& original, const std::vector<Value>& values, Row& written,
-                           Error& err) {
-  if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err) ||
-      !rowidKeyGiven(values, err))
+Status SqliteTable::update(const Row& original, const std::vector<Value>& values, Row& written, Error& err) {
+  if (!checkWritable(err) || !checkRow(original, err) || !checkValues(values, err) || !rowidKeyGiven(values, err))
     return Status::Failed;
   const std::int64_t rowid = original.id[0].asInteger();
   // Only a row still holding every value it was read with is changed.
@@ -254,8 +249,8 @@ Status SqliteTable::update(const Row& original, const std::vector<Value>& values
   }
   int changed = 0;
   if (!sets.empty()) {
-    if (core()->execute("UPDATE " + quotedName() + " SET " + sets + " WHERE " + same, params, err,
-                       &changed) != Status::Ok) {
+    if (core()->execute("UPDATE " + quotedName() + " SET " + sets + " WHERE " + same, params, err, &changed) !=
+        Status::Ok) {
       writeFailure(err);
       return Status::Failed;
     }
@@ -282,8 +277,8 @@ Status SqliteTable::update(const Row& original, const std::vector<Value>& values
 Status SqliteTable::remove(const Row& original, Error& err) {
   if (!checkWritable(err) || !checkRow(original, err)) return Status::Failed;
   int changed = 0;
-  if (core()->execute("DELETE FROM " + quotedName() + " WHERE rowid = ?", {original.id[0]}, err,
-                     &changed) != Status::Ok) {
+  if (core()->execute("DELETE FROM " + quotedName() + " WHERE rowid = ?", {original.id[0]}, err, &changed) !=
+      Status::Ok) {
     writeFailure(err);
     return Status::Failed;
   }
@@ -295,7 +290,9 @@ Status SqliteTable::lock(const Row& row, Error& err) {
   if (!checkLockable(row, err)) return Status::Failed;
   const auto offset = lockOffset(catalog().name, std::to_string(row.id[0].asInteger()));
   if (locks_.count(offset)) return Status::Ok;
-  if (core()->lockFile().lock(offset, catalog().name, err) != Status::Ok) return Status::Failed;
+  const std::string key =
+      common::keyText(catalog().fields, catalog().indexes, row, "rowid=" + std::to_string(row.id[0].asInteger()));
+  if (core()->lockFile().lock(offset, catalog().name, key, err) != Status::Ok) return Status::Failed;
   locks_.insert(offset);
   return Status::Ok;
 }

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "common/TableBase.h"
-#include "sqlite/SqliteKeyset.h"
 #include "sqlite/SqliteCatalog.h"
 #include "sqlite/SqliteCore.h"
+#include "sqlite/SqliteKeyset.h"
 
 namespace engine {
 class BulkInsert;  // engine/bulk_insert.h
@@ -27,14 +27,13 @@ class SqliteTable final : public common::TableBase<Core, Catalog> {
   Status count(std::int64_t& out, Error& err) override;
 
   Status insert(const std::vector<Value>& values, Row& written, Error& err) override;
-  Status update(const Row& original, const std::vector<Value>& values, Row& written,
-                Error& err) override;
+  Status update(const Row& original, const std::vector<Value>& values, Row& written, Error& err) override;
   Status remove(const Row& original, Error& err) override;
   Status lock(const Row& row, Error& err) override;
   Status unlock(const Row& row, Error& err) override;
 
   // See engine::startBulkInsert.
-  Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);
+  Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) override;
 
  private:
   friend class SqliteBulkInsert;
@@ -43,8 +42,7 @@ class SqliteTable final : public common::TableBase<Core, Catalog> {
   void addIdentityParts(std::vector<common::CursorPart>& parts) const override;
   void rebuildShape() override;
   Status rows(const sql::SqlBuilder& q, std::vector<Row>& out, Error& err) override;
-  Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out,
-                  Error& err) override;
+  Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err) override;
   Status readById(const std::vector<Value>& id, bool filtered, Row& out, Error& err) override;
   bool identityFits(const std::vector<Value>& id) const override;
   void writeFailure(Error& err) const;

@@ -13,12 +13,11 @@ namespace {
 std::u16string toUtf16(std::string_view utf8) {
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;
-  u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD,
-                       nullptr, &status);
+  u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
   std::u16string out(static_cast<std::size_t>(length), u'\0');
   status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(out.data(), length, &length, utf8.data(), static_cast<int32_t>(utf8.size()),
-                       0xFFFD, nullptr, &status);
+  u_strFromUTF8WithSub(out.data(), length, &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
+                       &status);
   return U_SUCCESS(status) ? out : std::u16string();
 }
 
@@ -45,12 +44,11 @@ std::string foldCase(std::string_view utf8) {
   }
   std::u16string src = toUtf16(utf8);
   UErrorCode status = U_ZERO_ERROR;
-  int32_t length = u_strFoldCase(nullptr, 0, src.data(), static_cast<int32_t>(src.size()),
-                                 U_FOLD_CASE_DEFAULT, &status);
+  int32_t length =
+      u_strFoldCase(nullptr, 0, src.data(), static_cast<int32_t>(src.size()), U_FOLD_CASE_DEFAULT, &status);
   std::u16string folded(static_cast<std::size_t>(length), u'\0');
   status = U_ZERO_ERROR;
-  u_strFoldCase(folded.data(), length, src.data(), static_cast<int32_t>(src.size()),
-                U_FOLD_CASE_DEFAULT, &status);
+  u_strFoldCase(folded.data(), length, src.data(), static_cast<int32_t>(src.size()), U_FOLD_CASE_DEFAULT, &status);
   return U_SUCCESS(status) ? toUtf8(folded) : std::string(utf8);
 }
 

@@ -5,8 +5,8 @@ SQLITE_EXTENSION_INIT1
 
 #include "text/FoldSqlFunction.h"
 
-extern "C" __attribute__((visibility("default"))) int sqlite3_extension_init(
-    sqlite3* db, char** errorMessage, const sqlite3_api_routines* api) {
+extern "C" __attribute__((visibility("default"))) int sqlite3_extension_init(sqlite3* db, char** errorMessage,
+                                                                             const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);
   (void)errorMessage;
   try {

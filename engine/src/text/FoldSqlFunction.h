@@ -37,9 +37,8 @@ void foldSqlFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // Deterministic and innocuous: usable in indexes, views and triggers.
 int registerFoldFunction(sqlite3* db) {
-  return sqlite3_create_function_v2(db, kFoldFunction, 1,
-                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                    &foldSqlFunction, nullptr, nullptr, nullptr);
+  return sqlite3_create_function_v2(db, kFoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                    nullptr, &foldSqlFunction, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

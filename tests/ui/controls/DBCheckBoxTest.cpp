@@ -22,8 +22,12 @@ TEST_F(DBCheckBoxTest, StoredFlagGivesTheState) {
     std::optional<std::string> flag;
     Qt::CheckState state;
   } cases[] = {
-      {"I", Qt::Checked},   {"i", Qt::Checked},          {"H", Qt::Unchecked},
-      {"h", Qt::Unchecked}, {std::nullopt, Qt::PartiallyChecked}, {"X", Qt::PartiallyChecked},
+      {"I", Qt::Checked},
+      {"i", Qt::Checked},
+      {"H", Qt::Unchecked},
+      {"h", Qt::Unchecked},
+      {std::nullopt, Qt::PartiallyChecked},
+      {"X", Qt::PartiallyChecked},
   };
   std::vector<Row> rows;
   for (int i = 0; i < 6; ++i) rows.push_back({i + 1, "P", cases[i].flag});
@@ -41,8 +45,7 @@ TEST_F(DBCheckBoxTest, ValueListsAreSplitTrimmedAndCaseBlind) {
   const QStringList unchecked = ui::TDBCheckBox::SplitValues("Nem;H");
   EXPECT_EQ(ui::TDBCheckBox::StateOfText("IGEN", checked, unchecked), Qt::Checked);
   EXPECT_EQ(ui::TDBCheckBox::StateOfText("nem", checked, unchecked), Qt::Unchecked);
-  EXPECT_EQ(ui::TDBCheckBox::StateOfText(QString::fromUtf8("ŐRY"), {QString::fromUtf8("őry")}, {}),
-            Qt::Checked);
+  EXPECT_EQ(ui::TDBCheckBox::StateOfText(QString::fromUtf8("ŐRY"), {QString::fromUtf8("őry")}, {}), Qt::Checked);
   EXPECT_EQ(ui::TDBCheckBox::StateOfText("Ig", checked, unchecked), Qt::PartiallyChecked);
 }
 

@@ -51,8 +51,7 @@ TEST_F(DBNavigatorTest, OnlyOkOrEnterDeletes) {
     bool looksRight = false;
     AnswerNextBox([&](QMessageBox& box) {
       looksRight = box.windowTitle() == "Confirm" && box.text() == "Delete record?" &&
-                   box.icon() == QMessageBox::Question &&
-                   box.defaultButton() == box.findChild<QPushButton*>("OK");
+                   box.icon() == QMessageBox::Question && box.defaultButton() == box.findChild<QPushButton*>("OK");
       c.answer(box);
     });
     Press(*navigator, Nav::nbDelete);
@@ -106,28 +105,24 @@ TEST_F(DBNavigatorTest, DeleteWhileInsertingDropsTheNewRecord) {
 TEST_F(DBNavigatorTest, EmptyTableEnablesInsertEditAndRefreshOnly) {
   Store({});
   Open();
-  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, false, true, false,
-                                          false, true}));
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, false, true, false, false, true}));
   Press(*navigator, Nav::nbEdit);  // edit on an empty cursor inserts
   EXPECT_EQ(table.State(), TDataSetState::Insert);
-  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, false, false, true,
-                                          true, true}));
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, false, false, true, true, true}));
 }
 
 TEST_F(DBNavigatorTest, ClosedCursorDisablesEveryButton) {
   Store({{1, "A", "I"}});
   EXPECT_EQ(Enabled(), std::vector<bool>(Nav::kButtonCount, false));
   Open();
-  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true, true, true, true, true, false, false,
-                                          true}));
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true, true, true, true, true, false, false, true}));
 }
 
 TEST_F(DBNavigatorTest, ReadOnlyCursorRefusesEveryChange) {
   Store({{1, "A", "I"}, {2, "B", "H"}});
   OpenReadOnlyCopy();
   ASSERT_FALSE(table.CanModify());
-  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true, true, false, false, false, false,
-                                          false, false}));
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true, true, false, false, false, false, false, false}));
   edit2->setFocus(Qt::TabFocusReason);
   QTest::keyClick(edit2, Qt::Key_X);
   QTest::keyClick(edit2, Qt::Key_Backspace);
@@ -216,7 +211,8 @@ TEST_F(DBNavigatorTest, GlyphsKeepTheirContrastInDarkAndHighContrastThemes) {
     double enabledAtLeast;
   } themes[] = {
       {"white on black", Qt::black, Qt::white, QColor(0x80, 0x80, 0x80), Qt::white, 15.0},
-      {"dark", QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xec), QColor(0x91, 0x91, 0x90), QColor(0x50, 0x50, 0x50), 7.0},
+      {"dark", QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xec), QColor(0x91, 0x91, 0x90), QColor(0x50, 0x50, 0x50),
+       7.0},
   };
   const QPalette saved = navigator->palette();
   for (const auto& t : themes) {
@@ -250,15 +246,44 @@ namespace {
 // boxes' keys, open or closed.
 TEST(NavigatorKeys, NoneIsAKeyTheControlsUse) {
   const QKeyCombination used[] = {
-      Qt::Key_Tab, Qt::SHIFT | Qt::Key_Backtab, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
-      Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Backspace, Qt::Key_Delete,
-      Qt::CTRL | Qt::Key_V, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_A,
-      Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::SHIFT | Qt::Key_Insert,
-      Qt::CTRL | Qt::Key_Insert, Qt::SHIFT | Qt::Key_Delete, Qt::CTRL | Qt::Key_Delete,
-      Qt::CTRL | Qt::Key_Backspace, Qt::ALT | Qt::Key_Down, Qt::ALT | Qt::Key_Up, Qt::Key_PageUp,
-      Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::SHIFT | Qt::Key_Home, Qt::SHIFT | Qt::Key_End,
-      Qt::CTRL | Qt::Key_Left, Qt::CTRL | Qt::Key_Right, Qt::Key_F4, Qt::Key_Insert, Qt::Key_A,
-      Qt::SHIFT | Qt::Key_A, Qt::Key_Period,
+      Qt::Key_Tab,
+      Qt::SHIFT | Qt::Key_Backtab,
+      Qt::Key_Up,
+      Qt::Key_Down,
+      Qt::Key_Left,
+      Qt::Key_Right,
+      Qt::Key_Space,
+      Qt::Key_Return,
+      Qt::Key_Enter,
+      Qt::Key_Escape,
+      Qt::Key_Backspace,
+      Qt::Key_Delete,
+      Qt::CTRL | Qt::Key_V,
+      Qt::CTRL | Qt::Key_X,
+      Qt::CTRL | Qt::Key_C,
+      Qt::CTRL | Qt::Key_A,
+      Qt::CTRL | Qt::Key_Z,
+      Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
+      Qt::SHIFT | Qt::Key_Insert,
+      Qt::CTRL | Qt::Key_Insert,
+      Qt::SHIFT | Qt::Key_Delete,
+      Qt::CTRL | Qt::Key_Delete,
+      Qt::CTRL | Qt::Key_Backspace,
+      Qt::ALT | Qt::Key_Down,
+      Qt::ALT | Qt::Key_Up,
+      Qt::Key_PageUp,
+      Qt::Key_PageDown,
+      Qt::Key_Home,
+      Qt::Key_End,
+      Qt::SHIFT | Qt::Key_Home,
+      Qt::SHIFT | Qt::Key_End,
+      Qt::CTRL | Qt::Key_Left,
+      Qt::CTRL | Qt::Key_Right,
+      Qt::Key_F4,
+      Qt::Key_Insert,
+      Qt::Key_A,
+      Qt::SHIFT | Qt::Key_A,
+      Qt::Key_Period,
   };
   for (QKeyCombination key : used) {
     QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());

@@ -15,8 +15,7 @@ ui::SettingValue Integer(long long v) {
 }
 
 template <class Control>
-Control* Place(QWidget& window, const std::string& name, int left, int top, int width,
-               int height, int tabOrder) {
+Control* Place(QWidget& window, const std::string& name, int left, int top, int width, int height, int tabOrder) {
   auto* control = new Control(&window, name);
   control->SetSetting("Left", Integer(left));
   control->SetSetting("Top", Integer(top));
@@ -56,8 +55,7 @@ void PaneTest::SetUp() {
   check->SetDataField("ELOADO");
   check->SetValueChecked("I");
   check->SetValueUnchecked("H");
-  for (ui::Described* control : std::initializer_list<ui::Described*>{edit1, edit2, edit3, check,
-                                                                      navigator})
+  for (ui::Described* control : std::initializer_list<ui::Described*>{edit1, edit2, edit3, check, navigator})
     control->SetReference("DataSource", &source);
   QWidget::setTabOrder(edit1, edit2);
   QWidget::setTabOrder(edit2, edit3);

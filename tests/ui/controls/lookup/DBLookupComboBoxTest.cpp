@@ -285,7 +285,9 @@ TEST_F(LookupFixture, TheOpenListClosesWhenTheWindowMovesResizesScrollsOrIsDeact
       {"moved", whole, [&] { form_->move(form_->pos() + QPoint(15, 10)); }},
       {"resized", whole, [&] { form_->resize(whole - QSize(20, 20)); }},
       {"scrolled", QSize(400, 250),
-       [&] { form_->ScrollArea()->verticalScrollBar()->setValue(form_->ScrollArea()->verticalScrollBar()->maximum()); }},
+       [&] {
+         form_->ScrollArea()->verticalScrollBar()->setValue(form_->ScrollArea()->verticalScrollBar()->maximum());
+       }},
       {"deactivated", whole,
        [&] {
          other.show();
@@ -405,8 +407,8 @@ TEST_F(LookupFixture, DraggingIntoTheListChoosesWhereTheButtonIsReleased) {
     QTest::mousePress(&Box(), Qt::LeftButton, {}, Box().rect().center());
     ASSERT_TRUE(Box().ListVisible());
     ui::LookupList& list = Box().List();
-    const QPoint row = Box().mapFromGlobal(list.mapToGlobal(
-        QPoint(10, ui::LookupList::kBorder + c.row * list.RowHeight() + list.RowHeight() / 2)));
+    const QPoint row = Box().mapFromGlobal(
+        list.mapToGlobal(QPoint(10, ui::LookupList::kBorder + c.row * list.RowHeight() + list.RowHeight() / 2)));
     QTest::mouseMove(&Box(), row);
     EXPECT_EQ(list.HighlightedRow(), c.row);
     const QPoint release = c.releasedOverList ? row : row + QPoint(list.width() + 20, 0);

@@ -6,9 +6,7 @@
 
 namespace {
 
-engine::Value TextOrNull(const std::string& text) {
-  return text.empty() ? engine::Value() : engine::Value::text(text);
-}
+engine::Value TextOrNull(const std::string& text) { return text.empty() ? engine::Value() : engine::Value::text(text); }
 
 }  // namespace
 
@@ -34,8 +32,8 @@ void LookupFixture::MakeDatabase(const EventData& data) {
   for (const Presentation& p : data.presentations)
     presentations.rows.push_back({engine::Value::integer(p.eazon), TextOrNull(p.cim),
                                   p.eloado ? engine::Value::integer(*p.eloado) : engine::Value()});
-  UseDatabase(uitest::WindowDatabase::WithRows(uitest::Driver::Sqlite, uitest::DemoSchema(),
-                                             {participants, presentations}));
+  UseDatabase(
+      uitest::WindowDatabase::WithRows(uitest::Driver::Sqlite, uitest::DemoSchema(), {participants, presentations}));
 }
 
 void LookupFixture::Open(const EventData& data, const std::string& description) {
@@ -68,9 +66,7 @@ void LookupFixture::FocusBox() {
   if (!Box().hasFocus()) throw std::runtime_error("box has no focus");
 }
 
-void LookupFixture::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  QTest::keyClick(&Box(), key, modifiers);
-}
+void LookupFixture::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(&Box(), key, modifiers); }
 
 void LookupFixture::Type(const std::string& text) { WindowFixture::Type(Box(), QString::fromStdString(text)); }
 
