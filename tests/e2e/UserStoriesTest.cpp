@@ -394,9 +394,9 @@ TEST_P(UserStory, ADatePastedInTheLocalesSystemFormIsStored) {
 // The window behind pgbouncer (started by the test in front of the test
 // server). In session mode it works as on the server itself, with the
 // engine's settings in force although the database's DateStyle is German; in
-// transaction mode, where another user's prepared statements share the
-// pool's one server connection, the window says that the pooler does not
-// keep its session and asks for session mode.
+// transaction mode, once another program resets the pool's one server
+// connection, the next step says that the pooler does not keep the window's
+// session and asks for session mode.
 using BehindPgbouncer = UserStory;
 
 TEST_P(BehindPgbouncer, SessionModeWorksAndTransactionModeIsRefusedNamingThePooler) {
@@ -428,30 +428,36 @@ TEST_P(BehindPgbouncer, SessionModeWorksAndTransactionModeIsRefusedNamingThePool
     form_.reset();
     EndSession();
   }
-  pgtest::Bouncer bouncer("transaction");
+  // Where pgbouncer keeps each client's prepared statements apart, nothing
+  // clashes: the session check alone must find the change.
+  const std::string version = pgtest::pgbouncerVersion();
+  if (version.empty()) {
+    SKIP_OR_FAIL_IN_CI("no pgbouncer whose version can be read");
+  }
+  pgtest::Bouncer bouncer(pgtest::pgbouncerKeepsPreparedStatements(version) ? "transaction-prepared" : "transaction");
   ASSERT_TRUE(bouncer.running()) << bouncer.error();
-  // Another user's session through the pooler, with statements prepared
-  // under the names the program gives its own.
+  testsupport::ScopedAlias alias("events-pooled");
+  // A lone user keeps the pool's one server connection: harmless while it
+  // lasts.
+  openThrough(bouncer, alias);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit3").text(), "1975-03-14");
+  // Another program through the same pool resets that server connection.
   PGconn* other = pgtest::pgConnect({{"host", server.host},
                                      {"port", bouncer.aliasParams(server, database).at("PORT")},
                                      {"user", server.user},
                                      {"password", server.password},
                                      {"dbname", database}});
-  for (int n = 1; n <= 5; ++n)
-    ASSERT_TRUE(pgtest::pgExec(other, "PREPARE events_" + std::to_string(n) + " AS SELECT 1", error)) << error;
-  testsupport::ScopedAlias alias("events-pooled");
-  // The window does not come up: the start-up failure box says why.
-  std::string refusal;
-  try {
-    openThrough(bouncer, alias);
-  } catch (const data::Exception& e) {
-    refusal = e.Message();
-  }
-  EXPECT_EQ(refusal.rfind("A connection pooler between the program and the database server", 0), 0u) << refusal;
-  EXPECT_NE(refusal.find("session mode"), std::string::npos) << refusal;
+  EXPECT_TRUE(pgtest::pgExec(other, "DISCARD ALL", error)) << error;
+  PQfinish(other);
+  Press("DBNavigator1", Nav::nbNext);
+  ASSERT_FALSE(failures.empty()) << "the next step on a session the pooler reset goes on in silence";
+  EXPECT_EQ(failures.front().rfind("A connection pooler between the program and the database server", 0), 0u)
+      << failures.front();
+  EXPECT_NE(failures.front().find("session mode"), std::string::npos) << failures.front();
+  failures.clear();
   form_.reset();
   EndSession();
-  PQfinish(other);
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, ServerGoesAway, ::testing::Values("postgresql"),

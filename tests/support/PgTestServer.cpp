@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -182,7 +183,20 @@ Bouncer::Bouncer(const std::string& mode) : mode_(mode) {
 
 Bouncer::~Bouncer() {
   std::string ignored;
-  if (port_ != 0) testServerScript("pgbouncer-stop " + mode_, ignored);
+  if (port_ != 0) testServerScript("pgbouncer-stop " + mode_ + " " + std::to_string(port_), ignored);
+}
+
+std::string pgbouncerVersion() {
+  std::string output;
+  if (!testServerScript("pgbouncer-version", output)) return "";
+  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+  return output;
+}
+
+bool pgbouncerKeepsPreparedStatements(const std::string& version) {
+  int major = 0, minor = 0;
+  if (std::sscanf(version.c_str(), "%d.%d", &major, &minor) != 2) return false;
+  return major > 1 || (major == 1 && minor >= 21);
 }
 
 std::map<std::string, std::string> Bouncer::aliasParams(const PgServer& server, const std::string& database) const {

@@ -96,6 +96,12 @@ class Bouncer {
   int port_ = 0;
 };
 
+// The version of the pgbouncer the tests start ("1.18.0"), "" when none is found.
+std::string pgbouncerVersion();
+// Whether that pgbouncer can keep each client's prepared statements in
+// transaction mode (max_prepared_statements, from 1.21 on).
+bool pgbouncerKeepsPreparedStatements(const std::string& version);
+
 // In CI (CI=true) a missing server fails the PostgreSQL cases; elsewhere
 // they skip. Use as: if (!server.available()) { PG_TEST_SERVER_MISSING(); }
 #define PG_TEST_SERVER_MISSING() \

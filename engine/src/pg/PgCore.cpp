@@ -8,7 +8,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "engine/hex.h"
 
@@ -58,14 +60,31 @@ std::string nullToEmpty(const char* text) { return text ? text : ""; }
 // record locks it held) ends within about half a minute, not after the
 // system's two hours. Sent as a statement rather than in the start-up
 // packet so that a connection pooler passes them on. The server's own
-// process number tells whether one stands between (see notePooler).
+// process number tells whether one stands between (see notePooler); the
+// session's mark ($1) tells later whether the session is still ours.
 constexpr const char* kSessionSettings =
-    "SELECT pg_backend_pid(), set_config('DateStyle', 'ISO, YMD', false), set_config('IntervalStyle', 'postgres', "
+    "SELECT pg_backend_pid(), set_config('events.session', $1, false), set_config('DateStyle', 'ISO, YMD', false), "
+    "set_config('IntervalStyle', 'postgres', "
     "false), "
     "set_config('extra_float_digits', '1', false), set_config('max_parallel_workers_per_gather', '0', false), "
     "set_config('plan_cache_mode', 'force_generic_plan', false), set_config('tcp_keepalives_idle', '10', false), "
     "set_config('tcp_keepalives_interval', '5', false), set_config('tcp_keepalives_count', '3', false), "
     "set_config('tcp_user_timeout', '30000', false)";
+
+// Behind a pooler, the first request of every exchange: it fails (division by
+// zero) unless the server session still holds this session's mark, so that a
+// pooler that hands the exchange to another server connection, or reset the
+// one it had, is found out before anything else of the exchange runs there.
+constexpr const char* kSessionCheck = "SELECT 1 / coalesce(current_setting('events.session', true) = $1, false)::int";
+constexpr const char* kSessionCheckFailed = "22012";
+
+// A mark no other session of any program gives itself.
+std::string newSessionMark() {
+  std::random_device random;
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 16; ++i) bytes.push_back(static_cast<std::uint8_t>(random()));
+  return engine::text::hexText(bytes);
+}
 
 }  // namespace
 
@@ -271,13 +290,7 @@ bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote, bool 
   // the session's statements to another server connection (transaction or
   // statement mode) makes them clash or vanish.
   if (pooled_ && (lastState_ == "42P05" || lastState_ == "26000")) {
-    err.set(code::kConnectFailed,
-            "A connection pooler between the program and the database server does not keep the program's session.");
-    err.texts.push_back(
-        "The program needs the pooler in session mode (pgbouncer: pool_mode = session): its record "
-        "locks and prepared statements belong to one server session.");
-    err.texts.push_back("Server: " + lastField(PG_DIAG_MESSAGE_PRIMARY));
-    err.texts.push_back("Alias: " + alias_);
+    refusePooler(err, lastField(PG_DIAG_MESSAGE_PRIMARY));
     return true;
   }
   err.set(code::kIo, what);
@@ -289,6 +302,16 @@ bool Core::failed(PGresult* res, Error& err, const char* what, bool wrote, bool 
   if (!primary.empty()) err.texts.push_back("Server: " + primary);
   err.texts.push_back("Alias: " + alias_);
   return true;
+}
+
+void Core::refusePooler(Error& err, const std::string& serverReason) {
+  err.set(code::kConnectFailed,
+          "A connection pooler between the program and the database server does not keep the program's session.");
+  err.texts.push_back(
+      "The program needs the pooler in session mode (pgbouncer: pool_mode = session): its record "
+      "locks and prepared statements belong to one server session.");
+  if (!serverReason.empty()) err.texts.push_back("Server: " + serverReason);
+  err.texts.push_back("Alias: " + alias_);
 }
 
 void Core::awaitServer() {
@@ -470,13 +493,15 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
   std::map<std::string, std::string> named;  // new names within this exchange
   std::vector<std::function<int()>> requests;
   const bool settings = !settingsSent_;
-  if (settings)
-    requests.push_back(
-        [this] { return PQsendQueryParams(conn_, kSessionSettings, 0, nullptr, nullptr, nullptr, nullptr, 0); });
+  if (settings) requests.push_back([this] { return sendSessionSettings(); });
+  // Behind a pooler every later exchange first makes sure the session is
+  // still this one; a direct connection sends nothing for it.
+  const bool checking = !settings && pooled_;
+  if (checking) requests.push_back([this] { return sendSessionCheck(); });
   // A pending LISTEN rides along, after the settings; it holds once the
   // exchange commits.
   const bool listening = listen_ == Listen::Pending && !inTransaction_;
-  const std::size_t listenAt = settings ? 1 : 0;
+  const std::size_t listenAt = settings || checking ? 1 : 0;
   if (listening) requests.push_back([this] { return listenRequest(); });
   bool wrote = false;  // the exchange may change data outside a transaction
   for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -522,6 +547,14 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
     notePooler(results[next++]);
     settingsSent_ = true;
   }
+  if (checking) {
+    // Nothing after a failed check ran: the server skips the rest of the
+    // exchange.
+    if (failed(results[next++], err, "The database server refused the request.")) {
+      if (lastState_ == kSessionCheckFailed) refusePooler(err, "");
+      return Status::Failed;
+    }
+  }
   if (listening) ++next;
   const std::size_t first = next;
   for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -559,11 +592,22 @@ Status Core::runOnce(const std::vector<Statement>& statements, Error& err) {
 
 bool Core::sendSettings(Error& err) {
   if (settingsSent_) return true;
-  Result r(roundTrip([&] { return PQsendQuery(conn_, kSessionSettings); }));
+  Result r(roundTrip([&] { return sendSessionSettings(); }));
   if (failed(r.get(), err, "The database server refused the session's settings.")) return false;
   notePooler(r.get());
   settingsSent_ = true;
   return true;
+}
+
+int Core::sendSessionSettings() {
+  sessionMark_ = newSessionMark();
+  const char* values[] = {sessionMark_.c_str()};
+  return PQsendQueryParams(conn_, kSessionSettings, 1, nullptr, values, nullptr, nullptr, 0);
+}
+
+int Core::sendSessionCheck() {
+  const char* values[] = {sessionMark_.c_str()};
+  return PQsendQueryParams(conn_, kSessionCheck, 1, nullptr, values, nullptr, nullptr, 0);
 }
 
 void Core::notePooler(PGresult* settings) {

@@ -240,6 +240,14 @@ class Core {
   // one the start-up named.
   bool pooled_ = false;
   void notePooler(PGresult* settings);
+  // A mark of this session, set with its settings; behind a pooler each
+  // exchange first checks that the server session still holds it (the
+  // pooler may hand out another server connection, or reset this one).
+  std::string sessionMark_;
+  int sendSessionSettings();
+  int sendSessionCheck();
+  // The refusal of such a pooler; `serverReason` as the server gave it.
+  void refusePooler(Error& err, const std::string& serverReason);
   // The end of the last exchange: whether the server's answer to its sync
   // came, and an error that came before it, after the last statement's own.
   bool synced_ = false;
