@@ -142,16 +142,8 @@ Status PgTable::locateAround(const std::vector<Value>& key, int reach, Row& out,
   std::vector<Row> hit, before, after, first;
   if (!key.empty()) {
     const sql::SqlBuilder found = keyQuery(shape_, key, 1);
-    const std::size_t ids = catalog().identity.exprs.size();
     std::vector<std::string> position;
-    for (const common::CursorPart& p : parts()) {
-      const std::size_t column =
-          p.field < 0 ? static_cast<std::size_t>(p.idSlot) : ids + static_cast<std::size_t>(p.field);
-      position.push_back("(SELECT _events_c" + std::to_string(column) + " FROM _events_found)");
-    }
-    sql::SqlBuilder head(core()->dialect());
-    head << "WITH _events_found(" << columnAliases() << ") AS (" << found.sql() << ") ";
-    head.params() = found.params();
+    const sql::SqlBuilder head = foundHead(found, position);
     exchange.push_back(lookedStatement(found, hit));
     exchange.push_back(rowsStatement(stepQueryFrom(head, shape_, position, false, reach), before));
     exchange.push_back(rowsStatement(stepQueryFrom(head, shape_, position, true, reach), after));

@@ -208,18 +208,8 @@ Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach
   if (!checkPrefix(field, prefix, err)) return Status::Failed;
 
   const sql::SqlBuilder found = prefixQuery(field, prefix);
-  // The found row under one column name per selected column (an identity
-  // column is also a field), and the order's parts read from it.
-  const std::size_t ids = catalog().identity.exprs.size();
   std::vector<std::string> position;
-  for (const CursorPart& p : parts()) {
-    const std::size_t column =
-        p.field < 0 ? static_cast<std::size_t>(p.idSlot) : ids + static_cast<std::size_t>(p.field);
-    position.push_back("(SELECT _events_c" + std::to_string(column) + " FROM _events_found)");
-  }
-  sql::SqlBuilder head(core()->dialect());
-  head << "WITH _events_found(" << columnAliases() << ") AS (" << found.sql() << ") ";
-  head.params() = found.params();
+  const sql::SqlBuilder head = foundHead(found, position);
 
   std::vector<Row> hit;
   const Status st = core()->run(
@@ -230,6 +220,22 @@ Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach
   if (hit.empty()) return Status::NoRecord;
   out = std::move(hit.front());
   return Status::Ok;
+}
+
+sql::SqlBuilder PgTable::foundHead(const sql::SqlBuilder& found, std::vector<std::string>& position) const {
+  // The found row under one column name per selected column (an identity
+  // column is also a field), and the order's parts read from it.
+  const std::size_t ids = catalog().identity.exprs.size();
+  position.clear();
+  for (const CursorPart& p : parts()) {
+    const std::size_t column =
+        p.field < 0 ? static_cast<std::size_t>(p.idSlot) : ids + static_cast<std::size_t>(p.field);
+    position.push_back("(SELECT _events_c" + std::to_string(column) + " FROM _events_found)");
+  }
+  sql::SqlBuilder head(core()->dialect());
+  head << "WITH _events_found(" << columnAliases() << ") AS (" << found.sql() << ") ";
+  head.params() = found.params();
+  return head;
 }
 
 void PgTable::identityCondition(sql::SqlBuilder& b, const std::vector<Value>& id) const {

@@ -101,6 +101,9 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   bool servesLookupOf(FieldType key) const;
   // The values of the order's parts in `row`.
   std::vector<Value> positionOf(const Row& row) const;
+  // The row `found` finds as a WITH clause for the steps to either side of
+  // it on the server, and its order's parts read from that clause.
+  sql::SqlBuilder foundHead(const sql::SqlBuilder& found, std::vector<std::string>& position) const;
   // The first row whose field begins with `prefix`, as seekPrefix reads it.
   sql::SqlBuilder prefixQuery(int field, const std::string& prefix) const;
   Status stepRows(const Row& from, bool forward, int limit, std::vector<Row>& out, Error& err) override;
