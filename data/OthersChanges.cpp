@@ -9,16 +9,6 @@
 
 namespace data {
 
-namespace {
-
-bool TableConcerned(const engine::Changes& changes, const std::string& table) {
-  if (changes.everything) return true;
-  return std::any_of(changes.rows.begin(), changes.rows.end(),
-                     [&](const engine::Change& c) { return SameText(c.table, table); });
-}
-
-}  // namespace
-
 bool TTable::Concerns(const engine::Changes& changes, const std::vector<engine::Value>& id) const {
   if (!Active()) return false;
   if (changes.everything) return true;
@@ -40,7 +30,8 @@ void TTable::ShowOthersChanges(const std::string& databaseName, const engine::Ch
 }
 
 void TTable::OthersChanged(const engine::Changes& changes) {
-  if (state_ != TDataSetState::Browse || !TableConcerned(changes, impl_->table->name())) return;
+  // No identity: any change to this table.
+  if (state_ != TDataSetState::Browse || !Concerns(changes, {})) return;
   struct Showing {
     bool& flag;
     ~Showing() { flag = false; }

@@ -29,10 +29,11 @@ class NavigatorCommands : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
-    auto* control = static_cast<QWidget*>(watched);
-    if (auto* box = dynamic_cast<TDBLookupComboBox*>(control); box && box->ListVisible()) return false;
+    // Most keys are typing: they are told apart before any control is looked at.
     const int button = NavigatorButtonForKey(*static_cast<QKeyEvent*>(event));
     if (button < 0) return false;
+    auto* control = static_cast<QWidget*>(watched);
+    if (auto* box = dynamic_cast<TDBLookupComboBox*>(control); box && box->ListVisible()) return false;
     TDBNavigator* navigator = NavigatorOfPane(form_, control);
     if (!navigator) return false;
     navigator->PressByKey(button);
