@@ -10,7 +10,10 @@
 
 namespace engine::common {
 
-LockHolder thisProcess() {
+namespace {
+// The user and host of this process, looked up once: a user database behind
+// the name service can cost a round trip, and a lock is taken per record.
+LockHolder whoAndWhere() {
   LockHolder me;
   passwd entry{};
   passwd* found = nullptr;
@@ -19,6 +22,19 @@ LockHolder thisProcess() {
   if (me.user.empty()) me.user = "uid " + std::to_string(geteuid());
   char host[HOST_NAME_MAX + 1] = {};
   if (gethostname(host, sizeof host - 1) == 0) me.host = host;
+  return me;
+}
+}  // namespace
+
+LockHolder thisProcess() {
+  // Looked up again should the process take on another user.
+  thread_local uid_t lookedUpFor = static_cast<uid_t>(-1);
+  thread_local LockHolder known;
+  if (lookedUpFor != geteuid()) {
+    known = whoAndWhere();
+    lookedUpFor = geteuid();
+  }
+  LockHolder me = known;
   me.pid = getpid();
   me.since = static_cast<std::int64_t>(std::time(nullptr));
   return me;
