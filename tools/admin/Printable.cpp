@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/utf8.h"
+
 namespace admin {
 
 namespace {
@@ -10,26 +12,6 @@ std::string escaped(const char* format, unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, format, value);
   return text;
-}
-
-// The length of the well-formed UTF-8 sequence starting at `at`; 0 if none.
-std::size_t sequenceLength(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = lead < 0x80                    ? 1
-                       : lead >= 0xC2 && lead <= 0xDF ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i)
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-  // Overlong forms, surrogates and code points past U+10FFFF.
-  if (lead == 0xE0 && byte(at + 1) < 0xA0) return 0;
-  if (lead == 0xED && byte(at + 1) >= 0xA0) return 0;
-  if (lead == 0xF0 && byte(at + 1) < 0x90) return 0;
-  if (lead == 0xF4 && byte(at + 1) >= 0x90) return 0;
-  return length;
 }
 
 // Marks that reorder the text shown around them (U+202E turns "gpj.exe"
@@ -56,11 +38,11 @@ std::string printableText(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = sequenceLength(text, at);
+    const std::size_t length = engine::text::utf8SequenceLength(text, at);
     if (length == 0 || lead < 0x20 || lead == 0x7F) {
       out += escaped("\\x%02x", lead);
       ++at;
-    } else if (lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
+    } else if (engine::text::isC1Control(text, at)) {
       out += escaped("\\u%04x", static_cast<unsigned char>(text[at + 1]));
       at += 2;
     } else if (isBidiControl(text.substr(at, length))) {

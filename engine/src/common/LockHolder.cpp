@@ -6,34 +6,14 @@
 #include <climits>
 #include <ctime>
 
+#include "engine/utf8.h"
+
 namespace engine::common {
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at `at`; 0 if there is none.
-std::size_t sequenceLength(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  const std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i)
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-  if (lead == 0xE0 && byte(at + 1) < 0xA0) return 0;   // overlong
-  if (lead == 0xED && byte(at + 1) >= 0xA0) return 0;  // surrogate
-  if (lead == 0xF0 && byte(at + 1) < 0x90) return 0;   // overlong
-  if (lead == 0xF4 && byte(at + 1) >= 0x90) return 0;  // past U+10FFFF
-  // C1 control characters (U+0080..U+009F).
-  if (lead == 0xC2 && byte(at + 1) < 0xA0) return 0;
-  return length;
-}
-
-}  // namespace
-
-LockHolder thisProcess() {
+// The user and host of this process, looked up once: a user database behind
+// the name service can cost a round trip, and a lock is taken per record.
+LockHolder whoAndWhere() {
   LockHolder me;
   passwd entry{};
   passwd* found = nullptr;
@@ -42,6 +22,19 @@ LockHolder thisProcess() {
   if (me.user.empty()) me.user = "uid " + std::to_string(geteuid());
   char host[HOST_NAME_MAX + 1] = {};
   if (gethostname(host, sizeof host - 1) == 0) me.host = host;
+  return me;
+}
+}  // namespace
+
+LockHolder thisProcess() {
+  // Looked up again should the process take on another user.
+  thread_local uid_t lookedUpFor = static_cast<uid_t>(-1);
+  thread_local LockHolder known;
+  if (lookedUpFor != geteuid()) {
+    known = whoAndWhere();
+    lookedUpFor = geteuid();
+  }
+  LockHolder me = known;
   me.pid = getpid();
   me.since = static_cast<std::int64_t>(std::time(nullptr));
   return me;
@@ -51,8 +44,9 @@ std::string printable(std::string_view text, std::size_t limit) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = sequenceLength(text, at);
-    const bool shown = length > 0 && lead >= 0x20 && lead != 0x7F;
+    std::size_t length = engine::text::utf8SequenceLength(text, at);
+    // C1 controls are shown as "?" byte by byte, like the C0 ones.
+    const bool shown = length > 0 && lead >= 0x20 && lead != 0x7F && !engine::text::isC1Control(text, at);
     if (!shown) length = 1;
     if (out.size() + (shown ? length : 1) > limit) break;
     if (shown) out.append(text.substr(at, length));

@@ -75,7 +75,8 @@ int Core::progress(void* self) noexcept {
 int Core::step(sqlite3_stmt* stmt) {
   stepping_ = true;
   gaveUp_ = false;
-  lastActivity_ = std::chrono::steady_clock::now();
+  // Only the progress handler reads the time, and it is armed with the hook.
+  if (activity_) lastActivity_ = std::chrono::steady_clock::now();
   const int rc = sqlite3_step(stmt);
   stepping_ = false;
   return rc;

@@ -71,7 +71,7 @@ class Core {
   std::map<std::string, sqlite3_stmt*> cache_;
   LockFile lockFile_;
   std::function<WaitAnswer()> activity_;
-  std::chrono::steady_clock::time_point stepStarted_, lastActivity_;
+  std::chrono::steady_clock::time_point lastActivity_;
   bool stepping_ = false;  // a request is under way (the hook must not start another)
   bool gaveUp_ = false;    // the hook answered GiveUp during this step
 };
