@@ -22,23 +22,12 @@ class LongStatementStory : public UserStory {
  protected:
   void SetUp() override {
     UserStory::SetUp();
-    data::Prompts prompts = data::Session::Instance().GetPrompts();
-    prompts.engineActivity = [this] {
-      if (duringWait_) duringWait_();
-      return ui::EngineActivity();
-    };
-    data::Session::Instance().SetPrompts(std::move(prompts));
+    WatchWaits();
   }
   void TearDown() override {
-    duringWait_ = nullptr;
-    data::Prompts prompts = data::Session::Instance().GetPrompts();
-    prompts.engineActivity = nullptr;
-    data::Session::Instance().SetPrompts(std::move(prompts));
+    StopWatchingWaits();
     UserStory::TearDown();
   }
-  QPushButton* WaitPanelCancel() { return Form().findChild<QPushButton*>("ServerWaitCancel"); }
-
-  std::function<void()> duringWait_;
 };
 
 TEST_P(LongStatementStory, CancelInTheWaitPanelEndsATriggerThatNeverEndsAndTheTypedNameStays) {

@@ -50,19 +50,10 @@ class NetworkStory : public UserStory {
     }
     ASSERT_TRUE(server_->running()) << server_->error();
     UserStory::SetUp();
-    // The program's wait feedback, with the test's own look at each wait.
-    data::Prompts prompts = data::Session::Instance().GetPrompts();
-    prompts.engineActivity = [this] {
-      if (duringWait_) duringWait_();
-      return ui::EngineActivity();
-    };
-    data::Session::Instance().SetPrompts(std::move(prompts));
+    WatchWaits();
   }
   void TearDown() override {
-    duringWait_ = nullptr;
-    data::Prompts prompts = data::Session::Instance().GetPrompts();
-    prompts.engineActivity = nullptr;
-    data::Session::Instance().SetPrompts(std::move(prompts));
+    StopWatchingWaits();
     UserStory::TearDown();
   }
   static int Port() { return std::stoi(pgtest::PgServer::fromEnvironment().port); }
@@ -74,10 +65,8 @@ class NetworkStory : public UserStory {
     QTest::keyClick(&name, Qt::Key_X);
     ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
   }
-  QPushButton* WaitPanelCancel() { return Form().findChild<QPushButton*>("ServerWaitCancel"); }
 
   static pgtest::OwnServer* server_;
-  std::function<void()> duringWait_;  // called at each of the engine's wait ticks
 };
 pgtest::OwnServer* NetworkStory::server_ = nullptr;
 

@@ -13,7 +13,9 @@
 #include "PgTestServer.h"
 #include "WindowFixture.h"
 #include "data/FormatSettings.h"
+#include "data/Session.h"
 #include "data/Table.h"
+#include "ui/WaitFeedback.h"
 #include "ui/controls/DBEdit.h"
 #include "ui/controls/DBLookupComboBox.h"
 #include "ui/controls/DBNavigator.h"
@@ -76,6 +78,26 @@ class UserStory : public uitest::WindowFixture, public ::testing::WithParamInter
     }
     FAIL() << "no row " << text.toStdString() << " in the open list";
   }
+
+  // The program's wait feedback, with the test's own look at each wait
+  // (duringWait_); StopWatchingWaits comes before UserStory's TearDown.
+  void WatchWaits() {
+    data::Prompts prompts = data::Session::Instance().GetPrompts();
+    prompts.engineActivity = [this] {
+      if (duringWait_) duringWait_();
+      return ui::EngineActivity();
+    };
+    data::Session::Instance().SetPrompts(std::move(prompts));
+  }
+  void StopWatchingWaits() {
+    duringWait_ = nullptr;
+    data::Prompts prompts = data::Session::Instance().GetPrompts();
+    prompts.engineActivity = nullptr;
+    data::Session::Instance().SetPrompts(std::move(prompts));
+  }
+  QPushButton* WaitPanelCancel() { return Form().findChild<QPushButton*>("ServerWaitCancel"); }
+
+  std::function<void()> duringWait_;  // called at each of the engine's wait ticks
 };
 
 }  // namespace e2e
