@@ -37,10 +37,7 @@ TEST_P(LongStatementStory, CancelInTheWaitPanelEndsATriggerThatNeverEndsAndTheTy
          "CREATE TRIGGER spin AFTER UPDATE ON TRESZTVEVO BEGIN SELECT count(*) FROM endless; END");
   OpenWindow();
   auto& name = Get<ui::TDBEdit>("DBEdit2");
-  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
-  QTest::keyClick(&name, Qt::Key_End);
-  QTest::keyClick(&name, Qt::Key_X);
-  ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  ASSERT_NO_FATAL_FAILURE(TypeIntoName());
 
   bool panelSeen = false;
   duringWait_ = [&] {

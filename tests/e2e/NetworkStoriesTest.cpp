@@ -58,13 +58,6 @@ class NetworkStory : public UserStory {
   }
   static int Port() { return std::stoi(pgtest::PgServer::fromEnvironment().port); }
   static double Seconds(const QElapsedTimer& t) { return static_cast<double>(t.elapsed()) / 1000.0; }
-  void TypeIntoName() {
-    auto& name = Get<ui::TDBEdit>("DBEdit2");
-    QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
-    QTest::keyClick(&name, Qt::Key_End);
-    QTest::keyClick(&name, Qt::Key_X);
-    ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
-  }
 
   static pgtest::OwnServer* server_;
 };

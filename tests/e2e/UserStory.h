@@ -58,6 +58,15 @@ class UserStory : public uitest::WindowFixture, public ::testing::WithParamInter
   ui::TDBLookupComboBox& Participant() { return Get<ui::TDBLookupComboBox>("DBLookupComboBox3"); }
   ui::TDBLookupComboBox& Presentation() { return Get<ui::TDBLookupComboBox>("DBLookupComboBox2"); }
 
+  // Clicks into the participant's name and adds an "x" at its end: Table1 edits.
+  void TypeIntoName() {
+    auto& name = Get<ui::TDBEdit>("DBEdit2");
+    QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+    QTest::keyClick(&name, Qt::Key_End);
+    QTest::keyClick(&name, Qt::Key_X);
+    ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  }
+
   // Clicks into the box and types the beginning of a name with the list closed.
   void ChooseByTyping(ui::TDBLookupComboBox& box, const QString& prefix) {
     box.setFocus(Qt::TabFocusReason);
