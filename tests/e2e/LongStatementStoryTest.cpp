@@ -40,12 +40,7 @@ TEST_P(LongStatementStory, CancelInTheWaitPanelEndsATriggerThatNeverEndsAndTheTy
   ASSERT_NO_FATAL_FAILURE(TypeIntoName());
 
   bool panelSeen = false;
-  duringWait_ = [&] {
-    QPushButton* cancel = WaitPanelCancel();
-    if (!cancel || !cancel->isVisible() || panelSeen) return;
-    panelSeen = true;
-    QTest::mouseClick(cancel, Qt::LeftButton);
-  };
+  CancelAtTheWaitPanel(panelSeen);
   Press("DBNavigator1", Nav::nbPost);
   duringWait_ = nullptr;
   EXPECT_TRUE(panelSeen) << "the panel shows after about a second";

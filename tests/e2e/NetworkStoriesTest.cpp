@@ -134,12 +134,7 @@ TEST_P(NetworkStory, CancelInTheWaitPanelEndsARequestHeldByTheCut) {
   pgtest::SilentCut cut(Port());
   ASSERT_TRUE(cut.active()) << cut.error();
   bool panelSeen = false;
-  duringWait_ = [&] {
-    QPushButton* cancel = WaitPanelCancel();
-    if (!cancel || !cancel->isVisible() || panelSeen) return;
-    panelSeen = true;
-    QTest::mouseClick(cancel, Qt::LeftButton);
-  };
+  CancelAtTheWaitPanel(panelSeen);
   QElapsedTimer waited;
   waited.start();
   Press("DBNavigator2", Nav::nbLast);

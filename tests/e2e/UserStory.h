@@ -105,6 +105,16 @@ class UserStory : public uitest::WindowFixture, public ::testing::WithParamInter
     data::Session::Instance().SetPrompts(std::move(prompts));
   }
   QPushButton* WaitPanelCancel() { return Form().findChild<QPushButton*>("ServerWaitCancel"); }
+  // At the first wait that shows the wait panel, a click on its Cancel;
+  // `panelSeen` tells whether the panel came.
+  void CancelAtTheWaitPanel(bool& panelSeen) {
+    duringWait_ = [this, &panelSeen] {
+      QPushButton* cancel = WaitPanelCancel();
+      if (!cancel || !cancel->isVisible() || panelSeen) return;
+      panelSeen = true;
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    };
+  }
 
   std::function<void()> duringWait_;  // called at each of the engine's wait ticks
 };
