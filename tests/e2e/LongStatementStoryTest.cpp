@@ -4,8 +4,6 @@
 #include <sqlite3.h>
 
 #include "UserStory.h"
-#include "data/Session.h"
-#include "ui/WaitFeedback.h"
 
 namespace {
 

@@ -19,7 +19,6 @@
 #include "TempAlias.h"
 #include "UserStory.h"
 #include "data/Session.h"
-#include "ui/WaitFeedback.h"
 
 namespace {
 
