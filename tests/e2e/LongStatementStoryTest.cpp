@@ -4,8 +4,6 @@
 #include <sqlite3.h>
 
 #include "UserStory.h"
-#include "data/Session.h"
-#include "ui/WaitFeedback.h"
 
 namespace {
 
@@ -22,23 +20,12 @@ class LongStatementStory : public UserStory {
  protected:
   void SetUp() override {
     UserStory::SetUp();
-    data::Prompts prompts = data::Session::Instance().GetPrompts();
-    prompts.engineActivity = [this] {
-      if (duringWait_) duringWait_();
-      return ui::EngineActivity();
-    };
-    data::Session::Instance().SetPrompts(std::move(prompts));
+    WatchWaits();
   }
   void TearDown() override {
-    duringWait_ = nullptr;
-    data::Prompts prompts = data::Session::Instance().GetPrompts();
-    prompts.engineActivity = nullptr;
-    data::Session::Instance().SetPrompts(std::move(prompts));
+    StopWatchingWaits();
     UserStory::TearDown();
   }
-  QPushButton* WaitPanelCancel() { return Form().findChild<QPushButton*>("ServerWaitCancel"); }
-
-  std::function<void()> duringWait_;
 };
 
 TEST_P(LongStatementStory, CancelInTheWaitPanelEndsATriggerThatNeverEndsAndTheTypedNameStays) {
@@ -48,18 +35,10 @@ TEST_P(LongStatementStory, CancelInTheWaitPanelEndsATriggerThatNeverEndsAndTheTy
          "CREATE TRIGGER spin AFTER UPDATE ON TRESZTVEVO BEGIN SELECT count(*) FROM endless; END");
   OpenWindow();
   auto& name = Get<ui::TDBEdit>("DBEdit2");
-  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
-  QTest::keyClick(&name, Qt::Key_End);
-  QTest::keyClick(&name, Qt::Key_X);
-  ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  ASSERT_NO_FATAL_FAILURE(TypeIntoName());
 
   bool panelSeen = false;
-  duringWait_ = [&] {
-    QPushButton* cancel = WaitPanelCancel();
-    if (!cancel || !cancel->isVisible() || panelSeen) return;
-    panelSeen = true;
-    QTest::mouseClick(cancel, Qt::LeftButton);
-  };
+  CancelAtTheWaitPanel(panelSeen);
   Press("DBNavigator1", Nav::nbPost);
   duringWait_ = nullptr;
   EXPECT_TRUE(panelSeen) << "the panel shows after about a second";

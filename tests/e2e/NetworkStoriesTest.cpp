@@ -19,7 +19,6 @@
 #include "TempAlias.h"
 #include "UserStory.h"
 #include "data/Session.h"
-#include "ui/WaitFeedback.h"
 
 namespace {
 
@@ -50,34 +49,16 @@ class NetworkStory : public UserStory {
     }
     ASSERT_TRUE(server_->running()) << server_->error();
     UserStory::SetUp();
-    // The program's wait feedback, with the test's own look at each wait.
-    data::Prompts prompts = data::Session::Instance().GetPrompts();
-    prompts.engineActivity = [this] {
-      if (duringWait_) duringWait_();
-      return ui::EngineActivity();
-    };
-    data::Session::Instance().SetPrompts(std::move(prompts));
+    WatchWaits();
   }
   void TearDown() override {
-    duringWait_ = nullptr;
-    data::Prompts prompts = data::Session::Instance().GetPrompts();
-    prompts.engineActivity = nullptr;
-    data::Session::Instance().SetPrompts(std::move(prompts));
+    StopWatchingWaits();
     UserStory::TearDown();
   }
   static int Port() { return std::stoi(pgtest::PgServer::fromEnvironment().port); }
   static double Seconds(const QElapsedTimer& t) { return static_cast<double>(t.elapsed()) / 1000.0; }
-  void TypeIntoName() {
-    auto& name = Get<ui::TDBEdit>("DBEdit2");
-    QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
-    QTest::keyClick(&name, Qt::Key_End);
-    QTest::keyClick(&name, Qt::Key_X);
-    ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
-  }
-  QPushButton* WaitPanelCancel() { return Form().findChild<QPushButton*>("ServerWaitCancel"); }
 
   static pgtest::OwnServer* server_;
-  std::function<void()> duringWait_;  // called at each of the engine's wait ticks
 };
 pgtest::OwnServer* NetworkStory::server_ = nullptr;
 
@@ -152,12 +133,7 @@ TEST_P(NetworkStory, CancelInTheWaitPanelEndsARequestHeldByTheCut) {
   pgtest::SilentCut cut(Port());
   ASSERT_TRUE(cut.active()) << cut.error();
   bool panelSeen = false;
-  duringWait_ = [&] {
-    QPushButton* cancel = WaitPanelCancel();
-    if (!cancel || !cancel->isVisible() || panelSeen) return;
-    panelSeen = true;
-    QTest::mouseClick(cancel, Qt::LeftButton);
-  };
+  CancelAtTheWaitPanel(panelSeen);
   QElapsedTimer waited;
   waited.start();
   Press("DBNavigator2", Nav::nbLast);

@@ -62,10 +62,7 @@ TEST_P(SeveralDesks, ANameBPostsShowsAtAWithoutAKeyInThePaneAndTheLookupBoxes) {
 TEST_P(SeveralDesks, WhileATypesBWaitsForTheLockAndAKeepsItsText) {
   OpenWindow();
   auto& name = Get<ui::TDBEdit>("DBEdit2");
-  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
-  QTest::keyClick(&name, Qt::Key_End);
-  QTest::keyClick(&name, Qt::Key_X);
-  ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  ASSERT_NO_FATAL_FAILURE(TypeIntoName());
   EXPECT_EQ(RenameAtDeskB(1, "Kovács Béla"), Status::Failed) << "A holds the record";
   // B changes another participant meanwhile: A's edit is not touched.
   ASSERT_EQ(RenameAtDeskB(2, "Szabó Anna"), Status::Ok);
@@ -85,10 +82,7 @@ TEST_P(SeveralDesks, WhileATypesBWaitsForTheLockAndAKeepsItsText) {
 TEST_P(SeveralDesks, AnEditIsNeverTouchedEvenByAWriteWithoutALock) {
   OpenWindow();
   auto& name = Get<ui::TDBEdit>("DBEdit2");
-  QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
-  QTest::keyClick(&name, Qt::Key_End);
-  QTest::keyClick(&name, Qt::Key_X);
-  ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  ASSERT_NO_FATAL_FAILURE(TypeIntoName());
   AtDeskB("TRESZTVEVO", [&](engine::Table& t) {
     engine::Error err;
     engine::Row row, written;

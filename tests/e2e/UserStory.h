@@ -13,7 +13,9 @@
 #include "PgTestServer.h"
 #include "WindowFixture.h"
 #include "data/FormatSettings.h"
+#include "data/Session.h"
 #include "data/Table.h"
+#include "ui/WaitFeedback.h"
 #include "ui/controls/DBEdit.h"
 #include "ui/controls/DBLookupComboBox.h"
 #include "ui/controls/DBNavigator.h"
@@ -56,6 +58,15 @@ class UserStory : public uitest::WindowFixture, public ::testing::WithParamInter
   ui::TDBLookupComboBox& Participant() { return Get<ui::TDBLookupComboBox>("DBLookupComboBox3"); }
   ui::TDBLookupComboBox& Presentation() { return Get<ui::TDBLookupComboBox>("DBLookupComboBox2"); }
 
+  // Clicks into the participant's name and adds an "x" at its end: Table1 edits.
+  void TypeIntoName() {
+    auto& name = Get<ui::TDBEdit>("DBEdit2");
+    QTest::mouseClick(&name, Qt::LeftButton, {}, name.rect().center());
+    QTest::keyClick(&name, Qt::Key_End);
+    QTest::keyClick(&name, Qt::Key_X);
+    ASSERT_EQ(Table("Table1").State(), TDataSetState::Edit);
+  }
+
   // Clicks into the box and types the beginning of a name with the list closed.
   void ChooseByTyping(ui::TDBLookupComboBox& box, const QString& prefix) {
     box.setFocus(Qt::TabFocusReason);
@@ -76,6 +87,36 @@ class UserStory : public uitest::WindowFixture, public ::testing::WithParamInter
     }
     FAIL() << "no row " << text.toStdString() << " in the open list";
   }
+
+  // The program's wait feedback, with the test's own look at each wait
+  // (duringWait_); StopWatchingWaits comes before UserStory's TearDown.
+  void WatchWaits() {
+    data::Prompts prompts = data::Session::Instance().GetPrompts();
+    prompts.engineActivity = [this] {
+      if (duringWait_) duringWait_();
+      return ui::EngineActivity();
+    };
+    data::Session::Instance().SetPrompts(std::move(prompts));
+  }
+  void StopWatchingWaits() {
+    duringWait_ = nullptr;
+    data::Prompts prompts = data::Session::Instance().GetPrompts();
+    prompts.engineActivity = nullptr;
+    data::Session::Instance().SetPrompts(std::move(prompts));
+  }
+  QPushButton* WaitPanelCancel() { return Form().findChild<QPushButton*>("ServerWaitCancel"); }
+  // At the first wait that shows the wait panel, a click on its Cancel;
+  // `panelSeen` tells whether the panel came.
+  void CancelAtTheWaitPanel(bool& panelSeen) {
+    duringWait_ = [this, &panelSeen] {
+      QPushButton* cancel = WaitPanelCancel();
+      if (!cancel || !cancel->isVisible() || panelSeen) return;
+      panelSeen = true;
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    };
+  }
+
+  std::function<void()> duringWait_;  // called at each of the engine's wait ticks
 };
 
 }  // namespace e2e

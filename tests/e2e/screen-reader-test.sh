@@ -17,11 +17,8 @@ command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb-run)
 command -v dbus-launch >/dev/null 2>&1 || missing+=("dbus-launch (dbus-x11)")
 [ -x /usr/libexec/at-spi-bus-launcher ] || missing+=("at-spi-bus-launcher (at-spi2-core)")
 /usr/bin/python3 -c 'import pyatspi' >/dev/null 2>&1 || missing+=("pyatspi (python3-pyatspi)")
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "screen-reader-test: missing ${missing[*]} (scripts/install-deps installs them)"
-  [ "${CI:-}" = "true" ] && exit 1
-  exit 77
-fi
+. "$HERE/../support/skip-or-fail-in-ci.sh"
+[ ${#missing[@]} -eq 0 ] || skip_or_fail_in_ci screen-reader-test "${missing[*]}"
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT

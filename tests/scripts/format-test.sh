@@ -12,11 +12,8 @@ missing=()
 command -v git >/dev/null 2>&1 || missing+=(git)
 command -v clang-format-19 >/dev/null 2>&1 || clang-format --version 2>/dev/null | grep -q 'version 19\.' ||
   missing+=("clang-format 19 (clang-format-19)")
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "format-test: missing ${missing[*]} (scripts/install-deps installs them)"
-  [ "${CI:-}" = "true" ] && exit 1
-  exit 77
-fi
+. "$SOURCE/tests/support/skip-or-fail-in-ci.sh"
+[ ${#missing[@]} -eq 0 ] || skip_or_fail_in_ci format-test "${missing[*]}"
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
