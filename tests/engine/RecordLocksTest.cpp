@@ -130,8 +130,9 @@ TEST_F(RecordLocks, WhatOthersWroteIntoTheFileIsShownWithCare) {
   ASSERT_TRUE(take(first_, row_));
   const int fd = ::open(path.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  // The holder's user, overwritten with terminal escapes and a line break.
-  const char evil[] = "\x1b[31mevil\nline\xff";
+  // The holder's user, overwritten with terminal escapes, a line break and
+  // a right-to-left override.
+  const char evil[] = "\x1b[31mevil\nline\xe2\x80\xae\xff";
   ASSERT_EQ(pwrite(fd, evil, sizeof evil, 28), static_cast<ssize_t>(sizeof evil));
   // A slot that claims a record but whose holder is gone (no lock on it).
   unsigned char stale[256] = {'E', 'V', 'L', '1'};
@@ -145,7 +146,7 @@ TEST_F(RecordLocks, WhatOthersWroteIntoTheFileIsShownWithCare) {
   engine::Error err;
   ASSERT_EQ(second_.lock(row_, "TRESZTVEVO", "RAZON=7", err), Status::Failed);
   ASSERT_GE(err.texts.size(), 2u);
-  EXPECT_EQ(err.texts[1].rfind("Held by ?[31mevil?line? (", 0), 0u) << err.texts[1];
+  EXPECT_EQ(err.texts[1].rfind("Held by ?[31mevil?line?? (", 0), 0u) << err.texts[1];
 
   std::vector<engine::RecordLock> locks;
   ASSERT_EQ(engine::sqlite::listRecordLocks(path, locks, err), Status::Ok);

@@ -14,17 +14,6 @@ std::string escaped(const char* format, unsigned value) {
   return text;
 }
 
-// Marks that reorder the text shown around them (U+202E turns "gpj.exe"
-// into what reads as "exe.jpg"): the embeddings, overrides and isolates,
-// and the directional marks.
-bool isBidiControl(std::string_view sequence) {
-  if (sequence.size() == 2) return sequence == "\xD8\x9C";  // U+061C
-  if (sequence.size() != 3 || static_cast<unsigned char>(sequence[0]) != 0xE2) return false;
-  const auto b1 = static_cast<unsigned char>(sequence[1]), b2 = static_cast<unsigned char>(sequence[2]);
-  if (b1 == 0x80) return b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE);  // U+200E/F, U+202A..E
-  return b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9;                                  // U+2066..9
-}
-
 unsigned codePointOf(std::string_view sequence) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(sequence[i])); };
   return sequence.size() == 2 ? ((b(0) & 0x1F) << 6) | (b(1) & 0x3F)
@@ -45,7 +34,7 @@ std::string printableText(std::string_view text) {
     } else if (engine::text::isC1Control(text, at)) {
       out += escaped("\\u%04x", static_cast<unsigned char>(text[at + 1]));
       at += 2;
-    } else if (isBidiControl(text.substr(at, length))) {
+    } else if (engine::text::isBidiControl(text.substr(at, length))) {
       out += escaped("\\u%04x", codePointOf(text.substr(at, length)));
       at += length;
     } else {

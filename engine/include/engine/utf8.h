@@ -35,4 +35,15 @@ constexpr bool isC1Control(std::string_view text, std::size_t at) {
          static_cast<unsigned char>(text[at + 1]) < 0xA0;
 }
 
+// Whether a well-formed sequence is a mark that reorders the text shown
+// around it (U+202E turns "gpj.exe" into what reads as "exe.jpg"): the
+// embeddings, overrides and isolates, and the directional marks.
+constexpr bool isBidiControl(std::string_view sequence) {
+  if (sequence.size() == 2) return sequence == "\xD8\x9C";  // U+061C
+  if (sequence.size() != 3 || static_cast<unsigned char>(sequence[0]) != 0xE2) return false;
+  const auto b1 = static_cast<unsigned char>(sequence[1]), b2 = static_cast<unsigned char>(sequence[2]);
+  if (b1 == 0x80) return b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE);  // U+200E/F, U+202A..E
+  return b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9;                                  // U+2066..9
+}
+
 }  // namespace engine::text

@@ -48,8 +48,10 @@ std::string printable(std::string_view text, std::size_t limit) {
     // C1 controls are shown as "?" byte by byte, like the C0 ones.
     const bool shown = length > 0 && lead >= 0x20 && lead != 0x7F && !engine::text::isC1Control(text, at);
     if (!shown) length = 1;
-    if (out.size() + (shown ? length : 1) > limit) break;
-    if (shown) out.append(text.substr(at, length));
+    // A mark that reorders the line around it is one "?".
+    const bool reorders = shown && engine::text::isBidiControl(text.substr(at, length));
+    if (out.size() + (shown && !reorders ? length : 1) > limit) break;
+    if (shown && !reorders) out.append(text.substr(at, length));
     else out += '?';
     at += length;
   }
