@@ -61,6 +61,12 @@ appstreamcli validate --no-net "$T/root/usr/share/metainfo/org.example.events.me
   || fail "metainfo does not validate"
 
 # Errors fail the test; warnings are listed in docs/installing.md with their reasons.
+# Without lintian nothing below would be checked.
+if ! command -v lintian >/dev/null; then
+  # shellcheck source=../support/skip-or-fail-in-ci.sh
+  . "$(dirname "$0")/../support/skip-or-fail-in-ci.sh"
+  skip_or_fail_in_ci package-test lintian
+fi
 lintian --display-info --tag-display-limit 0 "$DEB" >"$T/lintian" 2>&1 || true
 cat "$T/lintian"
 if grep -q '^E:' "$T/lintian"; then fail "lintian reports errors"; fi
