@@ -35,21 +35,22 @@ Status PgTable::post(const Row* original, const std::vector<Value>& values, bool
   if (!checkWritable(err) || (original && !checkRow(*original, err)) || !checkValues(values, err))
     return Status::Failed;
   const std::optional<std::vector<Value>> id = identityOf(original, values);
-  sql::SqlBuilder probe(core()->dialect());
-  if (!id || (original && !updateQuery(*original, values, "", probe)))
-    return TableBase::post(original, values, unlock, answer, err);
-  if (original && relockForWrite(*original, err) != Status::Ok) return Status::Failed;
-
+  if (!id) return TableBase::post(original, values, unlock, answer, err);
   const std::string tag = std::to_string(number_) + ":" + std::to_string(++posts_);
-  std::vector<Row> written, again, current;
-  std::vector<Statement> exchange;
   sql::SqlBuilder write(core()->dialect());
   if (original) {
     const std::string mark = write.bind(Value::text(tag));
-    updateQuery(*original, values, std::string(", set_config('") + kPostedSetting + "', " + mark + ", false)", write);
+    // No field to write: update() answers with the row as stored.
+    if (!updateQuery(*original, values, std::string(", set_config('") + kPostedSetting + "', " + mark + ", false)",
+                     write))
+      return TableBase::post(original, values, unlock, answer, err);
   } else {
     write = insertQuery(values);
   }
+  if (original && relockForWrite(*original, err) != Status::Ok) return Status::Failed;
+
+  std::vector<Row> written, again, current;
+  std::vector<Statement> exchange;
   exchange.push_back(rowsStatement(write, written));
   exchange.push_back(lookedStatement(byIdQuery(*id, true), again));
   if (original) exchange.push_back(rowsStatement(byIdQuery(original->id, false), current));
