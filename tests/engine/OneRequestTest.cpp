@@ -46,6 +46,32 @@ TEST_P(OneRequest, APostWritesUnlocksAndReadsTheRecordAgain) {
   EXPECT_EQ(answer.again.values, (std::vector<V>{V::integer(7), V::text("hét")}));
 }
 
+// The lock an edit start (or a lock alone) takes tells others since when it
+// is held, and the post that frees it leaves nothing of it on the server.
+TEST_P(OneRequest, AnEditStartsLockSaysSinceWhenAndItsPostFreesItWhole) {
+  for (const bool editStart : {true, false}) {
+    SCOPED_TRACE(editStart ? "edit start" : "lock");
+    engine::Error err;
+    if (editStart) startEdit();
+    else ASSERT_EQ(table_->lock(row_, err), Status::Ok) << describe(err);
+    std::vector<engine::RecordLock> locks;
+    ASSERT_EQ(db().recordLocks(locks, err), Status::Ok) << describe(err);
+    ASSERT_EQ(locks.size(), 1u);
+    EXPECT_GT(locks[0].since, 0);
+    engine::PostAnswer answer;
+    ASSERT_EQ(post(1, editStart ? "new" : "newer", answer, err), Status::Ok) << describe(err);
+    row_ = answer.again;
+    ASSERT_EQ(db().recordLocks(locks, err), Status::Ok) << describe(err);
+    EXPECT_TRUE(locks.empty());
+    if (postgres()) {
+      const auto rows = stored().Query(
+          "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
+          "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
+      EXPECT_EQ(rows.at(0).at(0).value_or(""), "0") << "no lock of the record is left behind";
+    }
+  }
+}
+
 // A post that fails, or finds the record changed or gone, writes nothing
 // and keeps the lock: the cursor stays in its edit with the typed values.
 TEST_P(OneRequest, APostThatWritesNothingKeepsTheLock) {

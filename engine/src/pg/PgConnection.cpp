@@ -227,19 +227,19 @@ Status PgConnection::recordLocks(std::vector<RecordLock>& out, Error& err) {
   for (auto& [table, wanted] : keys) {
     const TableFacts* facts = tableFacts(table, err);
     if (!facts || facts->catalog.name.empty()) continue;
+    const auto name = [&](const Row& r) {
+      if (auto it = wanted.find(recordLockKey(r.id)); it != wanted.end() && it->second.empty())
+        it->second =
+            common::keyText(facts->catalog.fields, facts->catalog.indexes, r, "identity " + paramText(r.id[0]));
+    };
     PgTable reader(core_, facts->catalog, false);
     Row row;
     Status st = reader.first(row, err);
     std::vector<Row> batch;
     while (st == Status::Ok) {
-      if (auto it = wanted.find(recordLockKey(row.id)); it != wanted.end() && it->second.empty())
-        it->second =
-            common::keyText(facts->catalog.fields, facts->catalog.indexes, row, "identity " + paramText(row.id[0]));
+      name(row);
       if (reader.scan(row, true, 1000, batch, err) != Status::Ok || batch.empty()) break;
-      for (std::size_t i = 0; i + 1 < batch.size(); ++i)
-        if (auto it = wanted.find(recordLockKey(batch[i].id)); it != wanted.end() && it->second.empty())
-          it->second = common::keyText(facts->catalog.fields, facts->catalog.indexes, batch[i],
-                                       "identity " + paramText(batch[i].id[0]));
+      for (std::size_t i = 0; i + 1 < batch.size(); ++i) name(batch[i]);
       row = batch.back();
     }
   }

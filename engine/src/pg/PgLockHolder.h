@@ -20,13 +20,16 @@ namespace engine::pg {
 // The lock key of a row identity: the same in every client.
 std::int32_t recordLockKey(const std::vector<Value>& id);
 
-// Takes the record lock and its companion: $1 table oid, $2 key, $3 the
-// companion's upper half. One row: whether the record lock was taken.
-inline constexpr const char* kTakeRecordLock =
-    "SELECT CASE WHEN pg_try_advisory_lock($1::int4, $2::int4) "
-    "THEN pg_try_advisory_lock_shared(($3::int8 << 32) | extract(epoch FROM now())::int8) IS NOT NULL "
-    "ELSE false END";
-// Frees both, with the same parameters.
+// Takes the record lock and its companion; the arguments are the
+// placeholders of the table oid, the key and the companion's upper half
+// (recordLockParams), "$1", "$2", "$3" for a statement of its own. One row:
+// whether the record lock was taken.
+inline std::string takeRecordLock(const std::string& oid, const std::string& key, const std::string& half) {
+  return "SELECT CASE WHEN pg_try_advisory_lock(" + oid + "::int4, " + key + "::int4) " +
+         "THEN pg_try_advisory_lock_shared((" + half + "::int8 << 32) | extract(epoch FROM now())::int8) IS NOT NULL " +
+         "ELSE false END";
+}
+// Frees both, with the parameters $1, $2, $3 as recordLockParams gives them.
 inline constexpr const char* kFreeRecordLock =
     "SELECT pg_advisory_unlock($1::int4, $2::int4), "
     "(SELECT count(pg_advisory_unlock_shared((l.classid::int8 << 32) | l.objid::int8)) FROM pg_locks l "

@@ -3,6 +3,7 @@
 // the unlock and the re-read), an edit start (the re-read and the lock),
 // and opening a lookup list (the search, or the first rows, with the rows
 // around).
+#include "pg/PgLockHolder.h"
 #include "pg/PgTable.h"
 
 namespace engine::pg {
@@ -34,34 +35,35 @@ Status PgTable::post(const Row* original, const std::vector<Value>& values, bool
   if (!checkWritable(err) || (original && !checkRow(*original, err)) || !checkValues(values, err))
     return Status::Failed;
   const std::optional<std::vector<Value>> id = identityOf(original, values);
-  sql::SqlBuilder probe(core()->dialect());
-  if (!id || (original && !updateQuery(*original, values, "", probe)))
-    return TableBase::post(original, values, unlock, answer, err);
-  if (original && relockForWrite(*original, err) != Status::Ok) return Status::Failed;
-
+  if (!id) return TableBase::post(original, values, unlock, answer, err);
   const std::string tag = std::to_string(number_) + ":" + std::to_string(++posts_);
-  std::vector<Row> written, again, current;
-  std::vector<Statement> exchange;
   sql::SqlBuilder write(core()->dialect());
   if (original) {
     const std::string mark = write.bind(Value::text(tag));
-    updateQuery(*original, values, std::string(", set_config('") + kPostedSetting + "', " + mark + ", false)", write);
+    // No field to write: update() answers with the row as stored.
+    if (!updateQuery(*original, values, std::string(", set_config('") + kPostedSetting + "', " + mark + ", false)",
+                     write))
+      return TableBase::post(original, values, unlock, answer, err);
   } else {
     write = insertQuery(values);
   }
+  if (original && relockForWrite(*original, err) != Status::Ok) return Status::Failed;
+
+  std::vector<Row> written, again, current;
+  std::vector<Statement> exchange;
   exchange.push_back(rowsStatement(write, written));
   exchange.push_back(lookedStatement(byIdQuery(*id, true), again));
   if (original) exchange.push_back(rowsStatement(byIdQuery(original->id, false), current));
   noticeNewSession();
   const std::int32_t key = original ? lockKey(*original) : 0;
   const bool unlocking = original && unlock && locks_.count(key) && core()->connected();
-  if (unlocking)
+  if (unlocking) {
+    std::vector<Value> params = recordLockParams(catalog().oid, key);
+    params.push_back(Value::text(tag));
     exchange.push_back(
-        Statement{std::string("SELECT pg_advisory_unlock($1::int4, $2::int4) WHERE current_setting('") +
-                      kPostedSetting + "', true) = $3",
-                  {Value::integer(static_cast<std::int32_t>(catalog().oid)), Value::integer(key), Value::text(tag)},
-                  nullptr,
-                  nullptr});
+        Statement{std::string(kFreeRecordLock) + " WHERE current_setting('" + kPostedSetting + "', true) = $4",
+                  std::move(params), nullptr, nullptr});
+  }
 
   if (core()->run(exchange, err) != Status::Ok) {
     if (!original) return insertFailed(values, answer.written, err);
@@ -113,8 +115,9 @@ Status PgTable::rereadAndLock(const Row& of, Row& out, Error& err) {
   const sql::SqlBuilder byId = byIdQuery(of.id, true);
   sql::SqlBuilder lock(core()->dialect());
   lock.params() = byId.params();
-  lock << "SELECT pg_try_advisory_lock(" << lock.bind(Value::integer(static_cast<std::int32_t>(catalog().oid)))
-       << "::int4, " << lock.bind(Value::integer(key)) << "::int4) FROM (" << byId.sql() << ") AS _events_r";
+  std::vector<std::string> marks;
+  for (Value& v : recordLockParams(catalog().oid, key)) marks.push_back(lock.bind(std::move(v)));
+  lock << takeRecordLock(marks[0], marks[1], marks[2]) << " FROM (" << byId.sql() << ") AS _events_r";
   if (core()->run(
           {lookedStatement(byId, read),
            Statement{lock.sql(), lock.params(), [&](const ResultRow& r) { taken = r.text(0) == "t"; }, nullptr}},

@@ -437,8 +437,8 @@ Status PgTable::lock(const Row& row, Error& err) {
   if (locks_.count(key)) return Status::Ok;
   bool taken = false;
   if (core()->query(
-          kTakeRecordLock, recordLockParams(catalog().oid, key), [&](const ResultRow& r) { taken = r.text(0) == "t"; },
-          err) != Status::Ok)
+          takeRecordLock("$1", "$2", "$3"), recordLockParams(catalog().oid, key),
+          [&](const ResultRow& r) { taken = r.text(0) == "t"; }, err) != Status::Ok)
     return Status::Failed;
   return noteLock(key, taken, err);
 }
