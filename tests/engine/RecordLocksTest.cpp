@@ -151,7 +151,7 @@ TEST_F(RecordLocks, WhatOthersWroteIntoTheFileIsShownWithCare) {
   std::vector<engine::RecordLock> locks;
   ASSERT_EQ(engine::sqlite::listRecordLocks(path, locks, err), Status::Ok);
   ASSERT_EQ(locks.size(), 1u) << "the stale slot is not listed";
-  EXPECT_EQ(locks[0].user, "?[31mevil?line?");
+  EXPECT_EQ(locks[0].user, "?[31mevil?line??");
   EXPECT_EQ(locks[0].key, "RAZON=7");
   EXPECT_EQ(locks[0].pid, getpid());
   EXPECT_TRUE(take(second_, other)) << "the stale slot locks nothing";
