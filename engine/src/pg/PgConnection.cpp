@@ -224,8 +224,11 @@ Status PgConnection::recordLocks(std::vector<RecordLock>& out, Error& err) {
   // are read to find the record that has it (an admin's look, not a user's).
   std::map<std::string, std::map<std::int32_t, std::string>> keys;
   for (const ServerLock& lock : locks) keys[lock.table][lock.key];
-  for (auto& [table, wanted] : keys) {
-    const TableFacts* facts = tableFacts(table, err);
+  for (auto& entry : keys) {
+    // A plain reference: clang before 16 cannot capture a structured
+    // binding in a lambda.
+    auto& wanted = entry.second;
+    const TableFacts* facts = tableFacts(entry.first, err);
     if (!facts || facts->catalog.name.empty()) continue;
     const auto name = [&](const Row& r) {
       if (auto it = wanted.find(recordLockKey(r.id)); it != wanted.end() && it->second.empty())
