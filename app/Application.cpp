@@ -12,7 +12,6 @@
 #include "app/QtTranslations.h"
 #include "data/FormatSettings.h"
 #include "data/Session.h"
-#include "engine/config_location.h"
 #include "ui/Guard.h"
 #include "ui/Unit1.h"
 #include "ui/WaitFeedback.h"
@@ -67,10 +66,7 @@ Application::Application(int argc, char** argv)
   prompts.engineStarting = EngineStarting;
   prompts.engineActivity = ui::EngineActivity;
   data::Session::Instance().SetPrompts(std::move(prompts));
-  // The one place the program looks up where the engine configuration lives.
-  engine::EngineOptions options;
-  options.configFile = engine::configFilePath();
-  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), std::move(options)));
+  data::Session::Instance().SetEngineFactory(data::ProgramEngine());
 }
 
 Application::~Application() {

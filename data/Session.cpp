@@ -10,6 +10,7 @@
 
 #include "Errors.h"
 #include "Text.h"
+#include "engine/config_location.h"
 
 namespace data {
 
@@ -94,6 +95,16 @@ EngineFactory EngineLibrary(std::string libraryPath, engine::EngineOptions optio
     }
     return started;
   };
+}
+
+EngineFactory ProgramEngine(engine::EngineOptions options) {
+  return EngineLibrary(DefaultEngineLibraryPath(), std::move(options));
+}
+
+EngineFactory ProgramEngine() {
+  engine::EngineOptions options;
+  options.configFile = engine::configFilePath();
+  return ProgramEngine(std::move(options));
 }
 
 bool Session::EngineStarted() const { return state_ && state_->engine != nullptr; }

@@ -42,6 +42,12 @@ std::string DefaultEngineLibraryPath();
 // the process: objects it made may be destroyed after its engine) and
 // starts it with `options`; kInitFailed when it cannot be loaded.
 EngineFactory EngineLibrary(std::string libraryPath, engine::EngineOptions options);
+// The engine the program, the benchmarks and the window tests start: the
+// engine library at DefaultEngineLibraryPath() with `options`.
+EngineFactory ProgramEngine(engine::EngineOptions options);
+// The program's own start: ProgramEngine with the configuration file where
+// the program looks for it, the one place that is looked up.
+EngineFactory ProgramEngine();
 
 class Session {
  public:
