@@ -55,11 +55,7 @@ Application::Application(int argc, char** argv)
 
   data::FormatSettings::Current() = data::FormatSettings::FromSystemLocale();
   LoadQtTranslations();
-  ui::SetFailureHandler([this](std::exception_ptr failure) {
-    // A request ended because the window is being closed: it closes next.
-    if (ui::CloseRequestedDuringWait() || ui::DeferFailureDuringWait(failure)) return;
-    ShowErrorBox(failure, title_);
-  });
+  ui::SetFailureHandler([this](std::exception_ptr failure) { ShowErrorBox(failure, title_); });
   data::Prompts prompts;
   prompts.login = AskLogin;
   prompts.tablePassword = AskTablePassword;

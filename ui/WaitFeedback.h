@@ -17,12 +17,12 @@ namespace ui {
 engine::WaitAnswer EngineActivity();
 
 // Whether a close of the window came during the last wait: its failure is
-// then not worth a box, since the window closes next.
+// then not worth a box, since the window closes next (ui::HandleFailure).
 bool CloseRequestedDuringWait();
 
 // A failure raised by an event handled during a wait is kept and passed to
 // the failure handler once the wait is over (a box now could not be
-// answered); false when no wait is being handled.
+// answered); false when no wait is being handled. ui::HandleFailure asks.
 bool DeferFailureDuringWait(std::exception_ptr failure);
 
 // Shutting down: waits no longer repaint or show the panel (the window is
