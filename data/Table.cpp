@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "DataSource.h"
-#include "OpeningTogether.h"
 #include "Session.h"
 #include "TableImpl.h"
 #include "Text.h"
@@ -46,10 +45,10 @@ void TTable::SetActive(bool active) {
 
 void TTable::Loaded() {
   impl_->loaded = true;
-  if (!activeNoted_) return;
-  if (OpeningTogether* together = OpeningTogether::Current()) together->Note(this);
-  else Open();
+  if (activeNoted_ && !openHeld_) Open();
 }
+
+bool TTable::LoadedActive() const { return impl_->loaded && activeNoted_ && !Active(); }
 
 void TTable::Close() {
   if (!Active()) return;
