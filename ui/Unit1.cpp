@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <map>
 
-#include "data/OpeningTogether.h"
-#include "data/Table.h"
+#include "data/cursor/OpeningTogether.h"
+#include "data/cursor/Table.h"
 #include "ui/ChangeWatcher.h"
 #include "ui/ClientScrollArea.h"
 #include "ui/DescriptionReader.h"
