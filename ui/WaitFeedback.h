@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "engine/api.h"
+#include "data/session/Session.h"
 
 namespace ui {
 
@@ -14,7 +14,7 @@ namespace ui {
 // the database server and offers Cancel (or Esc), which ends the request as
 // if the connection were lost. Closing the window during a wait ends the
 // wait the same way and closes the window once the request has returned.
-engine::WaitAnswer EngineActivity();
+data::WaitAnswer EngineActivity();
 
 // Whether a close of the window came during the last wait: its failure is
 // then not worth a box, since the window closes next (ui::HandleFailure).

@@ -15,9 +15,25 @@
 #include <vector>
 
 #include "data/session/SessionCursor.h"
-#include "engine/api.h"
+
+namespace engine {
+class Connection;
+class Engine;
+struct EngineOptions;
+struct Error;
+}  // namespace engine
 
 namespace data {
+
+// What the activity prompt answers during a wait for a server.
+enum class WaitAnswer { KeepWaiting, GiveUp };
+
+// How to learn that other users' changes may be waiting on a connection: a
+// socket that becomes readable (-1: none), or else an interval to ask at.
+struct ChangeWatch {
+  int socket = -1;
+  int pollMs = 0;
+};
 
 struct Prompts {
   // The login dialog: user name prefilled; false when cancelled.
@@ -30,7 +46,7 @@ struct Prompts {
   // (never call the engine) and answers GiveUp to end the wait as if the
   // connection were lost.
   std::function<void(bool busy)> engineStarting;
-  std::function<engine::WaitAnswer()> engineActivity;
+  std::function<WaitAnswer()> engineActivity;
 };
 
 // Starts an engine; null with `err` filled when it cannot.
@@ -74,13 +90,13 @@ class Session {
   // is made (on a server the listening goes with its first request). How
   // to learn that some may be waiting, one entry per connection: a socket
   // to watch, or an interval to ask at.
-  std::vector<engine::ChangeWatch> ChangeWatches() const;
+  std::vector<ChangeWatch> ChangeWatches() const;
   // Takes what arrived on every connection, without waiting, and shows it
   // in the open cursors (a failure to re-read leaves a cursor as it was:
   // the user meets it at the next step). Returns ChangeWatches() as they
   // are now; false in `reached` when a server could not be reached (ask
   // again later).
-  std::vector<engine::ChangeWatch> TakeChanges(bool& reached);
+  std::vector<ChangeWatch> TakeChanges(bool& reached);
   // Called whenever the engine has just talked to a server: notices that
   // arrived with its answers wait to be taken (set by the window's watcher;
   // it must not call the engine from there).

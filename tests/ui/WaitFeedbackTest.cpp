@@ -24,7 +24,7 @@
 
 namespace {
 
-using engine::WaitAnswer;
+using data::WaitAnswer;
 
 struct WaitResult {
   WaitAnswer answer = WaitAnswer::KeepWaiting;
