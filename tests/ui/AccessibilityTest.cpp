@@ -209,11 +209,22 @@ TEST_F(AccessibilityTest, TheCheckBoxSaysItsThreeStatesUnderItsLabelAlone) {
         [&] { return Table("Table1").State() == data::TDataSetState::Insert; });
   EXPECT_TRUE(stateIs(Qt::PartiallyChecked));
   EXPECT_TRUE(heardChange());
+  // Into the grey state and out of it: a reader hears "indeterminate" only
+  // when the change names that state.
+  auto heardMixedChange = [&] {
+    for (const auto& h : events_)
+      if (h.type == QAccessible::StateChanged && h.object == check && h.changed.checkStateMixed) return true;
+    return false;
+  };
+  EXPECT_TRUE(heardMixedChange());
   for (Qt::CheckState next : {Qt::Checked, Qt::Unchecked}) {
     events_.clear();
     QTest::keyClick(check, Qt::Key_Space);
     EXPECT_TRUE(stateIs(next)) << next;
     EXPECT_TRUE(heardChange()) << next;
+    if (next == Qt::Checked) {
+      EXPECT_TRUE(heardMixedChange());
+    }
   }
   // The toggle action clicks as Space does.
   events_.clear();
@@ -405,6 +416,14 @@ TEST_F(AccessibilityTest, ALookupBoxAnnouncesItsValueAndShowsItsOpenListAsAList)
   EXPECT_EQ(iface->childCount(), 0);
   EXPECT_EQ(box.Text(), shown);
   EXPECT_TRUE(Heard(QAccessible::Focus, iface));
+  // Opened again, the list shows its rows as new objects.
+  const QAccessible::Id before = QAccessible::uniqueId(list->child(rows.HighlightedRow()));
+  iface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+  ASSERT_TRUE(box.ListVisible());
+  ASSERT_GE(rows.HighlightedRow(), 0);
+  ASSERT_NE(iface->child(0), nullptr);
+  EXPECT_NE(QAccessible::uniqueId(iface->child(0)->child(rows.HighlightedRow())), before);
+  QTest::keyClick(&box, Qt::Key_Escape);
 }
 
 // In the 36 names of the "Resztvevő" list every step is heard, also past
