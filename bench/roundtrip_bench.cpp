@@ -27,7 +27,9 @@
 
 #include "BenchFolder.h"
 #include "PgTestServer.h"
-#include "admin/Admin.h"
+#include "admin/Config.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
 #include "data/Session.h"
 #include "engine/linked.h"
 #include "relay/DelayRelay.h"

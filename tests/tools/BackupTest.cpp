@@ -24,7 +24,8 @@
 #include "AdminSession.h"
 #include "MissingInCi.h"
 #include "TempAlias.h"
-#include "admin/Admin.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
 #include "admin/Maintenance.h"
 #include "engine/sqlite_files.h"
 

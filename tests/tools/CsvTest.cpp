@@ -7,9 +7,9 @@
 
 #include "StoredRows.h"
 #include "TempDatabase.h"
-#include "admin/Admin.h"
 #include "admin/Csv.h"
 #include "admin/Printable.h"
+#include "admin/Schema.h"
 #include "admin/TableCsv.h"
 #include "admin/ValueText.h"
 

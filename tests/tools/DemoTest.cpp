@@ -4,7 +4,7 @@
 
 #include "StoredRows.h"
 #include "TempDatabase.h"
-#include "admin/Admin.h"
+#include "admin/Demo.h"
 
 using engine::FieldType;
 

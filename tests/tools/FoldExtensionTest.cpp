@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TempDatabase.h"
-#include "admin/Admin.h"
+#include "admin/Demo.h"
 
 namespace {
 

@@ -3,8 +3,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
 #include "admin/Maintenance.h"
 #include "admin/Text.h"
+#include "engine/ascii.h"
 
 namespace admin {
 
@@ -43,7 +46,7 @@ std::string typeText(const engine::FieldDef& f) { return fieldTypeText(f) + (f.r
 bool sameNames(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (!equalsNoCase(a[i], b[i])) return false;
+    if (!engine::text::equalsNoCase(a[i], b[i])) return false;
   return true;
 }
 
@@ -78,7 +81,7 @@ void compareTable(const engine::TableDefinition& wanted, engine::Table& table, c
                   ", the schema says (" + joined(wanted.primaryKey) + ")");
 
   for (const auto& want : schema.indexes) {
-    if (!equalsNoCase(want.table, t)) continue;
+    if (!engine::text::equalsNoCase(want.table, t)) continue;
     bool found = false;
     for (const auto& ix : table.indexes())
       found =
@@ -114,7 +117,7 @@ std::vector<std::string> schemaFindings(engine::Connection& connection, const Sc
   std::vector<std::string> out;
   for (const auto& wanted : schema.tables) {
     bool present = false;
-    for (const auto& n : names) present = present || equalsNoCase(n, wanted.name);
+    for (const auto& n : names) present = present || engine::text::equalsNoCase(n, wanted.name);
     if (!present) {
       out.push_back("table " + wanted.name + " is missing");
       continue;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "admin/Admin.h"
+#include "admin/Schema.h"
 
 namespace admin {
 

@@ -13,6 +13,8 @@
 #include <stdexcept>
 
 #include "admin/AdminSession.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
 #include "admin/Maintenance.h"
 #include "admin/SqliteHandle.h"
 #include "engine/sqlite_files.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "admin/Admin.h"
+#include "admin/EngineFailure.h"
 #include "admin/Maintenance.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"

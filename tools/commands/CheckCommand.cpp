@@ -1,8 +1,8 @@
 // events-admin check ALIAS
 #include <iostream>
 
-#include "admin/Admin.h"
 #include "admin/AdminSession.h"
+#include "admin/EngineFailure.h"
 #include "admin/Maintenance.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
