@@ -33,6 +33,7 @@
 #include "data/Session.h"
 #include "engine/linked.h"
 #include "relay/DelayRelay.h"
+#include "ui/Registry.h"
 #include "ui/Unit1.h"
 #include "ui/controls/DBEdit.h"
 #include "ui/controls/DBLookupComboBox.h"
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
+  ui::RegisterBuiltInComponents();
   BenchFolder folder("roundtrip-bench", kDriverRoundTrips);
   const std::string database = "events_rt_" + std::to_string(getpid());
   const pgtest::PgServer pgServer = pgtest::PgServer::fromEnvironment();
