@@ -20,9 +20,9 @@
 #include "admin/Demo.h"
 #include "admin/EngineFailure.h"
 #include "admin/Schema.h"
-#include "data/DataSource.h"
-#include "data/Session.h"
-#include "data/Table.h"
+#include "data/cursor/DataSource.h"
+#include "data/cursor/Table.h"
+#include "data/session/Session.h"
 #include "ui/controls/DBLookupComboBox.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "admin/Config.h"
 #include "admin/Demo.h"
 #include "admin/EngineFailure.h"
-#include "data/Session.h"
+#include "data/session/Session.h"
 #include "engine/linked.h"
 #include "relay/DelayRelay.h"
 #include "ui/Registry.h"
