@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "TempDatabase.h"
+#include "AdminFixture.h"
 #include "admin/Demo.h"
 
 namespace {
@@ -38,7 +38,7 @@ class PlainSqlite {
 };
 
 TEST(FoldExtension, OtherSqliteProgramsCheckAndWriteTheDatabase) {
-  TempDatabase db;
+  admintest::AdminFixture db;
   admin::buildDemo(db.connection());
   const std::string update = "UPDATE TRESZTVEVO SET NEV = 'Ötvös Zsófia' WHERE RAZON = 2";
   {
