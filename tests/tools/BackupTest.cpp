@@ -24,9 +24,10 @@
 #include "MissingInCi.h"
 #include "TempAlias.h"
 #include "admin/AdminSession.h"
+#include "admin/Backup.h"
+#include "admin/Check.h"
 #include "admin/Demo.h"
 #include "admin/EngineFailure.h"
-#include "admin/Maintenance.h"
 #include "engine/sqlite_files.h"
 
 namespace {

@@ -1,11 +1,10 @@
-// Checks of a database against its schema and the attendance table's keys,
-// and the pg_dump command for a server database.
+// Checks of a database against its schema and the attendance table's keys.
 #include <set>
 #include <stdexcept>
 
+#include "admin/Check.h"
 #include "admin/Demo.h"
 #include "admin/EngineFailure.h"
-#include "admin/Maintenance.h"
 #include "admin/Text.h"
 #include "engine/ascii.h"
 
@@ -91,23 +90,6 @@ void compareTable(const engine::TableDefinition& wanted, engine::Table& table, c
   }
 }
 
-// Shell words: single quotes, an inner quote as '\''.
-std::string shellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// libpq connection string values: single quotes, backslash before ' and \.
-std::string conninfoQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "'";
-}
-
 }  // namespace
 
 std::vector<std::string> schemaFindings(engine::Connection& connection, const Schema& schema, const TableOpener& open) {
@@ -182,13 +164,6 @@ CheckReport checkDatabase(engine::Connection& connection, const std::string& sql
     report.findings.push_back(std::string("attendance keys not checked: ") + e.what());
   }
   return report;
-}
-
-std::string pgDumpCommand(const std::vector<std::pair<std::string, std::string>>& keywords, const std::string& file) {
-  std::string conninfo;
-  for (const auto& [key, value] : keywords)
-    conninfo += (conninfo.empty() ? "" : " ") + key + "=" + conninfoQuoted(value);
-  return "pg_dump --format=custom --file=" + shellQuoted(file) + " --dbname=" + shellQuoted(conninfo);
 }
 
 }  // namespace admin

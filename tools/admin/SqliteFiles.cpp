@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "admin/Maintenance.h"
+#include "admin/Backup.h"
+#include "admin/Check.h"
 #include "admin/Printable.h"
 #include "admin/SqliteHandle.h"
 #include "engine/ascii.h"

@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "admin/AdminSession.h"
+#include "admin/Check.h"
 #include "admin/EngineFailure.h"
-#include "admin/Maintenance.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
 #include "engine/configuration.h"
