@@ -13,6 +13,7 @@
 #include "data/locale/FormatSettings.h"
 #include "data/session/Session.h"
 #include "ui/Guard.h"
+#include "ui/Registry.h"
 #include "ui/Unit1.h"
 #include "ui/WaitFeedback.h"
 
@@ -53,6 +54,7 @@ Application::Application(int argc, char** argv)
   QApplication::setWindowIcon(ApplicationIcon());
   QApplication::setQuitOnLastWindowClosed(true);
 
+  ui::RegisterBuiltInComponents();
   data::FormatSettings::Current() = data::FormatSettings::FromSystemLocale();
   LoadQtTranslations();
   ui::SetFailureHandler([this](std::exception_ptr failure) { ShowErrorBox(failure, title_); });
