@@ -71,6 +71,7 @@ void TTable::ApplyLookups() {
     }
   }
   if (wanted == impl_->lookups) return;
+  impl_->ahead = {};  // its records came with the lookups in force
   std::vector<engine::Lookup> lookups;
   for (const Impl::Lookup& l : wanted) lookups.push_back({l.field, l.list->impl_->table.get()});
   engine::Error err;
