@@ -1,6 +1,6 @@
 #include "ui/ReadAheadTimer.h"
 
-#include "data/Session.h"
+#include "data/session/Session.h"
 #include "ui/Guard.h"
 
 namespace ui {
