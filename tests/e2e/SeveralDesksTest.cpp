@@ -210,6 +210,122 @@ TEST_P(SeveralDesks, AChangeOfATableNotShownChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SeveralDesks, ::testing::Values("sqlite", "postgresql"));
 
+// Many participants, walked in the participant pane. On a server the
+// records beyond the one a step asks for come with it: the steps among them
+// wait for nothing, the one past them for one round trip, and the event loop
+// reads on ahead of the steps meanwhile. Another desk's change of a record
+// among them, and the program's own write, drop them, so a step shows the
+// record as stored. SQLite reads nothing ahead and shows the same records.
+class ReadAheadStory : public SeveralDesks {
+ protected:
+  void SetUp() override {
+    SeveralDesks::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    options_ = Database().Options();
+    options_.roundTrips = trips_;
+    data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options_));
+    AtDeskB("TRESZTVEVO", [&](engine::Table& t) {
+      engine::Error err;
+      engine::Row written;
+      for (int razon = 101; razon <= 200; ++razon) {
+        std::vector<V> values = t.blankValues();
+        values[0] = V::integer(razon);
+        values[1] = V::text("Vendég " + std::to_string(razon));
+        ASSERT_EQ(t.insert(values, written, err), Status::Ok);
+      }
+      engine::Row row;
+      for (Status st = t.first(row, err); st == Status::Ok; st = t.next(row, row, err))
+        order_.push_back(QString::number(row.values[0].asInteger()));
+    });
+  }
+  // The round trips of one press of a navigator button.
+  std::uint64_t PressCounted(int button) {
+    const std::uint64_t before = *trips_;
+    Press("DBNavigator1", button);
+    return *trips_ - before;
+  }
+  QString Shown() { return Get<ui::TDBEdit>("DBEdit1").text(); }
+  bool Server() const { return GetParam() == "postgresql"; }
+
+  std::shared_ptr<engine::RoundTripCounter> trips_ = std::make_shared<engine::RoundTripCounter>(0);
+  engine::EngineOptions options_;
+  std::vector<QString> order_;  // RAZON order, as desk B reads it
+};
+
+TEST_P(ReadAheadStory, StepsWaitOnlyPastTheRecordsReadAheadAndShowWhatIsStored) {
+  OpenWindow();
+  ASSERT_GT(order_.size(), 100u);
+  // Without the event loop in between: the first step reads 32 beyond.
+  std::size_t at = 0;
+  for (int step = 1; step <= 34; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const std::uint64_t waited = PressCounted(Nav::nbNext);
+    EXPECT_EQ(waited, Server() && (step == 1 || step == 34) ? 1u : 0u);
+    EXPECT_EQ(Shown(), order_[++at]);
+  }
+  // With it, reading on ahead of the steps: no step waits.
+  for (int step = 1; step <= 40; ++step) {
+    EXPECT_EQ(PressCounted(Nav::nbNext), 0u) << "step " << step;
+    EXPECT_EQ(Shown(), order_[++at]);
+    QTest::qWait(5);
+  }
+
+  // Desk B renames the record two steps on: the step to it shows the name.
+  const long long twoOn = order_[at + 2].toLongLong();
+  ASSERT_EQ(RenameAtDeskB(static_cast<int>(twoOn), "Kovács Béla"), Status::Ok);
+  QTest::qWait(300);  // the notice arrives
+  EXPECT_EQ(PressCounted(Nav::nbNext), Server() ? 1u : 0u) << "what was read ahead is dropped";
+  PressCounted(Nav::nbNext);
+  at += 2;
+  EXPECT_EQ(Shown(), order_[at]);
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), QString::fromUtf8("Kovács Béla"));
+  // ... and its rename of the shown record shows by itself.
+  ASSERT_EQ(RenameAtDeskB(static_cast<int>(twoOn), "Kiss Anna"), Status::Ok);
+  EXPECT_TRUE(Shows([&] { return Get<ui::TDBEdit>("DBEdit2").text() == QString::fromUtf8("Kiss Anna"); }));
+
+  // The program's own write drops them: the step after it reads again.
+  PressCounted(Nav::nbPrior);
+  ASSERT_NO_FATAL_FAILURE(TypeIntoName());
+  Press("DBNavigator1", Nav::nbPost);
+  ASSERT_EQ(Table("Table1").State(), TDataSetState::Browse);
+  EXPECT_EQ(PressCounted(Nav::nbNext), Server() ? 1u : 0u);
+  EXPECT_EQ(Shown(), order_[at]);
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), QString::fromStdString(*Stored().Name(twoOn)));
+
+  // Last and First: each end read once, with the records next to it.
+  EXPECT_EQ(PressCounted(Nav::nbLast), Server() ? 1u : 0u);
+  EXPECT_EQ(Shown(), order_.back());
+  EXPECT_EQ(PressCounted(Nav::nbNext), 0u);
+  EXPECT_TRUE(Table("Table1").Eof());
+  for (int step = 1; step <= 5; ++step) EXPECT_EQ(PressCounted(Nav::nbPrior), 0u);
+  EXPECT_EQ(PressCounted(Nav::nbLast), 0u) << "the end is among the records read";
+  EXPECT_EQ(Shown(), order_.back());
+  EXPECT_EQ(PressCounted(Nav::nbFirst), Server() ? 1u : 0u);
+  EXPECT_EQ(Shown(), order_.front());
+  EXPECT_TRUE(Table("Table1").Bof());
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// However far the steps go, a bounded number of records stays behind:
+// twice the reach, the 65th step back waits again.
+TEST_P(ReadAheadStory, TheRecordsKeptBehindAreBounded) {
+  OpenWindow();
+  for (int step = 1; step <= 100; ++step) {
+    Press("DBNavigator1", Nav::nbNext);
+    QTest::qWait(2);
+  }
+  ASSERT_EQ(Shown(), order_[100]);
+  std::vector<std::uint64_t> waits;
+  for (int step = 1; step <= 65; ++step) waits.push_back(PressCounted(Nav::nbPrior));
+  std::vector<std::uint64_t> expected(65, 0);
+  if (Server()) expected.back() = 1;
+  EXPECT_EQ(waits, expected);
+  EXPECT_EQ(Shown(), order_[35]);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ReadAheadStory, ::testing::Values("sqlite", "postgresql"));
+
 // After the server ended A's session (a restart), A listens again: B's
 // change still shows.
 using SeveralDesksOnAServer = SeveralDesks;

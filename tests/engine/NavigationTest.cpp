@@ -156,6 +156,43 @@ TEST_P(Navigation, AroundGivesBothSidesAsTheScansDo) {
   for (const auto& r : following) EXPECT_EQ(r.values[1], V::integer(1));
 }
 
+// Reading ahead gives the rows the scans give, from a row or from either end
+// of the order (that end row first), over duplicate and NULL keys.
+TEST_P(Navigation, ReadAheadGivesTheScansRowsFromARowOrFromAnEnd) {
+  const std::vector<std::pair<int, std::string>> orders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
+  auto ids = [&](const std::vector<engine::Row>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(idOf(r));
+    return out;
+  };
+  for (const auto& [index, orderBy] : orders) {
+    engine::Error err;
+    ASSERT_EQ(table_->setOrder(index, err), engine::Status::Ok);
+    const auto expected = directOrder("N", "ID", orderBy);
+    std::vector<engine::Row> all;
+    ASSERT_EQ(table_->readAhead(nullptr, true, 100, all, err), engine::Status::Ok) << describe(err);
+    ASSERT_EQ(ids(all), expected) << orderBy;
+    for (int count : {0, 1, 7, 70}) {
+      const auto upTo = static_cast<std::size_t>(std::min(count, 60));
+      SCOPED_TRACE(orderBy + ", " + std::to_string(count) + " rows");
+      std::vector<engine::Row> rows = {engine::Row{}};
+      ASSERT_EQ(table_->readAhead(nullptr, true, count, rows, err), engine::Status::Ok);
+      EXPECT_EQ(ids(rows), std::vector<std::string>(expected.begin(), expected.begin() + upTo));
+      ASSERT_EQ(table_->readAhead(nullptr, false, count, rows, err), engine::Status::Ok);
+      EXPECT_EQ(ids(rows), std::vector<std::string>(expected.rbegin(), expected.rbegin() + upTo));
+      for (int at : {0, 29, 59}) {
+        for (bool forward : {true, false}) {
+          std::vector<engine::Row> scanned;
+          ASSERT_EQ(table_->readAhead(&all[static_cast<std::size_t>(at)], forward, count, rows, err),
+                    engine::Status::Ok);
+          ASSERT_EQ(table_->scan(all[static_cast<std::size_t>(at)], forward, count, scanned, err), engine::Status::Ok);
+          EXPECT_EQ(ids(rows), ids(scanned)) << "from row " << at << (forward ? " forward" : " backward");
+        }
+      }
+    }
+  }
+}
+
 TEST_P(Navigation, StepsFromARowThatNoLongerExists) {
   engine::Error err;
   ASSERT_EQ(table_->setOrder(1, err), engine::Status::Ok);
@@ -495,6 +532,16 @@ TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
     st = talks->next(row, row, err);
   }
   EXPECT_EQ(st, engine::Status::NoRecord);
+  // Rows read ahead bring them as the steps do, in order, from either end.
+  std::vector<engine::Row> ahead;
+  ASSERT_EQ(talks->readAhead(nullptr, true, 10, ahead, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(ahead.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(came(ahead[i], 0), postgres() ? search(keys[i]) : "not read") << "key " << show(keys[i]);
+  const engine::Row firstTalk = ahead[0];
+  ASSERT_EQ(talks->readAhead(&firstTalk, true, 2, ahead, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(ahead.size(), 2u);
+  EXPECT_EQ(came(ahead[1], 0), postgres() ? search(keys[2]) : "not read");
   // The other single-row reads bring them too; a found row is the list's own.
   ASSERT_EQ(talks->seekKey({V::integer(1)}, row, err), engine::Status::Ok);
   EXPECT_EQ(came(row, 0), postgres() ? "3 Tóth Ede" : "not read");

@@ -161,7 +161,11 @@ class TableBase : public Table {
     const Status st = forward ? first(end, err) : last(end, err);
     if (st != Status::Ok) return st == Status::NoRecord ? Status::Ok : st;
     out.push_back(end);
-    return count > 1 ? stepRows(end, forward, count - 1, out, err) : Status::Ok;
+    if (count == 1) return Status::Ok;
+    std::vector<Row> more;  // a driver's stepRows counts what its `out` holds
+    if (stepRows(end, forward, count - 1, more, err) != Status::Ok) return Status::Failed;
+    for (Row& row : more) out.push_back(std::move(row));
+    return Status::Ok;
   }
 
   // Where a request costs no round trip, a lookup read with the record
