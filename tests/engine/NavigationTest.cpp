@@ -30,6 +30,13 @@ class Navigation : public DriverTest {
   }
 
   std::string idOf(const engine::Row& r) { return std::to_string(r.values[0].asInteger()); }
+  std::vector<std::string> ids(const std::vector<engine::Row>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(idOf(r));
+    return out;
+  }
+  // The orders walked: row identity, and the two indexes with their SQL.
+  inline static const std::vector<std::pair<int, std::string>> kOrders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
 
   // Steps to the far end. A faulty step can go round in a cycle, so the walk
   // gives up after more steps than the table has rows: the comparison then
@@ -52,8 +59,7 @@ class Navigation : public DriverTest {
 };
 
 TEST_P(Navigation, WalksEqualPlainOrderByInBothDirectionsAndFromTheMiddle) {
-  const std::vector<std::pair<int, std::string>> orders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
-  for (const auto& [index, orderBy] : orders) {
+  for (const auto& [index, orderBy] : kOrders) {
     SCOPED_TRACE(orderBy);
     engine::Error err;
     ASSERT_EQ(table_->setOrder(index, err), engine::Status::Ok);
@@ -104,13 +110,7 @@ TEST_P(Navigation, AUniqueIndexOnAFieldThatMayBeEmptyVisitsEveryRow) {
 }
 
 TEST_P(Navigation, AroundGivesBothSidesAsTheScansDo) {
-  const std::vector<std::pair<int, std::string>> orders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
-  auto ids = [&](const std::vector<engine::Row>& rows) {
-    std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(idOf(r));
-    return out;
-  };
-  for (const auto& [index, orderBy] : orders) {
+  for (const auto& [index, orderBy] : kOrders) {
     engine::Error err;
     ASSERT_EQ(table_->setOrder(index, err), engine::Status::Ok);
     const auto expected = directOrder("N", "ID", orderBy);
@@ -159,13 +159,7 @@ TEST_P(Navigation, AroundGivesBothSidesAsTheScansDo) {
 // Reading ahead gives the rows the scans give, from a row or from either end
 // of the order (that end row first), over duplicate and NULL keys.
 TEST_P(Navigation, ReadAheadGivesTheScansRowsFromARowOrFromAnEnd) {
-  const std::vector<std::pair<int, std::string>> orders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
-  auto ids = [&](const std::vector<engine::Row>& rows) {
-    std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(idOf(r));
-    return out;
-  };
-  for (const auto& [index, orderBy] : orders) {
+  for (const auto& [index, orderBy] : kOrders) {
     engine::Error err;
     ASSERT_EQ(table_->setOrder(index, err), engine::Status::Ok);
     const auto expected = directOrder("N", "ID", orderBy);
