@@ -4,6 +4,9 @@
 // record B deletes moves A on. On SQLite and on the PostgreSQL test server.
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 #include "UserStory.h"
 #include "data/session/Session.h"
 
@@ -300,6 +303,10 @@ TEST_P(ReadAheadStory, StepsWaitOnlyPastTheRecordsReadAheadAndShowWhatIsStored) 
   for (int step = 1; step <= 5; ++step) EXPECT_EQ(PressCounted(Nav::nbPrior), 0u);
   EXPECT_EQ(PressCounted(Nav::nbLast), 0u) << "the end is among the records read";
   EXPECT_EQ(Shown(), order_.back());
+  EXPECT_EQ(PressCounted(Nav::nbLast), 0u) << "at the end already";
+  EXPECT_EQ(Shown(), order_.back());
+  EXPECT_TRUE(Table("Table1").Eof());
+  EXPECT_FALSE(Table("Table1").Bof());
   EXPECT_EQ(PressCounted(Nav::nbFirst), Server() ? 1u : 0u);
   EXPECT_EQ(Shown(), order_.front());
   EXPECT_TRUE(Table("Table1").Bof());
@@ -321,6 +328,56 @@ TEST_P(ReadAheadStory, TheRecordsKeptBehindAreBounded) {
   if (Server()) expected.back() = 1;
   EXPECT_EQ(waits, expected);
   EXPECT_EQ(Shown(), order_[35]);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// A notice that arrived while the event loop did not run is shown before a
+// step from the records read ahead: the step sends nothing it could come with.
+TEST_P(ReadAheadStory, ANoticeWaitingIsShownBeforeAStepAmongTheRecordsReadAhead) {
+  OpenWindow();
+  Press("DBNavigator1", Nav::nbNext);
+  ASSERT_EQ(RenameAtDeskB(order_[2].toInt(), "Kovács Béla"), Status::Ok);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // on the socket, not yet taken
+  EXPECT_EQ(PressCounted(Nav::nbNext), Server() ? 1u : 0u);
+  EXPECT_EQ(Shown(), order_[2]);
+  EXPECT_EQ(Get<ui::TDBEdit>("DBEdit2").text(), QString::fromUtf8("Kovács Béla"));
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// The attendance rows read ahead bring their participants' names: a rename
+// at desk B drops them as a change of the attendance would.
+TEST_P(ReadAheadStory, ARenameOfAListRowDropsTheRecordsReadAheadWithIt) {
+  OpenWindow();
+  const std::vector<Pair> attendance = Stored().Attendance();
+  ASSERT_GT(attendance.size(), 4u);
+  ASSERT_NE(attendance[3].first, attendance[1].first) << "the demo's fourth row is another participant's";
+  Press("DBNavigator3", Nav::nbNext);
+  ASSERT_EQ(RenameAtDeskB(static_cast<int>(attendance[3].first), "Kovács Béla"), Status::Ok);
+  QTest::qWait(300);
+  Press("DBNavigator3", Nav::nbNext);
+  Press("DBNavigator3", Nav::nbNext);
+  EXPECT_EQ(Participant().Text(), QString::fromUtf8("Kovács Béla"));
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// The program's own write through one cursor drops what another read ahead
+// on the same table: its step to the record shows it as stored.
+TEST_P(ReadAheadStory, AWriteThroughOneCursorDropsWhatAnotherReadAhead) {
+  OpenWindow();
+  data::TTable other("Other");
+  other.DatabaseName = "ABI";
+  other.TableName = "TRESZTVEVO";
+  other.IndexFieldNames = "RAZON";
+  other.Open();
+  other.Next();
+  Press("DBNavigator1", Nav::nbNext);
+  Press("DBNavigator1", Nav::nbNext);
+  ASSERT_EQ(Shown(), order_[2]);
+  ASSERT_NO_FATAL_FAILURE(TypeIntoName());
+  Press("DBNavigator1", Nav::nbPost);
+  other.Next();
+  EXPECT_EQ(other.FieldByName("RAZON").DisplayText(), order_[2].toStdString());
+  EXPECT_EQ(other.FieldByName("NEV").DisplayText(), *Stored().Name(order_[2].toLongLong()));
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
