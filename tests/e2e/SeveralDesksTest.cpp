@@ -303,7 +303,10 @@ TEST_P(ReadAheadStory, StepsWaitOnlyPastTheRecordsReadAheadAndShowWhatIsStored) 
   for (int step = 1; step <= 5; ++step) EXPECT_EQ(PressCounted(Nav::nbPrior), 0u);
   EXPECT_EQ(PressCounted(Nav::nbLast), 0u) << "the end is among the records read";
   EXPECT_EQ(Shown(), order_.back());
-  EXPECT_EQ(PressCounted(Nav::nbLast), 0u) << "at the end already";
+  // At the end already (the navigator's button is off there, a call is not).
+  const std::uint64_t beforeLast = *trips_;
+  Table("Table1").Last();
+  EXPECT_EQ(*trips_, beforeLast);
   EXPECT_EQ(Shown(), order_.back());
   EXPECT_TRUE(Table("Table1").Eof());
   EXPECT_FALSE(Table("Table1").Bof());
@@ -317,17 +320,90 @@ TEST_P(ReadAheadStory, StepsWaitOnlyPastTheRecordsReadAheadAndShowWhatIsStored) 
 // twice the reach, the 65th step back waits again.
 TEST_P(ReadAheadStory, TheRecordsKeptBehindAreBounded) {
   OpenWindow();
-  for (int step = 1; step <= 100; ++step) {
-    Press("DBNavigator1", Nav::nbNext);
-    QTest::qWait(2);
+  int at = 0;
+  for (int walk : {100, 101}) {
+    SCOPED_TRACE("a walk of " + std::to_string(walk));
+    Press("DBNavigator1", Nav::nbFirst);
+    for (at = 0; at < walk; ++at) {
+      Press("DBNavigator1", Nav::nbNext);
+      QTest::qWait(2);
+    }
+    ASSERT_EQ(Shown(), order_[static_cast<std::size_t>(at)]);
+    std::vector<std::uint64_t> waits;
+    for (int step = 1; step <= 65; ++step) waits.push_back(PressCounted(Nav::nbPrior));
+    std::vector<std::uint64_t> expected(65, 0);
+    if (Server()) expected.back() = 1;
+    EXPECT_EQ(waits, expected);
+    EXPECT_EQ(Shown(), order_[static_cast<std::size_t>(at - 65)]);
   }
-  ASSERT_EQ(Shown(), order_[100]);
-  std::vector<std::uint64_t> waits;
-  for (int step = 1; step <= 65; ++step) waits.push_back(PressCounted(Nav::nbPrior));
-  std::vector<std::uint64_t> expected(65, 0);
-  if (Server()) expected.back() = 1;
-  EXPECT_EQ(waits, expected);
-  EXPECT_EQ(Shown(), order_[35]);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// A read that reaches the table's last record knows it: a Next from there
+// asks nothing. The participants are made a multiple of 33, so that the
+// last read of a walk from the first brings exactly 32 records.
+TEST_P(ReadAheadStory, AReadThatReachesTheEndKnowsIt) {
+  const std::size_t reads = order_.size() / 33 + 1;
+  AtDeskB("TRESZTVEVO", [&](engine::Table& t) {
+    engine::Error err;
+    engine::Row written;
+    for (std::size_t razon = 201; order_.size() < 33 * reads; ++razon) {
+      std::vector<V> values = t.blankValues();
+      values[0] = V::integer(static_cast<std::int64_t>(razon));
+      values[1] = V::text("Vendég " + std::to_string(razon));
+      ASSERT_EQ(t.insert(values, written, err), Status::Ok);
+      order_.push_back(QString::number(razon));
+    }
+  });
+  OpenWindow();
+  const std::uint64_t before = *trips_;
+  int steps = 0;
+  while (!Table("Table1").Eof() && steps < 1000) {
+    Press("DBNavigator1", Nav::nbNext);
+    ++steps;
+  }
+  Table("Table1").Next();  // at the end: the navigator's button is off
+  EXPECT_EQ(Shown(), order_.back());
+  EXPECT_EQ(*trips_ - before, Server() ? reads : 0u);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// A search in the open list moves the list cursor away from what End read
+// ahead: End then goes to the last presenter again.
+TEST_P(ReadAheadStory, ASearchInTheOpenListDropsWhatEndReadAhead) {
+  OpenWindow();
+  auto& presenter = Get<ui::TDBLookupComboBox>("DBLookupComboBox1");
+  presenter.setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(&presenter, Qt::LeftButton, {}, presenter.rect().center());
+  ASSERT_TRUE(presenter.ListVisible());
+  QTest::keyClick(&presenter, Qt::Key_End);
+  const QString last = presenter.List().RowText(presenter.List().HighlightedRow());
+  QTest::keyClick(&presenter, Qt::Key_Home);
+  const QString first = presenter.List().RowText(presenter.List().HighlightedRow());
+  ASSERT_NE(first, last);
+  QTest::keyClick(&presenter, Qt::Key_End);
+  Type(presenter, first.left(1));
+  ASSERT_EQ(presenter.List().RowText(presenter.List().HighlightedRow()), first);
+  QTest::keyClick(&presenter, Qt::Key_End);
+  EXPECT_EQ(presenter.List().RowText(presenter.List().HighlightedRow()), last);
+  QTest::keyClick(&presenter, Qt::Key_Escape);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// The attendance rows read ahead bring their participants' names as the
+// participant list gave them: a list opened again under a filter drops them.
+TEST_P(ReadAheadStory, AListOpenedAgainDropsTheRecordsReadAheadWithItsRows) {
+  OpenWindow();
+  const std::vector<Pair> attendance = Stored().Attendance();
+  ASSERT_EQ(attendance[2].first, 1) << "the demo's third attendance row is participant 1's";
+  Press("DBNavigator3", Nav::nbNext);
+  data::TTable& list = Table("THallgatReszt");
+  list.Close();
+  list.Filter = "RAZON > 1";
+  list.Filtered = true;
+  list.Open();
+  Press("DBNavigator3", Nav::nbNext);
+  EXPECT_EQ(Participant().Text(), QString()) << "participant 1 is no longer listed";
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
