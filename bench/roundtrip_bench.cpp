@@ -88,8 +88,13 @@ void key(QWidget& target, int code, const QString& text = {}) {
 // clear of the table's end.
 constexpr int kExtraParticipants = 300;
 constexpr int kWalk = 100;
-// Our walk's median step at each delay, in the order measured.
-std::vector<double> walkMedians;
+// A step's time (ms): the step alone, and until what it changed is painted
+// again (no timer runs meanwhile).
+struct StepTime {
+  double alone = 0, painted = 0;
+};
+// Our walk's medians at each delay, in the order measured.
+std::vector<StepTime> walkMedians;
 
 void addParticipants(engine::Connection& c) {
   engine::Error err;
@@ -110,21 +115,27 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// A step's wait: the step and what it changed painted again (no timer
-// runs meanwhile), in ms.
 template <class Step>
-double stepUntilPainted(QWidget& window, Step&& step) {
+StepTime stepUntilPainted(QWidget& window, Step&& step) {
+  using Ms = std::chrono::duration<double, std::milli>;
   const auto t0 = Clock::now();
   step();
+  const auto t1 = Clock::now();
   QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  return {Ms(t1 - t0).count(), Ms(Clock::now() - t0).count()};
+}
+
+StepTime medians(const std::vector<StepTime>& steps) {
+  std::vector<double> alone, painted;
+  for (const StepTime& s : steps) alone.push_back(s.alone), painted.push_back(s.painted);
+  return {median(alone), median(painted)};
 }
 
 // The Qt form peer (bench/startup) on a copy of the same rows, on Qt's
 // SQLite driver: its models hold the rows they read, so its step never asks
 // the database; the median of its participant steps over a walk of 100.
-double qtPeerStep(const std::string& databaseFile) {
-  double result = 0;
+StepTime qtPeerStep(const std::string& databaseFile) {
+  StepTime result;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(QString::fromStdString(databaseFile));
@@ -133,12 +144,12 @@ double qtPeerStep(const std::string& databaseFile) {
     const QtFormPanes panes = buildQtFormPeer(form);
     form.show();
     QApplication::processEvents();
-    std::vector<double> steps;
+    std::vector<StepTime> steps;
     for (int i = 0; i < kWalk; ++i) {
       steps.push_back(stepUntilPainted(form, [&] { panes.people->toNext(); }));
       QApplication::processEvents();
     }
-    result = median(steps);
+    result = medians(steps);
   }
   QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
   return result;
@@ -195,7 +206,7 @@ void scenarios(DelayRelay& relay, std::vector<Row>& rows, std::size_t column) {
     auto& navigator = control<ui::TDBNavigator>(*form, "DBNavigator1");
     navigator.Click(ui::TDBNavigator::nbFirst);
     QApplication::processEvents();
-    std::vector<double> waits;
+    std::vector<StepTime> waits;
     Measure during, between;
     for (int i = 0; i < kWalk; ++i) {
       std::uint64_t relay0 = relay.roundTrips(), driver0 = driverRoundTrips();
@@ -207,8 +218,8 @@ void scenarios(DelayRelay& relay, std::vector<Row>& rows, std::size_t column) {
       between.relayTrips += static_cast<double>(relay.roundTrips() - relay0) / kWalk;
       between.driverTrips += static_cast<double>(driverRoundTrips() - driver0) / kWalk;
     }
-    during.ms = median(waits);
-    walkMedians.push_back(during.ms);
+    walkMedians.push_back(medians(waits));
+    during.ms = walkMedians.back().painted;
     record("Next, a walk of 100: a step until painted (median)", "0 within the window", during);
     record("Next, a walk of 100: read ahead between the steps, per step", "-", between);
   }
@@ -340,13 +351,15 @@ int main(int argc, char** argv) {
       }
       std::printf("\n");
     }
-    std::printf("\nA walk of %d Next, a step until the window is painted again, median: ours", kWalk);
+    std::printf("\nA walk of %d Next, medians of the step alone / until what it changed is painted again: ours", kWalk);
     for (std::size_t d = 0; d < walkMedians.size(); ++d)
-      std::printf("%s %.3f ms at %d ms", d ? "," : "", walkMedians[d], d ? 2 * delays[d - 1] : 0);
+      std::printf("%s %.3f / %.3f ms at %d ms", d ? "," : "", walkMedians[d].alone, walkMedians[d].painted,
+                  d ? 2 * delays[d - 1] : 0);
+    const StepTime peer = qtPeerStep(peerFile);
     std::printf(
         "; the Qt form peer (QSqlRelationalTableModel + QDataWidgetMapper, its rows read when it was "
-        "selected) %.3f ms, whatever the network.\n",
-        qtPeerStep(peerFile));
+        "selected) %.3f / %.3f ms, whatever the network.\n",
+        peer.alone, peer.painted);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "roundtrip_bench: %s\n", e.what());
     code = 1;
