@@ -395,15 +395,17 @@ TEST_P(ReadAheadStory, ASearchInTheOpenListDropsWhatEndReadAhead) {
 TEST_P(ReadAheadStory, AListOpenedAgainDropsTheRecordsReadAheadWithItsRows) {
   OpenWindow();
   const std::vector<Pair> attendance = Stored().Attendance();
-  ASSERT_EQ(attendance[2].first, 1) << "the demo's third attendance row is participant 1's";
+  ASSERT_GT(attendance.size(), 4u);
+  ASSERT_NE(attendance[3].first, attendance[2].first) << "the demo's fourth row is another participant's";
   Press("DBNavigator3", Nav::nbNext);
   data::TTable& list = Table("THallgatReszt");
   list.Close();
-  list.Filter = "RAZON > 1";
+  list.Filter = "RAZON <> " + std::to_string(attendance[3].first);
   list.Filtered = true;
   list.Open();
   Press("DBNavigator3", Nav::nbNext);
-  EXPECT_EQ(Participant().Text(), QString()) << "participant 1 is no longer listed";
+  Press("DBNavigator3", Nav::nbNext);
+  EXPECT_EQ(Participant().Text(), QString()) << "that participant is no longer listed";
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
