@@ -168,6 +168,9 @@ class TTable : public TComponent, private SessionCursor {
   void TakeArrivedChanges();
   // A record from the window made current, the window kept around it.
   void ShowKeepingReadAhead(const engine::Row& row);
+  // Whether the records read ahead hold `reach` on each side of the
+  // current one, or all there are, and still stand.
+  bool ReadAheadCovers(int reach) const;
   // Whether the changes may concern the window's records.
   bool ConcernsReadAhead(const engine::Changes& changes) const;
   // Counts a write of this program, on any cursor.

@@ -58,6 +58,13 @@ void TTable::TakeArrivedChanges() {
   Session::Instance().TakeChanges(reached);
 }
 
+bool TTable::ReadAheadCovers(int reach) const {
+  const Impl::ReadAhead& ahead = impl_->ahead;
+  const auto upTo = static_cast<std::size_t>(reach);
+  return ahead.held && ahead.writes == writes && state_ == TDataSetState::Browse &&
+         (ahead.before.size() >= upTo || ahead.start) && (ahead.after.size() >= upTo || ahead.end);
+}
+
 bool TTable::ConcernsReadAhead(const engine::Changes& changes) const {
   const Impl::ReadAhead& ahead = impl_->ahead;
   if (!ahead.held) return false;

@@ -376,7 +376,10 @@ TEST_P(ReadAheadStory, ASearchInTheOpenListDropsWhatEndReadAhead) {
   presenter.setFocus(Qt::TabFocusReason);
   QTest::mouseClick(&presenter, Qt::LeftButton, {}, presenter.rect().center());
   ASSERT_TRUE(presenter.ListVisible());
+  // The last presenter with the rows the list shows, in one round trip.
+  const std::uint64_t beforeEnd = *trips_;
   QTest::keyClick(&presenter, Qt::Key_End);
+  EXPECT_EQ(*trips_ - beforeEnd, Server() ? 1u : 0u);
   const QString last = presenter.List().RowText(presenter.List().HighlightedRow());
   QTest::keyClick(&presenter, Qt::Key_Home);
   const QString first = presenter.List().RowText(presenter.List().HighlightedRow());
