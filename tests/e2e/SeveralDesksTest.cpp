@@ -393,6 +393,27 @@ TEST_P(ReadAheadStory, ASearchInTheOpenListDropsWhatEndReadAhead) {
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
+// Home in the open participant list shows the first participants, as many
+// as the list has rows, from what the move to the first one read with it.
+TEST_P(ReadAheadStory, HomeInTheOpenListShowsItsRowsFromTheRecordsReadWithTheFirst) {
+  OpenWindow();
+  auto& box = Participant();
+  box.setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
+  ASSERT_TRUE(box.ListVisible());
+  QTest::keyClick(&box, Qt::Key_End);
+  QTest::keyClick(&box, Qt::Key_Home);
+  ui::LookupList& list = box.List();
+  ASSERT_EQ(list.FilledRows(), list.RowCount());
+  for (int row = 0; row < list.FilledRows(); ++row)
+    EXPECT_EQ(list.RowText(row),
+              QString::fromStdString(*Stored().Name(order_[static_cast<std::size_t>(row)].toLongLong())))
+        << "row " << row;
+  EXPECT_EQ(list.HighlightedRow(), 0);
+  QTest::keyClick(&box, Qt::Key_Escape);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
 // The attendance rows read ahead bring their participants' names as the
 // participant list gave them: a list opened again under a filter drops them.
 TEST_P(ReadAheadStory, AListOpenedAgainDropsTheRecordsReadAheadWithItsRows) {
@@ -456,6 +477,11 @@ TEST_P(ReadAheadStory, AWriteThroughOneCursorDropsWhatAnotherReadAhead) {
   ASSERT_EQ(Shown(), order_[2]);
   ASSERT_NO_FATAL_FAILURE(TypeIntoName());
   Press("DBNavigator1", Nav::nbPost);
+  // The rows a list would show, and the step, both as stored.
+  int current = -1;
+  const auto rows = other.Window(0, 3, current);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][1], V::text(*Stored().Name(order_[2].toLongLong())));
   other.Next();
   EXPECT_EQ(other.FieldByName("RAZON").DisplayText(), order_[2].toStdString());
   EXPECT_EQ(other.FieldByName("NEV").DisplayText(), *Stored().Name(order_[2].toLongLong()));
