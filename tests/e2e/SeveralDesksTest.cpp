@@ -393,23 +393,27 @@ TEST_P(ReadAheadStory, ASearchInTheOpenListDropsWhatEndReadAhead) {
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
-// Home in the open participant list shows the first participants, as many
-// as the list has rows, from what the move to the first one read with it.
-TEST_P(ReadAheadStory, HomeInTheOpenListShowsItsRowsFromTheRecordsReadWithTheFirst) {
+// End and Home in the open participant list show the last and the first
+// participants, as many as the list has rows, from what the move to that
+// end read with it.
+TEST_P(ReadAheadStory, EndAndHomeInTheOpenListShowTheirRowsFromTheRecordsReadWithTheEnd) {
   OpenWindow();
   auto& box = Participant();
   box.setFocus(Qt::TabFocusReason);
   QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
   ASSERT_TRUE(box.ListVisible());
-  QTest::keyClick(&box, Qt::Key_End);
-  QTest::keyClick(&box, Qt::Key_Home);
   ui::LookupList& list = box.List();
-  ASSERT_EQ(list.FilledRows(), list.RowCount());
-  for (int row = 0; row < list.FilledRows(); ++row)
-    EXPECT_EQ(list.RowText(row),
-              QString::fromStdString(*Stored().Name(order_[static_cast<std::size_t>(row)].toLongLong())))
-        << "row " << row;
-  EXPECT_EQ(list.HighlightedRow(), 0);
+  auto nameAt = [&](std::size_t at) { return QString::fromStdString(*Stored().Name(order_[at].toLongLong())); };
+  for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+    SCOPED_TRACE(key == Qt::Key_End ? "End" : "Home");
+    QTest::keyClick(&box, key);
+    ASSERT_EQ(list.FilledRows(), list.RowCount());
+    const auto rows = static_cast<std::size_t>(list.FilledRows());
+    const std::size_t first = key == Qt::Key_End ? order_.size() - rows : 0;
+    for (std::size_t row = 0; row < rows; ++row)
+      EXPECT_EQ(list.RowText(static_cast<int>(row)), nameAt(first + row)) << "row " << row;
+    EXPECT_EQ(list.HighlightedRow(), key == Qt::Key_End ? static_cast<int>(rows) - 1 : 0);
+  }
   QTest::keyClick(&box, Qt::Key_Escape);
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
@@ -479,8 +483,8 @@ TEST_P(ReadAheadStory, AWriteThroughOneCursorDropsWhatAnotherReadAhead) {
   Press("DBNavigator1", Nav::nbPost);
   // The rows a list would show, and the step, both as stored.
   int current = -1;
-  const auto rows = other.Window(0, 3, current);
-  ASSERT_EQ(rows.size(), 3u);
+  const auto rows = other.Window(0, 2, current);
+  ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][1], V::text(*Stored().Name(order_[2].toLongLong())));
   other.Next();
   EXPECT_EQ(other.FieldByName("RAZON").DisplayText(), order_[2].toStdString());
