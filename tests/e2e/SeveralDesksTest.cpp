@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Drivers.h"
 #include "UserStory.h"
 #include "data/session/Session.h"
 
@@ -211,7 +212,7 @@ TEST_P(SeveralDesks, AChangeOfATableNotShownChangesNothing) {
   EXPECT_TRUE(failures.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, SeveralDesks, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Drivers, SeveralDesks, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 // Many participants, walked in the participant pane. On a server the
 // records beyond the one a step asks for come with it: the steps among them
@@ -492,7 +493,7 @@ TEST_P(ReadAheadStory, AWriteThroughOneCursorDropsWhatAnotherReadAhead) {
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ReadAheadStory, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Drivers, ReadAheadStory, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 // After the server ended A's session (a restart), A listens again: B's
 // change still shows.
