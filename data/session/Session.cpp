@@ -194,6 +194,14 @@ std::vector<ChangeWatch> Session::TakeChanges(bool& reached) {
   return ChangeWatches();
 }
 
+void Session::ReadAhead() {
+  if (!state_) return;
+  for (SessionCursor* cursor : std::vector<SessionCursor*>(state_->openCursors)) {
+    cursor->ExtendReadAhead();
+    if (!state_) return;
+  }
+}
+
 void Session::RegisterCursor(SessionCursor* cursor) {
   if (!state_) state_ = std::make_shared<State>();
   state_->openCursors.push_back(cursor);
