@@ -72,6 +72,21 @@ TEST_F(DBEditTest, TheCaretIsDrawnWhileBrowsing) {
   EXPECT_EQ(DistinctPictures(edit1), 1);
 }
 
+// A box without the focus shows the start of a name too long for it, as
+// the step that brought the name left it (Qt puts the caret at the end of
+// a new text, which would show its end).
+TEST_F(DBEditTest, ABoxWithoutTheFocusShowsTheStartOfALongName) {
+  Store({{1, "Alma", "I"}, {2, "Kovácsné Szentgyörgyi Erzsébet", "H"}, {3, "Szentmiklóssy-Ferenczy Ilona", "H"}});
+  Open();
+  edit1->setFocus(Qt::TabFocusReason);
+  for (int step = 0; step < 2; ++step) {
+    Press(*navigator, Nav::nbNext);
+    SCOPED_TRACE(edit2->text().toStdString());
+    ASSERT_GT(edit2->fontMetrics().horizontalAdvance(edit2->text()), edit2->width());
+    EXPECT_EQ(edit2->cursorPosition(), 0);
+  }
+}
+
 // In browse state nothing but the edit request changes the text: keys that
 // would delete or insert without asking, a drop of text, a letter with Alt
 // or Ctrl.

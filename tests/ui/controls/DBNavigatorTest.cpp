@@ -111,6 +111,34 @@ TEST_F(DBNavigatorTest, EmptyTableEnablesInsertEditAndRefreshOnly) {
   EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, false, false, true, true, true}));
 }
 
+// Counts the paint events a widget receives.
+struct PaintCount : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A step that changes which buttons are enabled draws the strip again, so
+// a greyed Next is not left looking pressable at the last record.
+TEST_F(DBNavigatorTest, AStepThatChangesTheButtonsRepaintsThem) {
+  Store({{1, "A", "I"}, {2, "B", "H"}, {3, "C", "H"}});
+  Open();
+  PaintCount counter;
+  navigator->installEventFilter(&counter);
+  for (int button : {Nav::nbLast, Nav::nbFirst}) {
+    QApplication::processEvents();
+    const int before = counter.paints;
+    // Not through the strip, whose press paints by itself.
+    if (button == Nav::nbLast) table.Last();
+    else table.First();
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, before) << "after " << (button == Nav::nbLast ? "Last" : "First");
+  }
+  navigator->removeEventFilter(&counter);
+}
+
 TEST_F(DBNavigatorTest, ClosedCursorDisablesEveryButton) {
   Store({{1, "A", "I"}});
   EXPECT_EQ(Enabled(), std::vector<bool>(Nav::kButtonCount, false));
