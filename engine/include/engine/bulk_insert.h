@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/table.h"
 
 namespace engine {
 

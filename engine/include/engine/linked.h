@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/api.h"
+#include "engine/engine.h"
 
 namespace engine {
 

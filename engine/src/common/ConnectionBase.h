@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/connection.h"
 #include "filter/SqlDialect.h"
 
 namespace engine::common {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/table.h"
 #include "filter/FilterAst.h"
 #include "filter/FilterParser.h"
 #include "filter/SqlDialect.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "common/StatementObserver.h"
-#include "engine/api.h"
+#include "engine/engine.h"
 #include "filter/SqlDialect.h"
 #include "pg/PgOpen.h"
 #include "pg/PgWait.h"
