@@ -1,6 +1,10 @@
 // Writes by row identity, and what other users' changes make of them.
 #include <sys/stat.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "EngineFixture.h"
 
 using namespace enginetest;
@@ -49,6 +53,55 @@ TEST_P(Writes, ChangedOrDeletedMeanwhileIsReported) {
   EXPECT_EQ(err.code, engine::code::kNoRecord);
   EXPECT_EQ(table_->remove(row_, err), Status::NoRecord);
   EXPECT_EQ(err.code, engine::code::kNoRecord);
+}
+
+// Every NoRecord, whichever method answers it, fills the error with
+// kNoRecord and a text naming the table, so that a caller that treats it
+// as a failure has the engine's words to show; the Row passed in is left
+// as it was. With lookups set, a server reads records another way.
+TEST_P(Writes, EveryNoRecordFillsTheErrorAndLeavesTheRow) {
+  engine::Error err;
+  ASSERT_EQ(table_->setOrder(0, err), Status::Ok) << describe(err);
+  auto list = open("W", false);
+  ASSERT_EQ(list->setOrder(0, err), Status::Ok) << describe(err);
+  directExec("DELETE FROM \"W\"");
+  const engine::Row gone = row_;
+  const std::vector<V> values = {V::integer(10), V::text("X"), V()};
+  std::vector<engine::Row> before, after;
+  bool exact = false;
+  engine::PostAnswer answer;
+  const std::vector<std::pair<const char*, std::function<Status(engine::Row&)>>> calls = {
+      {"first", [&](engine::Row& out) { return table_->first(out, err); }},
+      {"last", [&](engine::Row& out) { return table_->last(out, err); }},
+      {"next", [&](engine::Row& out) { return table_->next(gone, out, err); }},
+      {"prior", [&](engine::Row& out) { return table_->prior(gone, out, err); }},
+      {"seekKey", [&](engine::Row& out) { return table_->seekKey({V::integer(10)}, out, err); }},
+      {"seekPrefix", [&](engine::Row& out) { return table_->seekPrefix(1, "An", out, err); }},
+      {"seekPrefixAround",
+       [&](engine::Row& out) { return table_->seekPrefixAround(1, "An", 2, out, before, after, err); }},
+      {"locateAround",
+       [&](engine::Row& out) { return table_->locateAround({V::integer(10)}, 2, out, exact, before, after, err); }},
+      {"reread", [&](engine::Row& out) { return table_->reread(gone, out, err); }},
+      {"rereadAndLock", [&](engine::Row& out) { return table_->rereadAndLock(gone, out, err); }},
+      {"update", [&](engine::Row& out) { return table_->update(gone, values, out, err); }},
+      {"remove", [&](engine::Row&) { return table_->remove(gone, err); }},
+      {"post", [&](engine::Row&) { return table_->post(&gone, values, true, answer, err); }},
+  };
+  for (const bool withLookups : {false, true}) {
+    if (withLookups) {
+      ASSERT_EQ(table_->setLookups({{0, list.get()}}, err), Status::Ok) << describe(err);
+    }
+    for (const auto& [what, call] : calls) {
+      SCOPED_TRACE(std::string(what) + (withLookups ? " with lookups" : ""));
+      err.clear();
+      engine::Row out = gone;
+      EXPECT_EQ(call(out), Status::NoRecord);
+      EXPECT_EQ(err.code, engine::code::kNoRecord) << describe(err);
+      ASSERT_FALSE(err.texts.empty());
+      EXPECT_NE(err.texts[0].find("'W'"), std::string::npos) << describe(err);
+      EXPECT_EQ(out.values, gone.values) << "the row passed in is left as it was";
+    }
+  }
 }
 
 // A row whose every field is read-only has nothing to write: update gives

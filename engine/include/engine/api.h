@@ -19,6 +19,13 @@
 //   entry point, events_engine_start(), hands out an Engine object. No
 //   exception ever crosses this interface: every call that can fail returns
 //   a Status and fills an Error with a code and a chain of texts.
+// - Outcomes: a Status says what happened, and every Status but Ok fills
+//   the Error with the code that goes with it (NoRecord: kNoRecord,
+//   ReadOnly: kReadOnly or kNetworkFile, PasswordRequired:
+//   kPasswordRequired, Failed: the failure's code), so that a caller that
+//   treats any of them as a failure has the engine's texts to show. After
+//   Ok the Error means nothing. A list of statuses handed back beside the
+//   answer (Connection::firstRows) carries no Error of its own.
 #pragma once
 
 #include "engine/administration.h"

@@ -56,6 +56,8 @@ struct Error {
   }
 };
 
+// What a call answers; every Status but Ok fills the call's Error (the
+// rules in engine/api.h).
 enum class Status {
   Ok,
   NoRecord,          // a move/search found nothing, or a record no longer exists

@@ -46,16 +46,16 @@ struct Lookup {
 //   A Row argument was read from this table (an identity of its form and one
 //   value per field), else Failed with kBadArgument. Writes (insert, update,
 //   remove) need writable(), else Failed with kReadOnly.
-// - Ok: the out parameters hold the result; `err` means nothing.
-// - NoRecord: nothing was found. A Row out parameter is left as the caller
-//   passed it, and so is `err` unless the method says it sets kNoRecord.
-// - Failed: `err` holds the code and texts. A Row out parameter is left as
-//   the caller passed it.
+// - Outcomes follow the rule of the whole face (engine/api.h): Ok leaves
+//   `err` meaning nothing; NoRecord (nothing was found) fills it with
+//   kNoRecord and a text naming the table, whichever method answers it;
+//   Failed fills it with the failure's code and texts. A Row out parameter
+//   is left as the caller passed it unless the answer is Ok.
 // - A row that is gone (deleted since it was read, by this or another user)
 //   is never an error by itself: moves from it start where it stood in the
-//   order; reread, update and remove answer NoRecord with kNoRecord; lock and
-//   unlock work on its identity without reading it. Methods that take no row
-//   (first, last, seek*, count, insert) see only the rows stored now.
+//   order; reread, update and remove answer NoRecord; lock and unlock work
+//   on its identity without reading it. Methods that take no row (first,
+//   last, seek*, count, insert) see only the rows stored now.
 class Table {
  public:
   virtual ~Table() = default;
@@ -129,7 +129,7 @@ class Table {
   // (until the lookups are set again).
   virtual Status setLookups(const std::vector<Lookup>& lookups, Error& err) = 0;
   // The row with this identity as stored now, if it passes the filter;
-  // NoRecord with kNoRecord set when it is gone or filtered out.
+  // NoRecord when it is gone or filtered out.
   virtual Status reread(const Row& of, Row& out, Error& err) = 0;
   // The number of rows that pass the filter. `out` is 0 unless Ok.
   virtual Status count(std::int64_t& out, Error& err) = 0;
@@ -146,7 +146,7 @@ class Table {
   // Replaces the values of `original` when the stored row still holds
   // exactly its values; `written` is the row as stored afterwards. Failed
   // with kRecordChanged if the stored row differs from `original`; NoRecord
-  // with kNoRecord set if it no longer exists; Failed with kKeyViolation,
+  // if it no longer exists; Failed with kKeyViolation,
   // kRequiredMissing or kConstraint when the database refuses the values.
   // A table whose every field is read-only has nothing to write: `written`
   // is the row as stored, whatever it holds now (NoRecord when it is gone).
@@ -160,7 +160,7 @@ class Table {
   virtual Status post(const Row* original, const std::vector<Value>& values, bool unlock, PostAnswer& answer,
                       Error& err) = 0;
   // reread(of), then lock() of the row read, in one request on a server:
-  // NoRecord (kNoRecord) takes no lock; Failed with kRecordLocked when
+  // NoRecord takes no lock; Failed with kRecordLocked when
   // another user holds it, `out` then as passed.
   virtual Status rereadAndLock(const Row& of, Row& out, Error& err) = 0;
   // The row seekKey(key) finds with up to `reach` rows on each side (as
@@ -171,7 +171,7 @@ class Table {
   virtual Status locateAround(const std::vector<Value>& key, int reach, Row& out, bool& exact,
                               std::vector<Row>& preceding, std::vector<Row>& following, Error& err) = 0;
   // Deletes the row with the identity of `original`, whatever its values
-  // now; NoRecord with kNoRecord set if it no longer exists.
+  // now; NoRecord if it no longer exists.
   virtual Status remove(const Row& original, Error& err) = 0;
   // Write lock on a record, visible to every other user of the database;
   // the row is not read, so a gone row can be locked. Locking a row this

@@ -159,8 +159,7 @@ class TableBase : public Table {
   Status reread(const Row& of, Row& out, Error& err) final {
     if (!checkRow(of, err)) return Status::Failed;
     Status st = readById(of.id, true, out, err);
-    if (st == Status::NoRecord) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
-    return st;
+    return st == Status::NoRecord ? notFound(err) : st;
   }
 
  protected:
@@ -182,10 +181,13 @@ class TableBase : public Table {
   // Whether a row identity has this table's form.
   virtual bool identityFits(const std::vector<Value>& id) const = 0;
 
+  // NoRecord, with the error every NoRecord of a table carries.
+  Status notFound(Error& err) const { return noRecord(err, "Record not found in table '" + cat_.name + "'."); }
+
   Status oneRow(const sql::SqlBuilder& q, Row& out, Error& err) {
     std::vector<Row> found;
     if (rows(q, found, err) != Status::Ok) return Status::Failed;
-    if (found.empty()) return Status::NoRecord;
+    if (found.empty()) return notFound(err);
     out = std::move(found.front());
     return Status::Ok;
   }
@@ -336,7 +338,7 @@ class TableBase : public Table {
   Status stepOne(const Row& from, bool forward, Row& out, Error& err) {
     std::vector<Row> found;
     if (stepRows(from, forward, 1, found, err) != Status::Ok) return Status::Failed;
-    if (found.empty()) return Status::NoRecord;
+    if (found.empty()) return notFound(err);
     out = std::move(found.front());
     return Status::Ok;
   }
