@@ -57,7 +57,7 @@ static void Check(engine::Status s, const engine::Error& err, const char* what) 
 
 void DatabaseTest::CreateTable(const engine::TableDefinition& definition) {
   engine::Error err;
-  Check(Admin().createTable(definition, err), err, "create table");
+  Check(Admin().administration()->createTable(definition, err), err, "create table");
 }
 
 void DatabaseTest::CreateIndex(const std::string& table, const std::vector<std::string>& fields, bool descending) {
@@ -69,7 +69,7 @@ void DatabaseTest::CreateIndex(const std::string& table, const std::vector<std::
   definition.fields = fields;
   definition.descending = descending;
   engine::Error err;
-  Check(Admin().createIndex(definition, err), err, "create index");
+  Check(Admin().administration()->createIndex(definition, err), err, "create index");
 }
 
 void DatabaseTest::InsertRows(const std::string& table, const std::vector<std::vector<Value>>& rows) {

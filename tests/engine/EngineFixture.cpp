@@ -102,12 +102,12 @@ std::unique_ptr<engine::Table> DriverTest::open(const std::string& table, bool r
 
 void DriverTest::create(const engine::TableDefinition& definition) {
   engine::Error err;
-  ASSERT_EQ(conn_->createTable(definition, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(conn_->administration()->createTable(definition, err), engine::Status::Ok) << describe(err);
 }
 
 void DriverTest::index(const engine::IndexDefinition& definition) {
   engine::Error err;
-  ASSERT_EQ(conn_->createIndex(definition, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(conn_->administration()->createIndex(definition, err), engine::Status::Ok) << describe(err);
 }
 
 void DriverTest::createPeople() {

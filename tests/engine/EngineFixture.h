@@ -11,8 +11,8 @@
 #include "PgTestServer.h"
 #include "StoredRows.h"
 #include "TempAlias.h"
+#include "engine/administration.h"
 #include "engine/api.h"
-#include "engine/bulk_insert.h"
 #include "engine/configuration.h"
 #include "engine/linked.h"
 

@@ -175,7 +175,7 @@ TEST_P(Writes, ARequiredIntegerKeyWithoutAValueIsRefused) {
 
   ASSERT_EQ(db().begin(err), Status::Ok) << describe(err);
   std::unique_ptr<engine::BulkInsert> bulk;
-  ASSERT_EQ(engine::startBulkInsert(*people, {1}, bulk, err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().administration()->startBulkInsert(*people, {1}, bulk, err), Status::Ok) << describe(err);
   Status status = bulk->add({V(), V::text("Cecil")}, err);
   if (status == Status::Ok) status = bulk->finish(err);
   refusedForId(status);
@@ -260,7 +260,7 @@ TEST_P(Writes, ReadOnlyFileOpensForReadingOnly) {
 
 TEST_P(Writes, ProtectedTableNeedsOneOfItsPasswords) {
   engine::Error err;
-  ASSERT_EQ(db().setTablePassword("w", "tit'ok", err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().administration()->setTablePassword("w", "tit'ok", err), Status::Ok) << describe(err);
   const auto hashes = directOrder("_events_passwords", "hash", "table_name");
   ASSERT_EQ(hashes.size(), 1u);
   EXPECT_EQ(hashes[0].find("tit'ok"), std::string::npos);
@@ -272,7 +272,7 @@ TEST_P(Writes, ProtectedTableNeedsOneOfItsPasswords) {
   EXPECT_EQ(db().openTable("W", true, {"titok"}, t, err), Status::PasswordRequired);
   EXPECT_EQ(db().openTable("W", true, {"x", "tit'ok"}, t, err), Status::Ok) << describe(err);
 
-  ASSERT_EQ(db().setTablePassword("W", "", err), Status::Ok);
+  ASSERT_EQ(db().administration()->setTablePassword("W", "", err), Status::Ok);
   EXPECT_EQ(db().openTable("W", true, {}, t, err), Status::Ok);
 }
 
@@ -282,8 +282,8 @@ TEST_P(Writes, ProtectedTableNeedsOneOfItsPasswords) {
 TEST_P(Writes, ATableMadeAgainUnderItsNameHasNoPassword) {
   engine::Error err;
   table_.reset();
-  ASSERT_EQ(db().setTablePassword("W", "titok", err), Status::Ok) << describe(err);
-  ASSERT_EQ(db().dropTable("W", err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().administration()->setTablePassword("W", "titok", err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().administration()->dropTable("W", err), Status::Ok) << describe(err);
   EXPECT_TRUE(directOrder("_events_passwords", "hash", "table_name").empty());
   create({"W", {field("ID", FieldType::Int32)}, {"ID"}});
   std::unique_ptr<engine::Table> t;

@@ -12,7 +12,7 @@
 #include "admin/Detail.h"
 #include "admin/Text.h"
 #include "admin/ValueText.h"
-#include "engine/bulk_insert.h"
+#include "engine/administration.h"
 
 namespace admin {
 namespace {
@@ -96,7 +96,9 @@ std::int64_t importCsv(engine::Connection& connection, engine::Table& table, std
   inTransaction(connection, [&] {
     std::unique_ptr<engine::BulkInsert> bulk;
     engine::Error err;
-    check(engine::startBulkInsert(table, fields, bulk, err), err);
+    engine::Administration* administration = nullptr;
+    check(engine::administrationOf(connection, administration, err), err);
+    check(administration->startBulkInsert(table, fields, bulk, err), err);
     std::vector<engine::Value> values(table.fields().size());
     while (reader.next(record)) {
       try {

@@ -1,5 +1,5 @@
 // One session with one database: opening its tables, other users' changes,
-// record locks, transactions and the admin command's schema changes.
+// record locks and transactions.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/administration.h"
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "engine/values.h"
 
 namespace engine {
+
+class Administration;  // engine/administration.h
 
 // A change that another user committed: the table (its name as stored) and
 // the identity of the row, as Row::id holds it. An empty key: any row of the
@@ -95,31 +96,12 @@ class Connection {
   virtual Status watchChanges(ChangeWatch& how, Error& err) = 0;
   virtual Status takeChanges(Changes& out, ChangeWatch& how, Error& err) = 0;
 
-  // Administration (the admin command). Names must be plain identifiers
-  // ([A-Za-z_][A-Za-z0-9_]*), else Failed with kBadArgument.
   // The tables' names as stored, the engine's own tables left out; `out` is
   // cleared first.
   virtual Status tableNames(std::vector<std::string>& out, Error& err) = 0;
-  // Failed with kBadArgument when the table exists or the definition is
-  // empty or names an unknown key field.
-  virtual Status createTable(const TableDefinition& definition, Error& err) = 0;
-  // Failed with kTableNotFound for an unknown table; kBadArgument for an
-  // unknown field, or a case-insensitive index on more than one field.
-  virtual Status createIndex(const IndexDefinition& definition, Error& err) = 0;
-  // Drops the table and forgets its password. Failed with kTableNotFound
-  // for an unknown table.
-  virtual Status dropTable(const std::string& name, Error& err) = 0;
-  // Protects an existing table (kTableNotFound otherwise) with a password,
-  // replacing the one it had. An empty password clears the protection.
-  virtual Status setTablePassword(const std::string& table, const std::string& password, Error& err) = 0;
   // Every record lock held on the database now, by any user; `out` is
   // cleared first.
   virtual Status recordLocks(std::vector<RecordLock>& out, Error& err) = 0;
-  // Makes the tables that other tools may have made, or that an older
-  // version made, tell other users of their changes, where they do not yet
-  // (PostgreSQL: a trigger per table; SQLite needs none). `tables` lists
-  // those given it; cleared first.
-  virtual Status installChangeNotices(std::vector<std::string>& tables, Error& err) = 0;
   // A transaction over every table of this connection (and the tables it
   // opened). begin inside a transaction, and commit or rollback outside one,
   // are Ok with nothing done, on every driver (a transaction a PostgreSQL
@@ -127,6 +109,10 @@ class Connection {
   virtual Status begin(Error& err) = 0;
   virtual Status commit(Error& err) = 0;
   virtual Status rollback(Error& err) = 0;
+
+  // The schema side of this connection, for the admin command
+  // (engine/administration.h); null when the driver has none.
+  virtual Administration* administration() { return nullptr; }
 };
 
 }  // namespace engine

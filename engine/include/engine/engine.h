@@ -14,9 +14,11 @@
 
 namespace engine {
 
+class EngineAdministration;  // engine/administration.h
+
 // Bumped whenever a class of the engine's face (the headers engine/api.h
 // gathers) changes its layout or virtual table.
-inline constexpr std::uint32_t kApiVersion = 7;
+inline constexpr std::uint32_t kApiVersion = 8;
 
 // What the activity hook answers while the engine waits for a server.
 enum class WaitAnswer { KeepWaiting, GiveUp };
@@ -67,6 +69,10 @@ class Engine {
   // Ends the engine and every connection it opened; no object it handed out
   // may be used afterwards. Calling it again does nothing.
   virtual void shutdown() = 0;
+
+  // What only the admin command asks of the engine
+  // (engine/administration.h); null when this engine offers none.
+  virtual EngineAdministration* administration() { return nullptr; }
 };
 
 }  // namespace engine

@@ -27,7 +27,8 @@ struct PostAnswer {
 // searched for in `list` as list->seekKey({value}) would (the list's order,
 // filter and comparison rules); a Null value finds nothing.
 class Table;
-class BulkInsert;  // engine/bulk_insert.h
+class BulkInsert;      // engine/bulk_insert.h
+class Administration;  // engine/administration.h
 struct Lookup {
   int field = -1;
   const Table* list = nullptr;
@@ -182,9 +183,12 @@ class Table {
   virtual Status lock(const Row& row, Error& err) = 0;
   // Releases this table's lock on the row; Ok when it held none.
   virtual Status unlock(const Row& row, Error& err) = 0;
-  // Many new records at once: call engine::startBulkInsert
-  // (engine/bulk_insert.h), which empties `out` first. A table of a driver
-  // without a bulk load refuses.
+
+ private:
+  // Many new records at once, started only through
+  // Administration::startBulkInsert (engine/administration.h). A table of
+  // a driver without a bulk load refuses.
+  friend class Administration;
   virtual Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) {
     (void)fields;
     (void)out;
