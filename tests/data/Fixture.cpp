@@ -98,6 +98,7 @@ void DatabaseTest::MakeParticipantRows(const std::vector<std::vector<Value>>& ro
 
 void DatabaseTest::MakeParticipants(const std::vector<int>& razons) {
   std::vector<std::vector<Value>> rows;
+  rows.reserve(razons.size());
   for (int r : razons) rows.push_back({I(r), T("N" + std::to_string(r)), Value(), T("I")});
   MakeParticipantRows(rows);
 }

@@ -114,7 +114,7 @@ void DriverTest::createPeople() {
   create({"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 30)}, {"ID"}});
 }
 
-engine::Row DriverTest::insert(engine::Table& t, std::vector<engine::Value> values) {
+engine::Row DriverTest::insert(engine::Table& t, const std::vector<engine::Value>& values) {
   engine::Row written;
   engine::Error err;
   EXPECT_EQ(t.insert(values, written, err), engine::Status::Ok) << describe(err);

@@ -57,7 +57,7 @@ class DriverTest : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<engine::Table> open(const std::string& table, bool readWrite = true);
   void create(const engine::TableDefinition& definition);
   void index(const engine::IndexDefinition& definition);
-  engine::Row insert(engine::Table& t, std::vector<engine::Value> values);
+  engine::Row insert(engine::Table& t, const std::vector<engine::Value>& values);
   // PEOPLE: ID (int32, required, the primary key) and NEV (varchar 30), the
   // shape of the participants' table that the order and round-trip tests walk.
   void createPeople();

@@ -46,7 +46,7 @@ TEST_P(Writes, ChangedOrDeletedMeanwhileIsReported) {
   directExec("UPDATE \"W\" SET \"N\" = 2 WHERE \"ID\" = 10");
   EXPECT_EQ(table_->update(row_, {V::integer(10), V::text("X"), V::integer(3)}, written, err), Status::Failed);
   EXPECT_EQ(err.code, engine::code::kRecordChanged) << describe(err);
-  EXPECT_NE(describe(err).find("W"), std::string::npos);
+  EXPECT_NE(describe(err).find('W'), std::string::npos);
 
   directExec("DELETE FROM \"W\" WHERE \"ID\" = 10");
   EXPECT_EQ(table_->update(row_, {V::integer(10), V::text("X"), V::integer(3)}, written, err), Status::NoRecord);

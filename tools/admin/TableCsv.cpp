@@ -55,6 +55,7 @@ std::int64_t exportCsv(engine::Table& table, std::ostream& out) {
 
   const auto& fields = table.fields();
   std::vector<std::optional<std::string>> texts;
+  texts.reserve(fields.size());
   for (const auto& f : fields) texts.emplace_back(f.name);
   csv::writeRecord(out, texts);
 

@@ -8,8 +8,6 @@
 
 namespace engine::pg {
 
-using common::noRecord;
-
 namespace {
 // Set by the UPDATE that wrote the row: the unlock sent with it in the same
 // transaction runs only when that UPDATE changed the row (a setting made
