@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "data/Errors.h"
+#include "data/base/Errors.h"
 
 namespace app {
 

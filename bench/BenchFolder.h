@@ -10,7 +10,7 @@
 #include <string>
 
 #include "TempAlias.h"
-#include "data/Session.h"
+#include "data/session/Session.h"
 
 class BenchFolder {
  public:

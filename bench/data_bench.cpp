@@ -13,8 +13,8 @@
 
 #include "BenchFolder.h"
 #include "Participants.h"
-#include "data/Session.h"
-#include "data/Table.h"
+#include "data/cursor/Table.h"
+#include "data/session/Session.h"
 #include "engine/linked.h"
 
 namespace {

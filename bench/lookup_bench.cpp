@@ -17,9 +17,9 @@
 #include "BenchFolder.h"
 #include "admin/Admin.h"
 #include "admin/AdminSession.h"
-#include "data/DataSource.h"
-#include "data/Session.h"
-#include "data/Table.h"
+#include "data/cursor/DataSource.h"
+#include "data/cursor/Table.h"
+#include "data/session/Session.h"
 #include "ui/controls/DBLookupComboBox.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "PgTestServer.h"
 #include "WindowFixture.h"
-#include "data/Session.h"
+#include "data/session/Session.h"
 #include "ui/controls/DBEdit.h"
 
 namespace {

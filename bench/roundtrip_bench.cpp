@@ -28,7 +28,7 @@
 #include "BenchFolder.h"
 #include "PgTestServer.h"
 #include "admin/Admin.h"
-#include "data/Session.h"
+#include "data/session/Session.h"
 #include "engine/linked.h"
 #include "relay/DelayRelay.h"
 #include "ui/Unit1.h"

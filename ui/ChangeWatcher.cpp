@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "data/Session.h"
+#include "data/session/Session.h"
 #include "ui/Guard.h"
 
 namespace ui {

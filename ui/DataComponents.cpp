@@ -2,8 +2,8 @@
 // and data sources (TDataSource) of the data layer.
 #include <memory>
 
-#include "data/DataSource.h"
-#include "data/Table.h"
+#include "data/cursor/DataSource.h"
+#include "data/cursor/Table.h"
 #include "ui/Registry.h"
 
 namespace ui {

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "data/Component.h"
+#include "data/base/Component.h"
 #include "ui/DescriptionReader.h"
 #include "ui/Windows1250.h"
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "data/Component.h"
+#include "data/base/Component.h"
 
 namespace ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Errors.h"
+#include "data/base/Errors.h"
 #include "ui/Registry.h"
 
 namespace ui {

@@ -3,7 +3,7 @@
 
 #include <QLabel>
 
-#include "data/Component.h"
+#include "data/base/Component.h"
 #include "ui/Registry.h"
 
 namespace ui {

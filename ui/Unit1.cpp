@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <map>
 
-#include "data/OpeningTogether.h"
+#include "data/cursor/OpeningTogether.h"
 #include "ui/ChangeWatcher.h"
 #include "ui/ClientScrollArea.h"
 #include "ui/DescriptionReader.h"

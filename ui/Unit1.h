@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Component.h"
+#include "data/base/Component.h"
 #include "ui/Registry.h"
 
 class QScrollArea;

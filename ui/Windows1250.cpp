@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "data/Errors.h"
+#include "data/base/Errors.h"
 
 namespace ui {
 

@@ -8,8 +8,8 @@
 
 #include "Probes.h"
 #include "Timing.h"
-#include "data/Session.h"
-#include "data/Table.h"
+#include "data/cursor/Table.h"
+#include "data/session/Session.h"
 #include "engine/config_location.h"
 
 namespace scale {

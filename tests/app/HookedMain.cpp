@@ -29,7 +29,7 @@
 #include "app/Application.h"
 #include "app/LoginDialog.h"
 #include "app/PasswordDialog.h"
-#include "data/Table.h"
+#include "data/cursor/Table.h"
 #include "ui/Modal.h"
 #include "ui/Unit1.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "WindowFixture.h"
-#include "data/Errors.h"
+#include "data/base/Errors.h"
 
 namespace {
 

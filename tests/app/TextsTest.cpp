@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Messages.h"
-#include "data/Errors.h"
+#include "data/base/Errors.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "data/Errors.h"
+#include "data/base/Errors.h"
 
 namespace datatest {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/Component.h"
-#include "data/Errors.h"
+#include "data/base/Component.h"
+#include "data/base/Errors.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <tuple>
 
 #include "Fixture.h"
-#include "data/DateTimeText.h"
-#include "data/Errors.h"
-#include "data/Fields.h"
-#include "data/FormatSettings.h"
-#include "data/NumberText.h"
+#include "data/base/Errors.h"
+#include "data/fields/Fields.h"
+#include "data/locale/DateTimeText.h"
+#include "data/locale/FormatSettings.h"
+#include "data/locale/NumberText.h"
 
 namespace {
 

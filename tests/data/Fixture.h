@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "TempAlias.h"
-#include "data/DataSource.h"
-#include "data/Errors.h"
-#include "data/Session.h"
-#include "data/Table.h"
+#include "data/base/Errors.h"
+#include "data/cursor/DataSource.h"
+#include "data/cursor/Table.h"
+#include "data/session/Session.h"
 #include "engine/api.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "data/Component.h"
-#include "data/Errors.h"
-#include "data/IndexChoice.h"
+#include "data/base/Component.h"
+#include "data/base/Errors.h"
+#include "data/cursor/IndexChoice.h"
 
 namespace {
 

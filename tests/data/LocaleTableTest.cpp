@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "data/DateTimeText.h"
-#include "data/NumberText.h"
-#include "data/SystemDates.h"
+#include "data/locale/DateTimeText.h"
+#include "data/locale/NumberText.h"
+#include "data/locale/SystemDates.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "Fixture.h"
 
-#include "data/OpeningTogether.h"
+#include "data/cursor/OpeningTogether.h"
 
 namespace datatest {
 namespace {

@@ -18,7 +18,7 @@
 #include "SilentCut.h"
 #include "TempAlias.h"
 #include "UserStory.h"
-#include "data/Session.h"
+#include "data/session/Session.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "UserStory.h"
-#include "data/Session.h"
+#include "data/session/Session.h"
 
 namespace {
 

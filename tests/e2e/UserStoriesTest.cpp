@@ -12,8 +12,8 @@
 
 #include "TempAlias.h"
 #include "UserStory.h"
-#include "data/Errors.h"
-#include "data/Session.h"
+#include "data/base/Errors.h"
+#include "data/session/Session.h"
 
 namespace {
 

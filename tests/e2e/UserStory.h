@@ -12,9 +12,9 @@
 
 #include "PgTestServer.h"
 #include "WindowFixture.h"
-#include "data/FormatSettings.h"
-#include "data/Session.h"
-#include "data/Table.h"
+#include "data/cursor/Table.h"
+#include "data/locale/FormatSettings.h"
+#include "data/session/Session.h"
 #include "ui/WaitFeedback.h"
 #include "ui/controls/DBEdit.h"
 #include "ui/controls/DBLookupComboBox.h"

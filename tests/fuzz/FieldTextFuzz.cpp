@@ -8,8 +8,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "data/Errors.h"
-#include "data/Fields.h"
+#include "data/base/Errors.h"
+#include "data/fields/Fields.h"
 
 namespace {
 

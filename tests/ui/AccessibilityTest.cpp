@@ -21,7 +21,7 @@
 
 #include "QtWait.h"
 #include "WindowFixture.h"
-#include "data/Table.h"
+#include "data/cursor/Table.h"
 #include "ui/Guard.h"
 #include "ui/Modal.h"
 #include "ui/accessibility/ControlLabels.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "WindowFixture.h"
-#include "data/Component.h"
+#include "data/base/Component.h"
 #include "ui/DescriptionReader.h"
 #include "ui/Scaling.h"
 #include "ui/Windows1250.h"

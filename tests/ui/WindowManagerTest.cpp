@@ -15,7 +15,7 @@
 #include "MissingInCi.h"
 #include "QtWait.h"
 #include "WindowFixture.h"
-#include "data/Table.h"
+#include "data/cursor/Table.h"
 #include "ui/controls/DBLookupComboBox.h"
 #include "ui/controls/LookupList.h"
 

@@ -17,7 +17,7 @@
 
 #include "StoredGeometry.h"
 #include "WindowFixture.h"
-#include "data/Table.h"
+#include "data/cursor/Table.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "QtWait.h"
-#include "data/Session.h"
+#include "data/session/Session.h"
 #include "ui/Guard.h"
 
 namespace uitest {

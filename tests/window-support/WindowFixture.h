@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "WindowDatabase.h"
-#include "data/Table.h"
+#include "data/cursor/Table.h"
 #include "ui/Unit1.h"
 #include "ui/controls/DBNavigator.h"
 

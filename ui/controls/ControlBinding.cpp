@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <exception>
 
-#include "data/DataSource.h"
-#include "data/Fields.h"
+#include "data/cursor/DataSource.h"
+#include "data/fields/Fields.h"
 #include "ui/Guard.h"
 #include "ui/Registry.h"
 

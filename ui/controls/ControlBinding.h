@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "data/Component.h"
-#include "data/DataSource.h"
+#include "data/base/Component.h"
+#include "data/cursor/DataSource.h"
 #include "ui/Registry.h"
 
 class QFocusEvent;

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "ControlBinding.h"
-#include "data/Fields.h"
-#include "data/Value.h"
+#include "data/fields/Fields.h"
+#include "data/fields/Value.h"
 #include "ui/Focus.h"
 #include "ui/Guard.h"
 #include "ui/accessibility/AccessibleCheckBox.h"

@@ -18,7 +18,7 @@
 
 #include "Beep.h"
 #include "ControlBinding.h"
-#include "data/Fields.h"
+#include "data/fields/Fields.h"
 #include "ui/Guard.h"
 
 namespace ui {

@@ -10,9 +10,9 @@
 #include <exception>
 
 #include "LookupList.h"
-#include "data/DataSource.h"
-#include "data/Errors.h"
-#include "data/Table.h"
+#include "data/base/Errors.h"
+#include "data/cursor/DataSource.h"
+#include "data/cursor/Table.h"
 #include "ui/Guard.h"
 #include "ui/accessibility/AccessibleLookupBox.h"
 

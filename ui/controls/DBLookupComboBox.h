@@ -10,8 +10,8 @@
 
 #include "ControlBinding.h"
 #include "DBLookupComboBoxSearch.h"
-#include "data/Fields.h"
-#include "data/Value.h"
+#include "data/fields/Fields.h"
+#include "data/fields/Value.h"
 
 namespace data {
 class TDataSource;

@@ -9,7 +9,7 @@
 #include "ControlBinding.h"
 #include "DeleteConfirmation.h"
 #include "NavigatorGlyphs.h"
-#include "data/Table.h"
+#include "data/cursor/Table.h"
 #include "ui/Guard.h"
 #include "ui/accessibility/AccessibleNavigator.h"
 

@@ -12,9 +12,9 @@
 #include <exception>
 
 #include "ControlBinding.h"
-#include "data/Errors.h"
-#include "data/Fields.h"
-#include "data/Table.h"
+#include "data/base/Errors.h"
+#include "data/cursor/Table.h"
+#include "data/fields/Fields.h"
 #include "ui/Guard.h"
 
 namespace ui {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "DBLookupComboBoxSearch.h"
-#include "data/Fields.h"
-#include "data/Value.h"
+#include "data/fields/Fields.h"
+#include "data/fields/Value.h"
 
 class QScrollBar;
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "WindowFixture.h"
-#include "data/DataSource.h"
-#include "data/Table.h"
+#include "data/cursor/DataSource.h"
+#include "data/cursor/Table.h"
 #include "ui/controls/DBCheckBox.h"
 #include "ui/controls/DBEdit.h"
 #include "ui/controls/DBNavigator.h"

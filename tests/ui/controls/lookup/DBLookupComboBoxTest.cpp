@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "LookupFixture.h"
-#include "data/Fields.h"
+#include "data/fields/Fields.h"
 #include "ui/controls/LookupList.h"
 
 namespace engine {

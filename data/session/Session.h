@@ -1,0 +1,98 @@
+// The engine and the implicit database connections of the program.
+//
+// The engine is started at the first table open by the factory the program
+// gave at its start: the program's loads the engine library (dlopen) from a
+// place fixed relative to the executable, <exe dir>/../lib/events/
+// libevents-engine.so, with the options it located. One connection per
+// database name (matched without regard to case) is made by the first
+// cursor that opens on it and kept while no cursor uses it. The table
+// password list lives for the run.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/session/SessionCursor.h"
+#include "engine/api.h"
+
+namespace data {
+
+struct Prompts {
+  // The login dialog: user name prefilled; false when cancelled.
+  std::function<bool(const std::string& databaseName, std::string& userName, std::string& password)> login;
+  // The table password dialog, editing the password list; false when cancelled.
+  std::function<bool(std::vector<std::string>& passwords)> tablePassword;
+  // Pointer feedback: the hourglass while the engine starts, and the
+  // database-wait pointer while the engine works for a server. The activity
+  // prompt is called about every 25 ms of a wait: it may repaint the window
+  // (never call the engine) and answers GiveUp to end the wait as if the
+  // connection were lost.
+  std::function<void(bool busy)> engineStarting;
+  std::function<engine::WaitAnswer()> engineActivity;
+};
+
+// Starts an engine; null with `err` filled when it cannot.
+using EngineFactory = std::function<std::unique_ptr<engine::Engine>(engine::Error& err)>;
+
+// <exe dir>/../lib/events/libevents-engine.so
+std::string DefaultEngineLibraryPath();
+// Loads the engine library at `libraryPath` (it stays loaded for the rest of
+// the process: objects it made may be destroyed after its engine) and
+// starts it with `options`; kInitFailed when it cannot be loaded.
+EngineFactory EngineLibrary(std::string libraryPath, engine::EngineOptions options);
+
+class Session {
+ public:
+  static Session& Instance();
+
+  void SetPrompts(Prompts prompts);
+  const Prompts& GetPrompts() const { return prompts_; }
+  // How the engine is started (the program's start, a test's fixture); it
+  // holds until replaced. Without one the engine cannot start.
+  void SetEngineFactory(EngineFactory factory);
+  const EngineFactory& GetEngineFactory() const { return factory_; }
+
+  // Starts the engine if needed; raises EDBEngineError with "An error
+  // occurred while attempting to initialize the database engine (error $%.4X)".
+  engine::Engine& Engine();
+  bool EngineStarted() const;
+  // The connection for a database name, made on first use (login once).
+  engine::Connection& Connect(const std::string& databaseName);
+  std::vector<std::string>& TablePasswords() { return passwords_; }
+  // Open cursors, so that Shutdown can close them before the engine ends.
+  void RegisterCursor(SessionCursor* cursor);
+  void UnregisterCursor(SessionCursor* cursor);
+  // Other users' changes. Every connection starts hearing of them when it
+  // is made (on a server the listening goes with its first request). How
+  // to learn that some may be waiting, one entry per connection: a socket
+  // to watch, or an interval to ask at.
+  std::vector<engine::ChangeWatch> ChangeWatches() const;
+  // Takes what arrived on every connection, without waiting, and shows it
+  // in the open cursors (a failure to re-read leaves a cursor as it was:
+  // the user meets it at the next step). Returns ChangeWatches() as they
+  // are now; false in `reached` when a server could not be reached (ask
+  // again later).
+  std::vector<engine::ChangeWatch> TakeChanges(bool& reached);
+  // Called whenever the engine has just talked to a server: notices that
+  // arrived with its answers wait to be taken (set by the window's watcher;
+  // it must not call the engine from there).
+  void SetServerActivityHandler(std::function<void()> handler) { serverActivity_ = std::move(handler); }
+
+  // Closes every open cursor (without posting) and every connection, shuts
+  // the engine down and forgets the table passwords (end of the run).
+  void Shutdown();
+
+ private:
+  Session() = default;
+
+  struct State;
+  Prompts prompts_;
+  std::vector<std::string> passwords_;
+  EngineFactory factory_;
+  std::function<void()> serverActivity_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace data
