@@ -104,6 +104,48 @@ TEST_P(Writes, EveryNoRecordFillsTheErrorAndLeavesTheRow) {
   }
 }
 
+// A post whose written row leaves the filter answers Ok for the write and
+// NoRecord, with its error filled, for the re-read that followed it.
+TEST_P(Writes, APostedRowThatLeavesTheFilterIsReportedAsNotReadAgain) {
+  engine::Error err;
+  ASSERT_EQ(table_->setFilter("N = 1", false, err), Status::Ok) << describe(err);
+  table_->setFilterActive(true);
+  engine::PostAnswer answer;
+  ASSERT_EQ(table_->post(&row_, {V::integer(10), V::text("Anna"), V::integer(2)}, false, answer, err), Status::Ok)
+      << describe(err);
+  EXPECT_EQ(answer.written.values, (std::vector<V>{V::integer(10), V::text("Anna"), V::integer(2)}));
+  EXPECT_EQ(answer.reread, Status::NoRecord);
+  EXPECT_EQ(answer.rereadError.code, engine::code::kNoRecord) << describe(answer.rereadError);
+  ASSERT_FALSE(answer.rereadError.texts.empty());
+  EXPECT_NE(answer.rereadError.texts[0].find("'W'"), std::string::npos) << describe(answer.rereadError);
+}
+
+// A refused start of a bulk insert lets go of the one the caller held, as
+// every start does first.
+TEST_P(Writes, ARefusedBulkInsertStartLeavesNoLoadBehind) {
+  engine::Administration* administration = nullptr;
+  engine::Error err;
+  ASSERT_EQ(engine::administrationOf(db(), administration, err), Status::Ok) << describe(err);
+  const std::vector<std::pair<std::vector<int>, const char*>> refused = {
+      {{}, "names no field"},
+      {{1, 1}, "cannot be written twice"},
+      {{7}, "has no field number 7"},
+  };
+  for (const auto& [fields, why] : refused) {
+    SCOPED_TRACE(why);
+    // A load let go of ends its transaction's use on a server: one each.
+    ASSERT_EQ(db().begin(err), Status::Ok) << describe(err);
+    std::unique_ptr<engine::BulkInsert> bulk;
+    ASSERT_EQ(administration->startBulkInsert(*table_, {0, 1}, bulk, err), Status::Ok) << describe(err);
+    ASSERT_NE(bulk, nullptr);
+    EXPECT_EQ(administration->startBulkInsert(*table_, fields, bulk, err), Status::Failed);
+    EXPECT_EQ(err.code, engine::code::kBadArgument);
+    EXPECT_NE(describe(err).find(why), std::string::npos) << describe(err);
+    EXPECT_EQ(bulk, nullptr);
+    ASSERT_EQ(db().rollback(err), Status::Ok) << describe(err);
+  }
+}
+
 // A row whose every field is read-only has nothing to write: update gives
 // the row as stored, and a gone row is reported as with any other table.
 // Only a server has such tables (an SQLite table always has a column that
