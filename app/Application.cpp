@@ -14,6 +14,7 @@
 #include "data/session/Session.h"
 #include "engine/config_location.h"
 #include "ui/Guard.h"
+#include "ui/Registry.h"
 #include "ui/Unit1.h"
 #include "ui/WaitFeedback.h"
 
@@ -54,6 +55,7 @@ Application::Application(int argc, char** argv)
   QApplication::setWindowIcon(ApplicationIcon());
   QApplication::setQuitOnLastWindowClosed(true);
 
+  ui::RegisterBuiltInComponents();
   data::FormatSettings::Current() = data::FormatSettings::FromSystemLocale();
   LoadQtTranslations();
   ui::SetFailureHandler([this](std::exception_ptr failure) {

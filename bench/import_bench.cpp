@@ -19,7 +19,9 @@
 
 #include "PgTestServer.h"
 #include "TempAlias.h"
-#include "admin/Admin.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
+#include "admin/Schema.h"
 #include "admin/TableCsv.h"
 #include "engine/linked.h"
 

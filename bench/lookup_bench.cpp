@@ -15,8 +15,11 @@
 #include <string>
 
 #include "BenchFolder.h"
-#include "admin/Admin.h"
 #include "admin/AdminSession.h"
+#include "admin/Config.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
+#include "admin/Schema.h"
 #include "data/cursor/DataSource.h"
 #include "data/cursor/Table.h"
 #include "data/session/Session.h"

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <random>
 
+#include "Drivers.h"
 #include "PgTestServer.h"
 #include "WindowFixture.h"
 #include "data/session/Session.h"
@@ -131,6 +132,6 @@ TEST_P(NoticeBench, FromAnotherDesksCommitToThisDesksRepaint) {
       perLookUs * 4 / 1e6 * 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, NoticeBench, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Drivers, NoticeBench, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 }  // namespace

@@ -27,10 +27,13 @@
 
 #include "BenchFolder.h"
 #include "PgTestServer.h"
-#include "admin/Admin.h"
+#include "admin/Config.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
 #include "data/session/Session.h"
 #include "engine/linked.h"
 #include "relay/DelayRelay.h"
+#include "ui/Registry.h"
 #include "ui/Unit1.h"
 #include "ui/controls/DBEdit.h"
 #include "ui/controls/DBLookupComboBox.h"
@@ -179,6 +182,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
+  ui::RegisterBuiltInComponents();
   BenchFolder folder("roundtrip-bench", kDriverRoundTrips);
   const std::string database = "events_rt_" + std::to_string(getpid());
   const pgtest::PgServer pgServer = pgtest::PgServer::fromEnvironment();

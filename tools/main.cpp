@@ -5,9 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "admin/Admin.h"
 #include "admin/Printable.h"
 #include "commands/Commands.h"
+#include "engine/config_location.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   try {
     // The one place the command looks up where the configuration lives.
     engine::EngineOptions options;
-    options.configFile = admin::defaultConfigPath();
+    options.configFile = engine::configFilePath();
     return dispatch(argv[1], options, args);
   } catch (const admin::cli::UsageError& e) {
     std::cerr << "events-admin: " << admin::printableText(e.what()) << "\n\n" << kUsage;

@@ -4,6 +4,7 @@
 
 #include "data/cursor/DataSource.h"
 #include "data/cursor/Table.h"
+#include "ui/DataComponents.h"
 #include "ui/Registry.h"
 
 namespace ui {
@@ -67,14 +68,14 @@ class DataSourceComponent : public Described {
   data::TDataSource source_;
 };
 
-[[maybe_unused]] const bool registered = [] {
-  RegisterClass("TTable",
-                [](QWidget*, const std::string& name) { return std::unique_ptr<Described>(new TableComponent(name)); });
-  RegisterClass("TDataSource", [](QWidget*, const std::string& name) {
-    return std::unique_ptr<Described>(new DataSourceComponent(name));
-  });
-  return true;
-}();
-
 }  // namespace
+
+std::unique_ptr<Described> MakeTableComponent(const std::string& name) {
+  return std::make_unique<TableComponent>(name);
+}
+
+std::unique_ptr<Described> MakeDataSourceComponent(const std::string& name) {
+  return std::make_unique<DataSourceComponent>(name);
+}
+
 }  // namespace ui

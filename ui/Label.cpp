@@ -44,6 +44,4 @@ void TLabel::FitToText() {
   resize(static_cast<int>(std::ceil(width)), QFontMetrics(font()).height());
 }
 
-[[maybe_unused]] static const bool registered = RegisterControl<TLabel>("TLabel");
-
 }  // namespace ui

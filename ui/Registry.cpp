@@ -7,8 +7,8 @@
 namespace ui {
 namespace {
 
-// A function-local map: control kinds register from static initialisers of
-// other files, whose order relative to this file is not fixed.
+// A function-local map: a test may register a kind of its own from a static
+// initialiser, whose order relative to this file is not fixed.
 std::map<std::string, Factory>& Classes() {
   static std::map<std::string, Factory> classes;
   return classes;

@@ -52,14 +52,18 @@ class Described {
 // parent: the window for visual controls (their parent widget), name: stored name.
 using Factory = std::function<std::unique_ptr<Described>(QWidget* parent, const std::string& name)>;
 
-// Control kinds register themselves from static initialisers in their own
-// files (the library is linked whole, so none is dropped), most through
-// RegisterControl below. A later registration of the same name replaces the
-// earlier one.
+// A later registration of the same name replaces the earlier one.
 void RegisterClass(const std::string& className, Factory factory);
 
+// Registers the kinds the program's descriptions name (TTable, TDataSource,
+// TLabel and the data-aware controls) and installs the accessible interfaces
+// of the controls (ui/BuiltInComponents.cpp). Every program that shows the
+// window calls it at start-up, before its first window; later calls do
+// nothing.
+void RegisterBuiltInComponents();
+
 // Registers a kind whose constructor takes (parent, stored name):
-//   const bool registered = RegisterControl<TDBEdit>("TDBEdit");
+//   RegisterControl<TDBEdit>("TDBEdit");
 template <class Control>
 bool RegisterControl(const std::string& className) {
   RegisterClass(className, [](QWidget* parent, const std::string& name) -> std::unique_ptr<Described> {

@@ -24,8 +24,12 @@
 #include <vector>
 
 #include "Paths.h"
-#include "admin/Admin.h"
 #include "admin/AdminSession.h"
+#include "admin/Config.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
+#include "admin/RowWriter.h"
+#include "admin/Schema.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The ten operations of a table cursor on a real database: record states,
 // the beginning and end flags, where each operation leaves the cursor, and
 // what a failing operation keeps.
-#include "Fixture.h"
+#include "DataFixture.h"
 
 #include <functional>
 
@@ -72,7 +72,7 @@ struct StateCase {
 
 void PrintTo(const StateCase& c, std::ostream* os) { *os << "ops '" << c.ops << "' rows " << c.rows.size(); }
 
-class StatesAndFlags : public DatabaseTest, public ::testing::WithParamInterface<StateCase> {};
+class StatesAndFlags : public DataFixture, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(StatesAndFlags, AfterOperations) {
   auto t = OpenParticipants(GetParam().rows);
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{{}, "NPLFR", "browse bof eof -1"}, StateCase{{10}, "D", "browse bof eof -1"},
                       StateCase{{10}, "LN", "browse eof 10"}));
 
-using CursorTest = DatabaseTest;
+using CursorTest = DataFixture;
 
 TEST_F(CursorTest, InsertThenNextVanishesWithoutWrite) {
   auto t = OpenParticipants({10, 20, 30});
@@ -186,7 +186,7 @@ struct AddedBeyondCase {
 
 void PrintTo(const AddedBeyondCase& c, std::ostream* os) { *os << "'" << c.before << "' then '" << c.after << "'"; }
 
-class RowsAddedBeyondAnEnd : public DatabaseTest, public ::testing::WithParamInterface<AddedBeyondCase> {};
+class RowsAddedBeyondAnEnd : public DataFixture, public ::testing::WithParamInterface<AddedBeyondCase> {};
 
 TEST_P(RowsAddedBeyondAnEnd, AreFoundOnlyWhileTheEndsFlagIsOff) {
   auto t = OpenParticipants(kThree);

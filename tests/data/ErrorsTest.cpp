@@ -43,7 +43,7 @@ TEST(Errors, RaiseRecordsModuleAndOffset) {
     data::raise(EDatabaseError("boom"));
     FAIL() << "raise returned";
   } catch (const data::Exception& e) {
-    EXPECT_EQ(e.ModuleName(), "data_tests");
+    EXPECT_EQ(e.ModuleName(), "events_data_tests");
     EXPECT_NE(e.ModuleOffset(), 0u);
     EXPECT_STREQ(e.ClassName(), "EDatabaseError");
   }

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "Fixture.h"
+#include "DataFixture.h"
 #include "data/base/Errors.h"
 #include "data/fields/Fields.h"
 #include "data/locale/DateTimeText.h"

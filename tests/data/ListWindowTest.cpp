@@ -1,11 +1,11 @@
 // What a lookup box asks of its list cursor: searches, relative moves and a
 // window of records around the current one.
-#include "Fixture.h"
+#include "DataFixture.h"
 
 namespace datatest {
 namespace {
 
-using ListWindowTest = DatabaseTest;
+using ListWindowTest = DataFixture;
 
 std::vector<std::int64_t> Keys(const std::vector<std::vector<Value>>& rows) {
   std::vector<std::int64_t> keys;

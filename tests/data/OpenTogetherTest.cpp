@@ -4,14 +4,14 @@
 // waits for its Open().
 #include <sqlite3.h>
 
-#include "Fixture.h"
+#include "DataFixture.h"
 
 #include "data/cursor/OpeningTogether.h"
 
 namespace datatest {
 namespace {
 
-using OpenTogetherTest = DatabaseTest;
+using OpenTogetherTest = DataFixture;
 
 struct Seen {
   bool active, bof, eof, empty, canModify;

@@ -4,6 +4,7 @@
 // stops). Demo rows as in UserStoriesTest.cpp.
 #include <QMessageBox>
 
+#include "Drivers.h"
 #include "UserStory.h"
 #include "ui/controls/DBCheckBox.h"
 #include "ui/controls/NavigatorKeys.h"
@@ -175,7 +176,7 @@ TEST_P(KeyboardStory, AnOpenListKeepsEveryKey) {
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, KeyboardStory, ::testing::Values("sqlite", "postgresql"),
+INSTANTIATE_TEST_SUITE_P(Drivers, KeyboardStory, ::testing::ValuesIn(testsupport::driversUnderTest()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

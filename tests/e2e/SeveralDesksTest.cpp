@@ -4,6 +4,7 @@
 // record B deletes moves A on. On SQLite and on the PostgreSQL test server.
 #include <QTest>
 
+#include "Drivers.h"
 #include "UserStory.h"
 #include "data/session/Session.h"
 
@@ -209,7 +210,7 @@ TEST_P(SeveralDesks, AChangeOfATableNotShownChangesNothing) {
   EXPECT_TRUE(failures.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, SeveralDesks, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Drivers, SeveralDesks, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 // After the server ended A's session (a restart), A listens again: B's
 // change still shows.

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "Drivers.h"
 #include "TempAlias.h"
 #include "UserStory.h"
 #include "data/base/Errors.h"
@@ -465,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(PostgreSQL, ServerGoesAway, ::testing::Values("postgres
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, BehindPgbouncer, ::testing::Values("postgresql"),
                          [](const auto& info) { return info.param; });
 
-INSTANTIATE_TEST_SUITE_P(Drivers, UserStory, ::testing::Values("sqlite", "postgresql"),
+INSTANTIATE_TEST_SUITE_P(Drivers, UserStory, ::testing::ValuesIn(testsupport::driversUnderTest()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -71,8 +71,8 @@ TEST(Administration, AnEngineOrConnectionWithoutOneIsRefusedWithAMessage) {
 // the one linked in, across the library's boundary: a new database file is
 // made, and its connection changes the schema.
 TEST(Administration, TheEngineLoadedAtRunTimeCreatesADatabaseAndItsTables) {
-  TempDir dir;
-  ConfigFile config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=new.db\n");
+  testsupport::TempFolder dir;
+  testsupport::ScopedConfig config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=new.db\n");
   void* lib = dlopen(EVENTS_ENGINE_MODULE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
   using StartFn = engine::Engine* (*)(std::uint32_t, const engine::EngineOptions*, engine::Error*);

@@ -5,7 +5,7 @@ using namespace enginetest;
 
 namespace {
 
-class Catalog : public DriverTest {};
+class Catalog : public EngineFixture {};
 
 TEST_P(Catalog, DeclaredTypesMapToFieldTypesAndSizes) {
   // The same columns in each database's own words; W is the unsigned 16-bit type.
@@ -160,11 +160,11 @@ TEST_P(Catalog, AVeryLongDefaultIsRead) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Catalog, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, Catalog, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 // A server without ICU folds only ASCII under a "C" collation: the schema is
 // refused there rather than built with searches that stop ignoring case.
-class PgWithoutIcu : public DriverTest {};
+class PgWithoutIcu : public EngineFixture {};
 
 TEST_P(PgWithoutIcu, TheSchemaIsRefusedWithTheReason) {
   const PgServer server = PgServer::fromEnvironment();

@@ -13,10 +13,10 @@ using V = engine::Value;
 
 namespace {
 
-class ChangeNotices : public DriverTest {
+class ChangeNotices : public EngineFixture {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    EngineFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     create({"L", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 20)}, {"ID"}});
     create({"M", {field("ID", FieldType::Int32, 0, true)}, {"ID"}});
@@ -161,7 +161,7 @@ TEST_P(ChangeNotices, ATableNotOpenHereIsNamedWithoutAKey) {
   EXPECT_TRUE(changes.rows[0].key.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ChangeNotices, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, ChangeNotices, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 TEST(NoticeText, OnlyWellFormedPayloadsAreRead) {
   using engine::pg::parseNotice;

@@ -39,9 +39,9 @@ class ConnectFailure : public ::testing::TestWithParam<ConnectCase> {};
 
 TEST_P(ConnectFailure, NamesWhatIsMissing) {
   const ConnectCase& c = GetParam();
-  TempDir dir;
-  std::unique_ptr<ConfigFile> config;
-  if (c.ini) config = std::make_unique<ConfigFile>(dir, c.ini);
+  testsupport::TempFolder dir;
+  std::unique_ptr<testsupport::ScopedConfig> config;
+  if (c.ini) config = std::make_unique<testsupport::ScopedConfig>(dir, c.ini);
   EngineHolder holder(config ? config->path() : dir.path() + "/none.ini");
   std::unique_ptr<engine::Connection> conn;
   engine::Error err;
@@ -101,8 +101,8 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    ConfigFile config(dir, c.ini);
+    testsupport::TempFolder dir;
+    testsupport::ScopedConfig config(dir, c.ini);
     EngineHolder holder(config.path());
     engine::AliasConfig alias;
     engine::Error err;
@@ -119,8 +119,8 @@ TEST(Config, HostileFilesAreRefusedWithFileAndLine) {
 // (here without its PATH); a folder reads as empty. Both are refused naming
 // the file and the system's reason.
 TEST(Config, AFileReadOnlyInPartOrAFolderIsRefused) {
-  TempDir dir;
-  ConfigFile config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
+  testsupport::TempFolder dir;
+  testsupport::ScopedConfig config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
   int reads = 0;
   engine::files::setFileReadForTesting([&](int fd, void* buffer, std::size_t) -> ssize_t {
     if (++reads == 1) return ::read(fd, buffer, 13);  // "[ABI]\nDRIVER="
@@ -143,10 +143,10 @@ TEST(Config, AFileReadOnlyInPartOrAFolderIsRefused) {
 }
 
 TEST(Config, LinesUpToTheLimitAndIndentedCommentsAreRead) {
-  TempDir dir;
+  testsupport::TempFolder dir;
   const std::string path = "/" + std::string(engine::kConfigMaxLine - 6, 'p');
-  ConfigFile config(dir, "  ; a comment\n[ABI]\n\t# another\nDRIVER=SQLITE\nPATH=" + path + "\n   \n[" +
-                             std::string(engine::kConfigMaxSectionName, 'A') + "]\nDRIVER=SQLITE\n");
+  testsupport::ScopedConfig config(dir, "  ; a comment\n[ABI]\n\t# another\nDRIVER=SQLITE\nPATH=" + path + "\n   \n[" +
+                                            std::string(engine::kConfigMaxSectionName, 'A') + "]\nDRIVER=SQLITE\n");
   EngineHolder holder(config.path());
   engine::AliasConfig alias;
   engine::Error err;
@@ -157,8 +157,8 @@ TEST(Config, LinesUpToTheLimitAndIndentedCommentsAreRead) {
 }
 
 TEST(Config, AliasAndKeysIgnoreCaseAndKeysComeUpperCased) {
-  TempDir dir;
-  ConfigFile config(dir, "[abi]\ndriver = SQLITE\nPath = events.db\nUser Name = anna\n");
+  testsupport::TempFolder dir;
+  testsupport::ScopedConfig config(dir, "[abi]\ndriver = SQLITE\nPath = events.db\nUser Name = anna\n");
   EngineHolder holder(config.path());
   engine::AliasConfig alias;
   engine::Error err;
@@ -177,8 +177,8 @@ void CreateDatabase(engine::Engine& engine) {
 }
 
 TEST(Config, RelativePathIsBesideTheConfiguration) {
-  TempDir dir;
-  ConfigFile config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
+  testsupport::TempFolder dir;
+  testsupport::ScopedConfig config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
   EngineHolder holder(config.path());
   std::unique_ptr<engine::Connection> conn;
   engine::Error err;
@@ -191,8 +191,8 @@ TEST(Config, RelativePathIsBesideTheConfiguration) {
 // time, so a login asked for in between cannot see one file and connect to
 // another.
 TEST(Config, AConnectWithTheAliasAsReadDoesNotReadTheFileAgain) {
-  TempDir dir;
-  ConfigFile config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
+  testsupport::TempFolder dir;
+  testsupport::ScopedConfig config(dir, "[ABI]\nDRIVER=SQLITE\nPATH=events.db\n");
   EngineHolder holder(config.path());
   CreateDatabase(*holder.engine);
   std::unique_ptr<engine::Connection> conn;

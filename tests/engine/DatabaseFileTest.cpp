@@ -42,8 +42,8 @@ struct OpenPeople {
 
 // An engine with alias TEST on <dir>/events.db.
 struct SqliteAlias {
-  TempDir dir;
-  ConfigFile config{dir, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n"};
+  testsupport::TempFolder dir;
+  testsupport::ScopedConfig config{dir, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n"};
   // Answers for the kernel while set.
   Probe probe;
   std::unique_ptr<engine::Engine> engine;
@@ -222,7 +222,7 @@ TEST(NetworkFileSystems, TypesThatReachAnotherMachine) {
 }
 
 TEST(NetworkFileSystems, TheTestFolderIsLocal) {
-  TempDir dir;
+  testsupport::TempFolder dir;
   auto type = engine::files::fileSystemOf(dir.path());
   ASSERT_TRUE(type.has_value());
   EXPECT_FALSE(engine::files::networkFileSystemName(*type).has_value()) << type->magic << " " << type->mountType;

@@ -12,13 +12,11 @@
 
 namespace enginetest {
 
-std::vector<std::string> driversUnderTest() { return {"sqlite", "postgresql"}; }
-
 using pgtest::pgConnect;
 using pgtest::pgExec;
 using pgtest::uniqueName;
 
-engine::EngineOptions DriverTest::options() const {
+engine::EngineOptions EngineFixture::options() const {
   engine::EngineOptions options = config_->options();
   options.roundTrips = roundTrips_;
   options.statementObserver = [this](const std::string& sql, const std::vector<Value>& params) {
@@ -27,16 +25,16 @@ engine::EngineOptions DriverTest::options() const {
   return options;
 }
 
-void DriverTest::SetUp() {
+void EngineFixture::SetUp() {
   if (postgres() && !PgServer::fromEnvironment().available()) {
     PG_TEST_SERVER_MISSING();
   }
-  dir_ = std::make_unique<TempDir>("events-engine");
+  dir_ = std::make_unique<testsupport::TempFolder>("events-engine");
   if (postgres()) {
     setUpPostgres();
     if (HasFatalFailure()) return;
   } else {
-    config_ = std::make_unique<ConfigFile>(*dir_, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n");
+    config_ = std::make_unique<testsupport::ScopedConfig>(*dir_, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n");
   }
   engine::Error err;
   engine_ = engine::startEngine(options(), err);
@@ -45,15 +43,16 @@ void DriverTest::SetUp() {
 }
 
 // A fresh database per test, so tests running in parallel never meet.
-void DriverTest::setUpPostgres() {
+void EngineFixture::setUpPostgres() {
   const PgServer server = PgServer::fromEnvironment();
   pgDatabase_ = uniqueName("events_t");
   ASSERT_NO_THROW(server.createDatabase(pgDatabase_));
   credentials_ = {server.user, server.password};
-  config_ = std::make_unique<ConfigFile>(*dir_, testsupport::aliasSection("Test", server.aliasParams(pgDatabase_)));
+  config_ = std::make_unique<testsupport::ScopedConfig>(
+      *dir_, testsupport::aliasSection("Test", server.aliasParams(pgDatabase_)));
 }
 
-void DriverTest::TearDown() {
+void EngineFixture::TearDown() {
   conn_.reset();
   engine_.reset();
   config_.reset();
@@ -68,7 +67,7 @@ void DriverTest::TearDown() {
   }
 }
 
-void DriverTest::makeReadOnly() {
+void EngineFixture::makeReadOnly() {
   if (!postgres()) {
     ASSERT_EQ(chmod(databaseFile().c_str(), 0444), 0);
     return;
@@ -86,42 +85,42 @@ void DriverTest::makeReadOnly() {
   credentials_ = {pgReadOnlyRole_, password};
 }
 
-std::unique_ptr<engine::Connection> DriverTest::connectAgain() {
+std::unique_ptr<engine::Connection> EngineFixture::connectAgain() {
   std::unique_ptr<engine::Connection> c;
   engine::Error err;
   EXPECT_EQ(engine_->connect("test", credentials(), c, err), engine::Status::Ok) << describe(err);
   return c;
 }
 
-std::unique_ptr<engine::Table> DriverTest::open(const std::string& table, bool readWrite) {
+std::unique_ptr<engine::Table> EngineFixture::open(const std::string& table, bool readWrite) {
   std::unique_ptr<engine::Table> t;
   engine::Error err;
   EXPECT_EQ(conn_->openTable(table, readWrite, {}, t, err), engine::Status::Ok) << describe(err);
   return t;
 }
 
-void DriverTest::create(const engine::TableDefinition& definition) {
+void EngineFixture::create(const engine::TableDefinition& definition) {
   engine::Error err;
   ASSERT_EQ(conn_->administration()->createTable(definition, err), engine::Status::Ok) << describe(err);
 }
 
-void DriverTest::index(const engine::IndexDefinition& definition) {
+void EngineFixture::index(const engine::IndexDefinition& definition) {
   engine::Error err;
   ASSERT_EQ(conn_->administration()->createIndex(definition, err), engine::Status::Ok) << describe(err);
 }
 
-void DriverTest::createPeople() {
+void EngineFixture::createPeople() {
   create({"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 30)}, {"ID"}});
 }
 
-engine::Row DriverTest::insert(engine::Table& t, const std::vector<engine::Value>& values) {
+engine::Row EngineFixture::insert(engine::Table& t, const std::vector<engine::Value>& values) {
   engine::Row written;
   engine::Error err;
   EXPECT_EQ(t.insert(values, written, err), engine::Status::Ok) << describe(err);
   return written;
 }
 
-testsupport::StoredRows DriverTest::stored() const {
+testsupport::StoredRows EngineFixture::stored() const {
   return postgres() ? testsupport::StoredRows::OfPostgresDatabase(pgDatabase_)
                     : testsupport::StoredRows::OfSqliteFile(databaseFile());
 }
@@ -148,8 +147,8 @@ std::string pgQuote(const std::string& term) {
 }
 }  // namespace
 
-std::vector<std::string> DriverTest::directOrder(const std::string& table, const std::string& column,
-                                                 const std::string& orderBy) {
+std::vector<std::string> EngineFixture::directOrder(const std::string& table, const std::string& column,
+                                                    const std::string& orderBy) {
   std::string sql = "SELECT " + column + " FROM " + table + " ORDER BY " + orderBy + ", rowid";
   try {
     const testsupport::StoredRows rows = stored();
@@ -173,7 +172,7 @@ std::vector<std::string> DriverTest::directOrder(const std::string& table, const
   }
 }
 
-void DriverTest::directExec(const std::string& sql) {
+void EngineFixture::directExec(const std::string& sql) {
   try {
     stored().Execute(sql);
   } catch (const std::exception& e) {

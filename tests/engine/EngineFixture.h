@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Drivers.h"
 #include "PgTestServer.h"
 #include "StoredRows.h"
 #include "TempAlias.h"
@@ -24,21 +25,11 @@ using engine::Row;
 using engine::Status;
 using engine::Value;
 
-// A temporary folder removed with everything in it.
-using TempDir = testsupport::TempFolder;
-// <folder>/engine.ini and the engine options that name it.
-using ConfigFile = testsupport::ScopedConfig;
-
-// "sqlite" and "postgresql"; the PostgreSQL cases need the EVENTS_TEST_PG_*
-// variables naming a server (scripts/pg-test-server): without one they skip,
-// or fail in CI.
-std::vector<std::string> driversUnderTest();
-
 using pgtest::PgServer;
 
 // Fixtures deriving from it return from their SetUp when IsSkipped() or
 // HasFatalFailure() (no server in CI).
-class DriverTest : public ::testing::TestWithParam<std::string> {
+class EngineFixture : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -77,8 +68,8 @@ class DriverTest : public ::testing::TestWithParam<std::string> {
   engine::EngineOptions options() const;
   std::uint64_t roundTrips() const { return *roundTrips_; }
 
-  std::unique_ptr<TempDir> dir_;
-  std::unique_ptr<ConfigFile> config_;
+  std::unique_ptr<testsupport::TempFolder> dir_;
+  std::unique_ptr<testsupport::ScopedConfig> config_;
   std::shared_ptr<engine::RoundTripCounter> roundTrips_ = std::make_shared<engine::RoundTripCounter>(0);
   decltype(engine::EngineOptions::statementObserver) statementsSeen_;
   std::unique_ptr<engine::Engine> engine_;

@@ -88,9 +88,10 @@ class CleartextAskingServer {
 TEST(FakeServerLogin, TheTypedPasswordReachesNoServerThatAsksForItInClearText) {
   CleartextAskingServer server;
   ASSERT_NE(server.port(), 0);
-  TempDir dir;
-  ConfigFile config(dir, "[Test]\nDRIVER = POSTGRESQL\nHOST = 127.0.0.1\nPORT = " + std::to_string(server.port()) +
-                             "\nDBNAME = events\nSSLMODE = disable\nUSER NAME = anna\n");
+  testsupport::TempFolder dir;
+  testsupport::ScopedConfig config(
+      dir, "[Test]\nDRIVER = POSTGRESQL\nHOST = 127.0.0.1\nPORT = " + std::to_string(server.port()) +
+               "\nDBNAME = events\nSSLMODE = disable\nUSER NAME = anna\n");
   engine::Error err;
   std::unique_ptr<engine::Engine> engine = engine::startEngine(config.options(), err);
   ASSERT_TRUE(engine) << describe(err);

@@ -141,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodFilter{"NEV = 12", false, R"(("NEV" = ?))", {V::text("12")}}));
 
 // Filters applied by the driver.
-class DriverFilter : public DriverTest {
+class DriverFilter : public EngineFixture {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    EngineFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     create({"T",
             {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 60),
@@ -201,6 +201,6 @@ TEST_P(DriverFilter, SearchTextIsMatchedLiterally) {
   EXPECT_EQ(n, 4) << "nothing was dropped or changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DriverFilter, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, DriverFilter, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 }  // namespace

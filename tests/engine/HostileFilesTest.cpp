@@ -28,8 +28,8 @@ mode_t modeOf(const std::string& path) {
 
 // <dir>/events.db made by SQLite alone (no lock file yet), with `mode`.
 struct Database {
-  TempDir dir;
-  ConfigFile config{dir, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n"};
+  testsupport::TempFolder dir;
+  testsupport::ScopedConfig config{dir, "[Test]\nDRIVER = SQLITE\nPATH = events.db\n"};
   std::string file = dir.file("events.db");
   std::string locks = file + ".locks";
 

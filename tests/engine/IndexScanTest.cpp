@@ -40,10 +40,10 @@ void foldForPlans(sqlite3_context* context, int, sqlite3_value** argv) {
   sqlite3_result_text(context, engine::text::foldCase(text).c_str(), -1, SQLITE_TRANSIENT);
 }
 
-class IndexScans : public DriverTest {
+class IndexScans : public EngineFixture {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    EngineFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     createPeople();
     create({"ATT",
@@ -236,6 +236,6 @@ TEST_P(IndexScans, AStepBackwardInAKeyOrderIsOneSeekAsForward) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, IndexScans, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, IndexScans, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 }  // namespace

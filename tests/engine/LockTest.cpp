@@ -14,10 +14,10 @@ using V = engine::Value;
 
 namespace {
 
-class Locks : public DriverTest {
+class Locks : public EngineFixture {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    EngineFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     create({"L", {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 20)}, {"ID"}});
     table_ = open("L");
@@ -124,7 +124,7 @@ TEST_P(Locks, ConnectionsConflictAndUnlockOrCloseFrees) {
   EXPECT_EQ(table_->lock(first_, err), Status::Ok) << describe(err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Locks, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, Locks, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 }  // namespace
 

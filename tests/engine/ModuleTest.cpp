@@ -132,7 +132,7 @@ TEST(Module, ADriverThatThrowsWhileStartingFailsWithAnError) {
 }
 
 TEST(Module, SqliteWorksWithoutThePostgresqlModule) {
-  TempDir dir;
+  testsupport::TempFolder dir;
   namespace fs = std::filesystem;
   fs::create_directories(dir.file("lib"));
   fs::copy_file(EVENTS_ENGINE_MODULE, dir.file("lib/libevents-engine.so"));
@@ -144,9 +144,9 @@ TEST(Module, SqliteWorksWithoutThePostgresqlModule) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(raw);
-  ConfigFile config(dir,
-                    "[LOCAL]\nDRIVER = SQLITE\nPATH = events.db\n"
-                    "[SERVER]\nDRIVER = POSTGRESQL\nHOST = 127.0.0.1\nDBNAME = events\n");
+  testsupport::ScopedConfig config(dir,
+                                   "[LOCAL]\nDRIVER = SQLITE\nPATH = events.db\n"
+                                   "[SERVER]\nDRIVER = POSTGRESQL\nHOST = 127.0.0.1\nDBNAME = events\n");
 
   void* lib = dlopen(dir.file("lib/libevents-engine.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();

@@ -10,10 +10,10 @@ using V = engine::Value;
 
 namespace {
 
-class Navigation : public DriverTest {
+class Navigation : public EngineFixture {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    EngineFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     create(
         {"N", {field("ID", FieldType::Int32), field("K1", FieldType::Int32), field("K2", FieldType::VarChar, 5)}, {}});
@@ -200,15 +200,15 @@ TEST_P(Navigation, SeekKeyFindsTheFirstRowWithTheLeadingKey) {
   EXPECT_EQ(table_->seekKey({V::integer(99)}, row, err), engine::Status::NoRecord);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Navigation, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, Navigation, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 // Stepping one row at a time across NULL keys, in orders whose parts hold
 // NULLs at both levels, ascending and descending. NULL sorts as the smallest
 // value; ties go by the row identity (the primary key ID), ascending.
-class NullKeys : public DriverTest {
+class NullKeys : public EngineFixture {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    EngineFixture::SetUp();
     if (IsSkipped()) return;
     create({"Z",
             {field("ID", FieldType::Int32), field("K", FieldType::Int32), field("V", FieldType::VarChar, 3)},
@@ -283,9 +283,9 @@ TEST_P(NullKeys, StepsAcrossNullsInBothDirections) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, NullKeys, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, NullKeys, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
-class Search : public DriverTest {
+class Search : public EngineFixture {
  protected:
   void fill(bool caseInsensitiveIndex) {
     create({"P", {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 40)}, {"ID"}});
@@ -527,6 +527,6 @@ TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
   EXPECT_EQ(came(row, 0), "not read") << "the list was closed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Search, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, Search, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 }  // namespace

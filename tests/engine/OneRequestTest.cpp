@@ -162,6 +162,6 @@ TEST_P(OneRequest, AListOpensAtItsKeyOrElseAtTheFirstRecordWithTheRowsAround) {
   EXPECT_FALSE(exact);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, OneRequest, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, OneRequest, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 }  // namespace

@@ -77,7 +77,7 @@ void OtherUser::serve(const engine::EngineOptions& options, const engine::Creden
 }
 
 void SharedRowTest::SetUp() {
-  DriverTest::SetUp();
+  EngineFixture::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
   create({"L", {field("ID", engine::FieldType::Int32), field("NEV", engine::FieldType::VarChar, 20)}, {"ID"}});
   table_ = open("L");

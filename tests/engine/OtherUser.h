@@ -33,7 +33,7 @@ class OtherUser {
 
 // Table "L" holding the row (1, "mine") that this user and the other user
 // work on; this user's cursor on it.
-class SharedRowTest : public DriverTest {
+class SharedRowTest : public EngineFixture {
  protected:
   void SetUp() override;
 

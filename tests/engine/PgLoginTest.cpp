@@ -23,7 +23,7 @@ class PgLogin : public ::testing::Test {
     config_.reset();
     testsupport::AliasParams params = server_.aliasParams(server_.database);
     if (!port.empty()) params["PORT"] = port;
-    config_ = std::make_unique<ConfigFile>(dir_, testsupport::aliasSection("ABI", params) + extra);
+    config_ = std::make_unique<testsupport::ScopedConfig>(dir_, testsupport::aliasSection("ABI", params) + extra);
   }
   Status connect(const engine::Credentials* credentials, engine::Error& err) {
     std::unique_ptr<engine::Engine> e = engine::startEngine(config_->options(), err);
@@ -45,8 +45,8 @@ class PgLogin : public ::testing::Test {
   }
 
   PgServer server_;
-  TempDir dir_;
-  std::unique_ptr<ConfigFile> config_;
+  testsupport::TempFolder dir_;
+  std::unique_ptr<testsupport::ScopedConfig> config_;
   int activity_ = 0;
 };
 

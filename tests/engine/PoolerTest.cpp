@@ -30,10 +30,10 @@ std::vector<std::string> transactionPools() {
   return {"transaction", "transaction-prepared"};
 }
 
-class Pooler : public DriverTest {
+class Pooler : public EngineFixture {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    EngineFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     create({"P", {field("ID", engine::FieldType::Int32), field("SZUL", engine::FieldType::Date)}, {"ID"}});
     auto table = open("P");

@@ -10,10 +10,10 @@ using namespace enginetest;
 
 namespace {
 
-class RoundTrips : public DriverTest {
+class RoundTrips : public EngineFixture {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    EngineFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     createPeople();
     index({"PEOPLE_NEV_CI", "PEOPLE", {"NEV"}, false, false, true});

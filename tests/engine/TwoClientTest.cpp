@@ -60,6 +60,6 @@ TEST_P(TwoClients, NoUpdateIsLostWhenBothWrite) {
   EXPECT_EQ(other.ask('W'), 'f');
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, TwoClients, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, TwoClients, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 }  // namespace

@@ -12,10 +12,10 @@ using V = engine::Value;
 
 namespace {
 
-class Writes : public DriverTest {
+class Writes : public EngineFixture {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    EngineFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     create({"W",
             {field("ID", FieldType::Int32), field("NEV", FieldType::VarChar, 40, true), field("N", FieldType::Int16)},
@@ -333,7 +333,7 @@ TEST_P(Writes, ATableMadeAgainUnderItsNameHasNoPassword) {
   EXPECT_EQ(connectAgain()->openTable("W", true, {}, t, err), Status::Ok) << describe(err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Writes, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, Writes, ::testing::ValuesIn(testsupport::driversUnderTest()));
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, ReadOnlyRowWrites, ::testing::Values("postgresql"));
 
 }  // namespace

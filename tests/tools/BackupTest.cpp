@@ -21,11 +21,13 @@
 #include <set>
 #include <vector>
 
-#include "AdminSession.h"
 #include "MissingInCi.h"
 #include "TempAlias.h"
-#include "admin/Admin.h"
-#include "admin/Maintenance.h"
+#include "admin/AdminSession.h"
+#include "admin/Backup.h"
+#include "admin/Check.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
 #include "engine/sqlite_files.h"
 
 namespace {
@@ -37,16 +39,16 @@ using engine::Value;
 class DemoFolder {
  public:
   DemoFolder() : alias_("events-backup") {
-    alias_.addAlias("TEST", {{"DRIVER", "SQLITE"}, {"PATH", database()}});
-    Session s(options());
+    alias_.addAlias(kAlias, {{"DRIVER", "SQLITE"}, {"PATH", database()}});
+    admin::AdminSession s(options(), kAlias, true);
     admin::buildDemo(s.connection());
   }
   engine::EngineOptions options() const { return alias_.options(); }
   std::string database() const { return alias_.file("events.db"); }
   std::string path(const std::string& name) const { return alias_.file(name); }
 
-  // An engine and one connection to TEST, closed at the end of its life.
-  using Session = AdminSession;
+  // The alias of the demo database; a session on it creates a missing file.
+  static constexpr const char* kAlias = "TEST";
 
  private:
   testsupport::ScopedAlias alias_;
@@ -99,9 +101,9 @@ class Writer {
  private:
   static int run(const engine::EngineOptions& options, int out, std::int64_t presentation) {
     try {
-      DemoFolder::Session s(options);
-      auto people = s.open("TRESZTVEVO", true);
-      auto attendance = s.open("THALLGAT", true);
+      admin::AdminSession s(options, DemoFolder::kAlias, true);
+      auto people = s.openTable("TRESZTVEVO", true);
+      auto attendance = s.openTable("THALLGAT", true);
       engine::Error err;
       engine::Row row;
       for (std::int64_t n = kFirstWritten;; ++n) {
@@ -124,8 +126,8 @@ class Writer {
 };
 
 std::vector<std::string> allFindings(DemoFolder& folder) {
-  DemoFolder::Session s(folder.options());
-  const admin::TableOpener open = [&](const std::string& name) { return s.open(name); };
+  admin::AdminSession s(folder.options(), DemoFolder::kAlias, true);
+  const admin::TableOpener open = [&](const std::string& name) { return s.openTable(name, false); };
   return admin::checkDatabase(s.connection(), folder.database(), open).findings;
 }
 
@@ -143,11 +145,11 @@ struct Written {
 };
 
 Written writtenRows(const DemoFolder& folder) {
-  DemoFolder::Session s(folder.options());
+  admin::AdminSession s(folder.options(), DemoFolder::kAlias, true);
   Written w;
   engine::Error err;
   for (const char* table : {"TRESZTVEVO", "THALLGAT"}) {
-    auto t = s.open(table);
+    auto t = s.openTable(table, false);
     engine::Row row;
     std::vector<engine::Row> rows;
     admin::check(t->first(row, err), err);
@@ -179,10 +181,10 @@ TEST(Backup, TakenWhileAnotherProcessWritesRestoresWhole) {
   DemoFolder folder;
   std::int64_t presentation = 0;
   {
-    DemoFolder::Session s(folder.options());
+    admin::AdminSession s(folder.options(), DemoFolder::kAlias, true);
     engine::Row first;
     engine::Error err;
-    admin::check(s.open("TELOADAS")->first(first, err), err);
+    admin::check(s.openTable("TELOADAS", false)->first(first, err), err);
     presentation = first.values[0].asInteger();
   }
   const std::string backup = folder.path("copy.db");

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "TempAlias.h"
-#include "admin/Admin.h"
+#include "admin/Config.h"
+#include "engine/config_location.h"
 #include "engine/configuration.h"
 
 namespace fs = std::filesystem;
@@ -124,10 +125,10 @@ TEST_F(Config, AFileTheEngineRefusesIsNeitherReadNorRewritten) {
 
 TEST(ConfigPath, FollowsTheEnvironment) {
   testsupport::ScopedVariable config("EVENTS_ENGINE_CONFIG", "/tmp/e.ini");
-  EXPECT_EQ(admin::defaultConfigPath(), "/tmp/e.ini");
+  EXPECT_EQ(engine::configFilePath(), "/tmp/e.ini");
   unsetenv("EVENTS_ENGINE_CONFIG");
   testsupport::ScopedVariable configHome("XDG_CONFIG_HOME", "/tmp/cfg");
-  EXPECT_EQ(admin::defaultConfigPath(), "/tmp/cfg/events/engine.ini");
+  EXPECT_EQ(engine::configFilePath(), "/tmp/cfg/events/engine.ini");
   testsupport::ScopedVariable dataHome("XDG_DATA_HOME", "/tmp/data");
   EXPECT_EQ(admin::defaultDemoDatabasePath(), "/tmp/data/events/events.db");
 }

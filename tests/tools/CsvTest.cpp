@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "AdminFixture.h"
 #include "StoredRows.h"
-#include "TempDatabase.h"
-#include "admin/Admin.h"
 #include "admin/Csv.h"
 #include "admin/Printable.h"
+#include "admin/Schema.h"
 #include "admin/TableCsv.h"
 #include "admin/ValueText.h"
 
@@ -100,7 +100,7 @@ class CsvTable : public ::testing::Test {
   std::string q(const std::string& sql) {
     return testsupport::StoredRows::OfSqliteFile(db.dbPath()).Scalar(sql).value_or("");
   }
-  TempDatabase db;
+  admintest::AdminFixture db;
 };
 
 TEST_F(CsvTable, ImportThenExportGivesTheSameFile) {

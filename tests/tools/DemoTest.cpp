@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "AdminFixture.h"
 #include "StoredRows.h"
-#include "TempDatabase.h"
-#include "admin/Admin.h"
+#include "admin/Demo.h"
 
 using engine::FieldType;
 
@@ -14,7 +14,7 @@ class Demo : public ::testing::Test {
   std::string q(const std::string& sql) {
     return testsupport::StoredRows::OfSqliteFile(db.dbPath()).Scalar(sql).value_or("");
   }
-  TempDatabase db;
+  admintest::AdminFixture db;
 };
 
 TEST_F(Demo, DataHasTheDescribedShape) {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "TempDatabase.h"
-#include "admin/Admin.h"
+#include "AdminFixture.h"
+#include "admin/Demo.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ class PlainSqlite {
 };
 
 TEST(FoldExtension, OtherSqliteProgramsCheckAndWriteTheDatabase) {
-  TempDatabase db;
+  admintest::AdminFixture db;
   admin::buildDemo(db.connection());
   const std::string update = "UPDATE TRESZTVEVO SET NEV = 'Ötvös Zsófia' WHERE RAZON = 2";
   {

@@ -14,10 +14,10 @@ using namespace enginetest;
 
 namespace {
 
-class Import : public DriverTest {
+class Import : public EngineFixture {
  protected:
   void SetUp() override {
-    DriverTest::SetUp();
+    EngineFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     create({"P",
             {field("RAZON", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 30, true),
@@ -123,6 +123,6 @@ TEST_P(Import, EveryTypeAndAwkwardTextsArriveAsWritten) {
   EXPECT_EQ(out.str(), csv);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Import, ::testing::ValuesIn(driversUnderTest()));
+INSTANTIATE_TEST_SUITE_P(Drivers, Import, ::testing::ValuesIn(testsupport::driversUnderTest()));
 
 }  // namespace

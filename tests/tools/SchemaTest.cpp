@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "admin/Admin.h"
+#include "admin/Demo.h"
+#include "admin/Schema.h"
 
 using engine::FieldType;
 

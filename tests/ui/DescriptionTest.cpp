@@ -7,6 +7,8 @@
 #include "WindowFixture.h"
 #include "data/base/Component.h"
 #include "ui/DescriptionReader.h"
+#include "ui/Label.h"
+#include "ui/Registry.h"
 #include "ui/Scaling.h"
 #include "ui/Windows1250.h"
 
@@ -89,6 +91,18 @@ TEST_F(DescriptionTest, RefusedDescriptionsNameWhatWasRefused) {
       EXPECT_NE(e.Message().find(c.named), std::string::npos) << e.Message();
     }
   }
+}
+
+TEST_F(DescriptionTest, AKindRegisteredAfterStartUpOutlivesTheNextStartUp) {
+  // The real label comes back whatever the test meets.
+  struct RealLabelAfterwards {
+    ~RealLabelAfterwards() { ui::RegisterControl<ui::TLabel>("TLabel"); }
+  } restore;
+  ui::RegisterClass("TLabel", [](QWidget*, const std::string& name) { return std::make_unique<Probe>(name); });
+  ui::RegisterBuiltInComponents();  // as another window's start-up in the same process
+  ui::TForm1 form(std::string(kWindow) + "[TLabel L]\nValue = 1\n", nullptr);
+  const std::vector<std::string> expected = {"set L", "loaded L"};
+  EXPECT_EQ(events, expected);
 }
 
 TEST_F(DescriptionTest, TheWindowEntryComesFirst) {

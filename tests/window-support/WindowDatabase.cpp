@@ -4,6 +4,9 @@
 
 #include "PgTestServer.h"
 #include "admin/AdminSession.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
+#include "admin/RowWriter.h"
 
 namespace uitest {
 

@@ -15,8 +15,8 @@
 
 #include "StoredRows.h"
 #include "TempAlias.h"
-#include "admin/Admin.h"
 #include "admin/AdminSession.h"
+#include "admin/Schema.h"
 #include "engine/api.h"
 
 namespace uitest {

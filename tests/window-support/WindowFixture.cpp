@@ -9,10 +9,12 @@
 #include "QtWait.h"
 #include "data/session/Session.h"
 #include "ui/Guard.h"
+#include "ui/Registry.h"
 
 namespace uitest {
 
 void EnsureApplication() {
+  ui::RegisterBuiltInComponents();
   if (QApplication::instance()) return;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static int argc = 1;

@@ -6,7 +6,8 @@
 
 #include <cstdlib>
 
-#include "admin/Admin.h"
+#include "admin/Config.h"
+#include "admin/EngineFailure.h"
 #include "engine/linked.h"
 
 namespace admin {

@@ -1,10 +1,12 @@
-// Checks of a database against its schema and the attendance table's keys,
-// and the pg_dump command for a server database.
+// Checks of a database against its schema and the attendance table's keys.
 #include <set>
 #include <stdexcept>
 
-#include "admin/Maintenance.h"
+#include "admin/Check.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
 #include "admin/Text.h"
+#include "engine/ascii.h"
 
 namespace admin {
 
@@ -43,7 +45,7 @@ std::string typeText(const engine::FieldDef& f) { return fieldTypeText(f) + (f.r
 bool sameNames(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (!equalsNoCase(a[i], b[i])) return false;
+    if (!engine::text::equalsNoCase(a[i], b[i])) return false;
   return true;
 }
 
@@ -78,7 +80,7 @@ void compareTable(const engine::TableDefinition& wanted, engine::Table& table, c
                   ", the schema says (" + joined(wanted.primaryKey) + ")");
 
   for (const auto& want : schema.indexes) {
-    if (!equalsNoCase(want.table, t)) continue;
+    if (!engine::text::equalsNoCase(want.table, t)) continue;
     bool found = false;
     for (const auto& ix : table.indexes())
       found =
@@ -86,23 +88,6 @@ void compareTable(const engine::TableDefinition& wanted, engine::Table& table, c
                     ix.unique == want.unique && ix.descending == want.descending);
     if (!found) out.push_back("index " + want.name + " on " + t + " (" + joined(want.fields) + ") is missing");
   }
-}
-
-// Shell words: single quotes, an inner quote as '\''.
-std::string shellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// libpq connection string values: single quotes, backslash before ' and \.
-std::string conninfoQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "'";
 }
 
 }  // namespace
@@ -114,7 +99,7 @@ std::vector<std::string> schemaFindings(engine::Connection& connection, const Sc
   std::vector<std::string> out;
   for (const auto& wanted : schema.tables) {
     bool present = false;
-    for (const auto& n : names) present = present || equalsNoCase(n, wanted.name);
+    for (const auto& n : names) present = present || engine::text::equalsNoCase(n, wanted.name);
     if (!present) {
       out.push_back("table " + wanted.name + " is missing");
       continue;
@@ -179,13 +164,6 @@ CheckReport checkDatabase(engine::Connection& connection, const std::string& sql
     report.findings.push_back(std::string("attendance keys not checked: ") + e.what());
   }
   return report;
-}
-
-std::string pgDumpCommand(const std::vector<std::pair<std::string, std::string>>& keywords, const std::string& file) {
-  std::string conninfo;
-  for (const auto& [key, value] : keywords)
-    conninfo += (conninfo.empty() ? "" : " ") + key + "=" + conninfoQuoted(value);
-  return "pg_dump --format=custom --file=" + shellQuoted(file) + " --dbname=" + shellQuoted(conninfo);
 }
 
 }  // namespace admin

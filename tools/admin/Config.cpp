@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "admin/Admin.h"
-#include "admin/Detail.h"
+#include "admin/Config.h"
+
+#include "admin/EngineFailure.h"
 #include "admin/Text.h"
+#include "engine/ascii.h"
 #include "engine/config_location.h"
 #include "engine/configuration.h"
 
@@ -133,21 +135,17 @@ void makeFolders(const std::filesystem::path& dir) {
     throw std::runtime_error("Cannot create folder '" + dir.string() + "': " + std::strerror(errno));
 }
 
-std::string defaultConfigPath() { return engine::configFilePath(); }
-
 std::string defaultDemoDatabasePath() {
   const std::string folder = engine::xdgFolder("XDG_DATA_HOME", ".local/share");
   if (folder.empty()) throw std::runtime_error("Cannot find the home folder (HOME is not set)");
   return folder + "/events/events.db";
 }
 
-bool isSecretKey(const std::string& key) { return engine::isSecretConfigKey(key); }
-
 bool readAlias(const std::string& iniPath, const std::string& alias, std::map<std::string, std::string>& params) {
   ParsedIni ini;
   if (!parseIni(iniPath, ini)) return false;
   for (const Section& s : ini) {
-    if (s.name.empty() || !equalsNoCase(s.name, alias)) continue;
+    if (s.name.empty() || !engine::text::equalsNoCase(s.name, alias)) continue;
     params.clear();
     for (const engine::ConfigEntry& entry : s.entries) params[entry.key] = entry.value;
     return true;
@@ -162,14 +160,14 @@ void writeAlias(const std::string& iniPath, const std::string& alias,
   for (const auto& [key, value] : params) {
     // A secret would end up in the file in the clear (and, typed on the
     // command line, in the shell history): the engine asks for it instead.
-    if (isSecretKey(key))
+    if (engine::isSecretConfigKey(key))
       throw std::runtime_error("Key '" + key +
                                "' holds a secret: secrets are not stored in the engine "
                                "configuration; the engine asks for them when it connects");
     checkWritable("key", key, true);
     checkWritable("the value of " + key, value, false);
     for (const engine::ConfigEntry& seen : replacement.entries)
-      if (equalsNoCase(seen.key, key)) throw std::runtime_error("Key '" + key + "' is given twice");
+      if (engine::text::equalsNoCase(seen.key, key)) throw std::runtime_error("Key '" + key + "' is given twice");
     replacement.entries.push_back(engine::ConfigEntry{key, value, 0});
   }
 
@@ -181,7 +179,7 @@ void writeAlias(const std::string& iniPath, const std::string& alias,
   }
   bool replaced = false;
   for (Section& s : ini) {
-    if (!s.name.empty() && equalsNoCase(s.name, alias)) {
+    if (!s.name.empty() && engine::text::equalsNoCase(s.name, alias)) {
       s = replacement;
       replaced = true;
     }

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "admin/Admin.h"
-#include "admin/Detail.h"
-#include "admin/Text.h"
+#include "admin/Demo.h"
+
+#include "admin/EngineFailure.h"
+#include "admin/RowWriter.h"
+#include "admin/Schema.h"
+#include "engine/ascii.h"
 
 namespace admin {
 namespace {
@@ -103,7 +106,7 @@ void buildDemo(engine::Connection& connection) {
   check(connection.tableNames(existing, err), err);
   for (const std::string& name : existing)
     for (const std::string& demo : demoTableNames())
-      if (equalsNoCase(name, demo))
+      if (engine::text::equalsNoCase(name, demo))
         throw std::runtime_error("The database already holds table " + name + "; the demo database was not built");
 
   Schema schema = parseSchema(demoSchemaText());

@@ -13,7 +13,10 @@
 #include <stdexcept>
 
 #include "admin/AdminSession.h"
-#include "admin/Maintenance.h"
+#include "admin/Backup.h"
+#include "admin/Check.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
 #include "admin/SqliteHandle.h"
 #include "engine/sqlite_files.h"
 

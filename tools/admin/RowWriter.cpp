@@ -1,6 +1,8 @@
 #include <stdexcept>
 
-#include "admin/Admin.h"
+#include "admin/RowWriter.h"
+
+#include "admin/EngineFailure.h"
 #include "admin/Text.h"
 
 namespace admin {

@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "admin/Admin.h"
-#include "admin/Detail.h"
+#include "admin/Schema.h"
+
+#include "admin/EngineFailure.h"
 #include "admin/Text.h"
+#include "engine/ascii.h"
 
 namespace admin {
 namespace {
@@ -63,7 +65,7 @@ class Cursor {
   bool atEnd() const { return pos_ >= tokens_.size(); }
   bool peekKeyword(std::string_view word, std::size_t ahead = 0) const {
     std::size_t at = pos_ + ahead;
-    return at < tokens_.size() && tokens_[at].kind == Token::Word && equalsNoCase(tokens_[at].text, word);
+    return at < tokens_.size() && tokens_[at].kind == Token::Word && engine::text::equalsNoCase(tokens_[at].text, word);
   }
   bool acceptKeyword(std::string_view word) {
     if (!peekKeyword(word)) return false;
@@ -151,7 +153,7 @@ void parseType(Cursor& c, FieldDef& field) {
   std::string word = c.identifier("a field type");
   const TypeName* found = nullptr;
   for (const TypeName& t : kTypes)
-    if (equalsNoCase(word, t.word)) found = &t;
+    if (engine::text::equalsNoCase(word, t.word)) found = &t;
   if (!found) fail("unknown field type '" + word + "'");
   field.type = found->type;
   switch (found->size) {
@@ -180,7 +182,7 @@ bool isCharacter(FieldType t) { return t == FieldType::FixedChar || t == FieldTy
 
 engine::TableDefinition* findTable(Schema& schema, const std::string& name) {
   for (auto& t : schema.tables)
-    if (equalsNoCase(t.name, name)) return &t;
+    if (engine::text::equalsNoCase(t.name, name)) return &t;
   return nullptr;
 }
 
@@ -188,7 +190,7 @@ void checkFieldsExist(const engine::TableDefinition& table, const std::vector<st
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (findField(table.fields, names[i]) < 0) fail("table " + table.name + " has no field '" + names[i] + "'");
     for (std::size_t j = 0; j < i; ++j)
-      if (equalsNoCase(names[i], names[j])) fail("field '" + names[i] + "' is listed twice");
+      if (engine::text::equalsNoCase(names[i], names[j])) fail("field '" + names[i] + "' is listed twice");
   }
 }
 
@@ -283,7 +285,7 @@ class Parser {
       }
     }
     for (const auto& other : schema_.indexes)
-      if (equalsNoCase(other.name, index.name)) fail("index " + index.name + " is defined twice");
+      if (engine::text::equalsNoCase(other.name, index.name)) fail("index " + index.name + " is defined twice");
     if (index.caseInsensitive && index.fields.size() != 1) fail("a case insensitive index has exactly one field");
     // Tables of this file are checked here; others are the database's business.
     if (const engine::TableDefinition* table = findTable(schema_, index.table)) {

@@ -11,10 +11,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "admin/Maintenance.h"
+#include "admin/Backup.h"
+#include "admin/Check.h"
 #include "admin/Printable.h"
 #include "admin/SqliteHandle.h"
-#include "admin/Text.h"
+#include "engine/ascii.h"
 #include "engine/sqlite_files.h"
 
 namespace admin {
@@ -124,7 +125,8 @@ using namespace sqlitefiles;
 namespace {
 
 bool startsWithNoCase(const std::string& text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equalsNoCase(std::string_view(text).substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         engine::text::equalsNoCase(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -175,13 +177,13 @@ std::vector<std::string> foreignSchemaObjects(const std::string& database, const
   Handle db(database, SQLITE_OPEN_READONLY);
   auto named = [](const auto& list, const std::string& name) {
     for (const auto& item : list)
-      if (equalsNoCase(item.name, name)) return true;
+      if (engine::text::equalsNoCase(item.name, name)) return true;
     return false;
   };
   auto ours = [&](const std::string& type, const std::string& name, const std::string& table, const std::string& sql) {
     const bool virtualTable = startsWithNoCase(sql, "CREATE VIRTUAL");
     if (type == "table")
-      return !virtualTable && (named(schema.tables, name) || equalsNoCase(name, "_events_passwords") ||
+      return !virtualTable && (named(schema.tables, name) || engine::text::equalsNoCase(name, "_events_passwords") ||
                                startsWithNoCase(name, "sqlite_"));
     if (type == "index")
       return named(schema.tables, table) &&

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "admin/Admin.h"
 #include "admin/Csv.h"
-#include "admin/Detail.h"
+#include "admin/EngineFailure.h"
 #include "admin/Text.h"
 #include "admin/ValueText.h"
 #include "engine/administration.h"

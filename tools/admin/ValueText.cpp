@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "admin/Printable.h"
-#include "admin/Text.h"
+#include "engine/ascii.h"
 #include "engine/hex.h"
 
 namespace admin {
@@ -91,7 +91,7 @@ bool validTime(const std::string& s, std::size_t at) {
 }
 
 Value parseLogical(const FieldDef& field, const std::string& text) {
-  std::string upper = upperAscii(text);
+  std::string upper = engine::text::upperAscii(text);
   if (upper == "TRUE" || upper == "1") return Value::integer(1);
   if (upper == "FALSE" || upper == "0") return Value::integer(0);
   refuse(field, text, "boolean value");

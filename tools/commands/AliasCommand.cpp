@@ -3,10 +3,11 @@
 #include <map>
 #include <stdexcept>
 
-#include "admin/Admin.h"
+#include "admin/Config.h"
 #include "admin/Printable.h"
-#include "admin/Text.h"
 #include "commands/Commands.h"
+#include "engine/ascii.h"
+#include "engine/configuration.h"
 
 namespace admin::cli {
 namespace {
@@ -21,7 +22,7 @@ int setAlias(const std::string& path, const Args& args) {
     // The engine reads keys without regard to case: a second SSLMODE would
     // silently replace the first.
     for (const auto& [seen, unused] : params)
-      if (equalsNoCase(seen, key))
+      if (engine::text::equalsNoCase(seen, key))
         throw std::runtime_error("Key '" + key + "' is given twice; the configuration was not changed");
     params[key] = args[i].substr(eq + 1);
   }
@@ -39,8 +40,8 @@ int showAlias(const std::string& path, const Args& args) {
   }
   std::cout << "[" << printableText(args[1]) << "]  (" << printableText(path) << ")\n";
   for (const auto& [key, value] : params)
-    std::cout << printableText(key) << "=" << (isSecretKey(key) ? std::string("(hidden)") : printableText(value))
-              << "\n";
+    std::cout << printableText(key) << "="
+              << (engine::isSecretConfigKey(key) ? std::string("(hidden)") : printableText(value)) << "\n";
   return 0;
 }
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "admin/Admin.h"
-#include "admin/Maintenance.h"
+#include "admin/Backup.h"
+#include "admin/EngineFailure.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
 #include "engine/configuration.h"

@@ -1,9 +1,9 @@
 // events-admin check ALIAS
 #include <iostream>
 
-#include "admin/Admin.h"
 #include "admin/AdminSession.h"
-#include "admin/Maintenance.h"
+#include "admin/Check.h"
+#include "admin/EngineFailure.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
 #include "engine/configuration.h"

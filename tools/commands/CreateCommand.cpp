@@ -4,8 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "admin/Admin.h"
 #include "admin/AdminSession.h"
+#include "admin/Schema.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
 

@@ -5,12 +5,13 @@
 #include <map>
 #include <stdexcept>
 
-#include "admin/Admin.h"
 #include "admin/AdminSession.h"
-#include "admin/Detail.h"
-#include "admin/Text.h"
+#include "admin/Config.h"
+#include "admin/Demo.h"
+#include "admin/EngineFailure.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
+#include "engine/ascii.h"
 #include "engine/configuration.h"
 
 namespace admin::cli {
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 std::string valueOf(const std::map<std::string, std::string>& params, const char* key) {
   for (const auto& [k, v] : params)
-    if (equalsNoCase(k, key)) return v;
+    if (engine::text::equalsNoCase(k, key)) return v;
   return {};
 }
 
@@ -43,7 +44,7 @@ bool holdsAll(engine::Connection& connection, const std::vector<std::string>& wa
   check(connection.tableNames(names, err), err);
   for (const auto& w : wanted) {
     bool found = false;
-    for (const auto& n : names) found = found || equalsNoCase(n, w);
+    for (const auto& n : names) found = found || engine::text::equalsNoCase(n, w);
     if (!found) return false;
   }
   return true;
@@ -69,7 +70,7 @@ int demoCommand(const engine::EngineOptions& options, const Args& args) {
   const std::string& config = options.configFile;
   std::map<std::string, std::string> params;
   if (readAlias(config, alias, params)) {
-    bool sqlite = equalsNoCase(valueOf(params, "DRIVER"), "SQLITE");
+    bool sqlite = engine::text::equalsNoCase(valueOf(params, "DRIVER"), "SQLITE");
     if (!requestedPath.empty() && (!sqlite || databaseFile(options, alias) != fs::path(requestedPath)))
       throw std::runtime_error("Alias " + alias + " already exists in " + config +
                                " and points at another database; change it with 'events-admin alias set' "

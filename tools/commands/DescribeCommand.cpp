@@ -5,7 +5,7 @@
 #include <string>
 
 #include "admin/AdminSession.h"
-#include "admin/Maintenance.h"
+#include "admin/Check.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "admin/Admin.h"
 #include "admin/AdminSession.h"
+#include "admin/EngineFailure.h"
 #include "admin/Printable.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"

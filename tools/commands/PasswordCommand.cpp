@@ -3,8 +3,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "admin/Admin.h"
 #include "admin/AdminSession.h"
+#include "admin/EngineFailure.h"
 #include "commands/Commands.h"
 #include "commands/Terminal.h"
 

@@ -5,6 +5,7 @@
 #include <QAccessible>
 
 #include "ui/accessibility/AccessibleCheckBox.h"
+#include "ui/accessibility/AccessibleFactory.h"
 #include "ui/accessibility/AccessibleLookupBox.h"
 #include "ui/accessibility/AccessibleNavigator.h"
 
@@ -25,11 +26,8 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
   return nullptr;
 }
 
-[[maybe_unused]] const bool installed = [] {
-  QAccessible::installFactory(MakeInterface);
-  return true;
-}();
-
 }  // namespace
+
+void InstallAccessibleInterfaces() { QAccessible::installFactory(MakeInterface); }
 
 }  // namespace ui

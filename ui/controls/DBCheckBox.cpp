@@ -20,8 +20,6 @@ namespace ui {
 
 namespace {
 
-const bool registered = RegisterControl<TDBCheckBox>("TDBCheckBox");
-
 bool IsTrimmed(QChar c) { return c.unicode() <= 32; }
 
 bool Matches(const QString& text, const QStringList& values) {

@@ -25,8 +25,6 @@ namespace ui {
 
 namespace {
 
-const bool registered = RegisterControl<TDBEdit>("TDBEdit");
-
 // Keys that change the text and so must first put the cursor into editing.
 bool IsChangingKey(const QKeyEvent& event) {
   return event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete || event.matches(QKeySequence::Paste) ||

@@ -20,8 +20,6 @@ namespace ui {
 
 namespace {
 
-const bool registered = RegisterControl<TDBLookupComboBox>("TDBLookupComboBox");
-
 // A typed character that takes part in the incremental search: one
 // printable character (the control characters below 32 are keys). With Ctrl,
 // Alt or Meta held the key is a command, not a typed character.

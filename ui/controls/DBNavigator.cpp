@@ -17,8 +17,6 @@ namespace ui {
 
 namespace {
 
-const bool registered = RegisterControl<TDBNavigator>("TDBNavigator");
-
 constexpr int kFirstRepeatMs = 400;
 constexpr int kRepeatMs = 100;
 

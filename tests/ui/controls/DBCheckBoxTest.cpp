@@ -6,13 +6,13 @@
 
 #include "PaneFixture.h"
 
-namespace controls_test {
+namespace controlstest {
 namespace {
 
 using data::TDataSetState;
 using Nav = ui::TDBNavigator;
 
-class DBCheckBoxTest : public PaneTest {
+class DBCheckBoxTest : public PaneFixture {
  protected:
   void ClickBox() { QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2)); }
 };
@@ -131,4 +131,4 @@ TEST_F(DBCheckBoxTest, ArrowKeysMoveTheFocusAlongTheTabOrder) {
 }
 
 }  // namespace
-}  // namespace controls_test
+}  // namespace controlstest

@@ -11,16 +11,16 @@
 #include "PaneFixture.h"
 #include "ui/controls/Beep.h"
 
-namespace controls_test {
+namespace controlstest {
 namespace {
 
 using data::TDataSetState;
 using Nav = ui::TDBNavigator;
 
-class DBEditTest : public PaneTest {
+class DBEditTest : public PaneFixture {
  protected:
   void SetUp() override {
-    PaneTest::SetUp();
+    PaneFixture::SetUp();
     Store({{1, "Alma", "I"}, {2, "Barack", "H"}, {3, "Citrom", std::nullopt}});
     Open();
   }
@@ -256,4 +256,4 @@ TEST_F(DBEditTest, LengthLimitComesFromTheStringField) {
 }
 
 }  // namespace
-}  // namespace controls_test
+}  // namespace controlstest

@@ -16,13 +16,13 @@
 #include "ui/Modal.h"
 #include "ui/controls/NavigatorKeys.h"
 
-namespace controls_test {
+namespace controlstest {
 namespace {
 
 using data::TDataSetState;
 using Nav = ui::TDBNavigator;
 
-class DBNavigatorTest : public PaneTest {
+class DBNavigatorTest : public PaneFixture {
  protected:
   std::vector<bool> Enabled() const {
     std::vector<bool> enabled;
@@ -173,9 +173,9 @@ TEST_F(DBNavigatorTest, WidthIsWholeButtonsAndHasAMinimum) {
 }
 
 }  // namespace
-}  // namespace controls_test
+}  // namespace controlstest
 
-namespace controls_test {
+namespace controlstest {
 namespace {
 
 // WCAG contrast ratio of two colours.
@@ -236,9 +236,9 @@ TEST_F(DBNavigatorTest, GlyphsKeepTheirContrastInDarkAndHighContrastThemes) {
 }
 
 }  // namespace
-}  // namespace controls_test
+}  // namespace controlstest
 
-namespace controls_test {
+namespace controlstest {
 namespace {
 
 // The navigator keys take no key that a control of the window already uses:
@@ -301,4 +301,4 @@ TEST(NavigatorKeys, NoneIsAKeyTheControlsUse) {
 }
 
 }  // namespace
-}  // namespace controls_test
+}  // namespace controlstest

@@ -4,7 +4,7 @@
 
 #include "Participants.h"
 
-namespace controls_test {
+namespace controlstest {
 
 namespace {
 
@@ -27,7 +27,7 @@ Control* Place(QWidget& window, const std::string& name, int left, int top, int 
 
 }  // namespace
 
-void PaneTest::SetUpTestSuite() {
+void PaneFixture::SetUpTestSuite() {
   auto database = uitest::WindowDatabase::WithRows(uitest::Driver::Sqlite, {{testsupport::participantTable()}, {}});
   // A second alias on a copy that only its readers may use (made by
   // OpenReadOnlyCopy).
@@ -35,7 +35,7 @@ void PaneTest::SetUpTestSuite() {
   ShareDatabase(std::move(database));
 }
 
-void PaneTest::SetUp() {
+void PaneFixture::SetUp() {
   CollectFailures();
   table.DatabaseName = "ABI";
   table.TableName = "TRESZTVEVO";
@@ -62,13 +62,13 @@ void PaneTest::SetUp() {
   QWidget::setTabOrder(edit3, check);
 }
 
-void PaneTest::TearDown() {
+void PaneFixture::TearDown() {
   window.reset();
   table.Close();
   WindowFixture::TearDown();
 }
 
-void PaneTest::Store(const std::vector<Row>& rows) {
+void PaneFixture::Store(const std::vector<Row>& rows) {
   uitest::TableRows stored{"TRESZTVEVO", {"RAZON", "NEV", "ELOADO"}, {}};
   for (const Row& row : rows)
     stored.rows.push_back({engine::Value::integer(row.razon), engine::Value::text(row.name),
@@ -76,12 +76,12 @@ void PaneTest::Store(const std::vector<Row>& rows) {
   Database().Replace({stored});
 }
 
-void PaneTest::Open() {
+void PaneFixture::Open() {
   table.Open();
   ShowAndActivate(*window);
 }
 
-void PaneTest::OpenReadOnlyCopy() {
+void PaneFixture::OpenReadOnlyCopy() {
   namespace fs = std::filesystem;
   const fs::path copy = Database().File("read.db");
   fs::remove(copy);
@@ -91,7 +91,7 @@ void PaneTest::OpenReadOnlyCopy() {
   Open();
 }
 
-void PaneTest::Sql(const std::string& statement) {
+void PaneFixture::Sql(const std::string& statement) {
   try {
     Database().Stored().Execute(statement);
   } catch (const std::exception& e) {
@@ -99,15 +99,17 @@ void PaneTest::Sql(const std::string& statement) {
   }
 }
 
-std::optional<std::string> PaneTest::Stored(const std::string& column, int razon) {
+std::optional<std::string> PaneFixture::Stored(const std::string& column, int razon) {
   return Database().Stored().Scalar("SELECT " + column + " FROM TRESZTVEVO WHERE RAZON = $1", {razon});
 }
 
-int PaneTest::StoredCount() { return std::stoi(Database().Stored().Scalar("SELECT COUNT(*) FROM TRESZTVEVO").value()); }
+int PaneFixture::StoredCount() {
+  return std::stoi(Database().Stored().Scalar("SELECT COUNT(*) FROM TRESZTVEVO").value());
+}
 
-int PaneTest::CurrentRazon() const {
+int PaneFixture::CurrentRazon() const {
   const data::TField* field = table.FindField("RAZON");
   return field && !field->IsNull() ? static_cast<int>(field->Value().asInteger()) : -1;
 }
 
-}  // namespace controls_test
+}  // namespace controlstest

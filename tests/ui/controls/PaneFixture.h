@@ -19,7 +19,7 @@
 #include "ui/controls/DBEdit.h"
 #include "ui/controls/DBNavigator.h"
 
-namespace controls_test {
+namespace controlstest {
 
 // One participant row: RAZON, NEV, ELOADO (nullopt stores null).
 struct Row {
@@ -28,7 +28,7 @@ struct Row {
   std::optional<std::string> flag;
 };
 
-class PaneTest : public uitest::WindowFixture {
+class PaneFixture : public uitest::WindowFixture {
  protected:
   static void SetUpTestSuite();
   void SetUp() override;
@@ -57,4 +57,4 @@ class PaneTest : public uitest::WindowFixture {
   ui::TDBNavigator* navigator = nullptr;
 };
 
-}  // namespace controls_test
+}  // namespace controlstest

@@ -28,6 +28,7 @@ void PrintTo(const Value& v, std::ostream* os) {
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
+namespace controlstest {
 namespace {
 
 using data::TDataSetState;
@@ -524,3 +525,4 @@ TEST_F(LookupFixture, AMissingFieldFailsAtStartUp) {
 }
 
 }  // namespace
+}  // namespace controlstest

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace controlstest {
+
 namespace {
 
 engine::Value TextOrNull(const std::string& text) { return text.empty() ? engine::Value() : engine::Value::text(text); }
@@ -75,3 +77,5 @@ std::string LookupFixture::Stored(const std::string& sql) const { return Databas
 std::string LookupFixture::Eloado(int eazon) const {
   return Stored("SELECT ELOADO FROM TELOADAS WHERE EAZON = " + std::to_string(eazon));
 }
+
+}  // namespace controlstest

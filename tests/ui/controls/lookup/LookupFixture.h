@@ -11,6 +11,8 @@
 #include "WindowFixture.h"
 #include "ui/controls/DBLookupComboBox.h"
 
+namespace controlstest {
+
 struct Participant {
   int razon;
   std::string nev;
@@ -59,3 +61,5 @@ class LookupFixture : public uitest::WindowFixture {
  private:
   std::int64_t now_ = 1'000'000;
 };
+
+}  // namespace controlstest

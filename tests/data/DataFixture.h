@@ -28,7 +28,7 @@ using engine::Value;
 inline Value I(std::int64_t v) { return Value::integer(v); }
 inline Value T(std::string v) { return Value::text(std::move(v)); }
 
-class DatabaseTest : public ::testing::Test {
+class DataFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;

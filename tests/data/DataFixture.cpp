@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "DataFixture.h"
 
 #include "Participants.h"
 #include "engine/linked.h"
@@ -15,7 +15,7 @@ void PrintTo(const Value& v, std::ostream* os) {
 
 namespace datatest {
 
-void DatabaseTest::SetUp() {
+void DataFixture::SetUp() {
   alias_ = std::make_unique<testsupport::ScopedAlias>("data-test");
   dir_ = alias_->folder();
   dbPath_ = alias_->file("abi.db");
@@ -24,22 +24,22 @@ void DatabaseTest::SetUp() {
   data::Session::Instance().SetPrompts({});
 }
 
-void DatabaseTest::TearDown() {
+void DataFixture::TearDown() {
   data::Session::Instance().Shutdown();
   CloseAdmin();
   alias_.reset();
 }
 
-void DatabaseTest::WriteConfig(const std::string& extraLines) {
+void DataFixture::WriteConfig(const std::string& extraLines) {
   alias_->writeIni("[ABI]\nDRIVER=SQLITE\nPATH=" + dbPath_ + "\n" + extraLines);
 }
 
-void DatabaseTest::CloseAdmin() {
+void DataFixture::CloseAdmin() {
   adminConnection_.reset();
   admin_.reset();
 }
 
-engine::Connection& DatabaseTest::Admin() {
+engine::Connection& DataFixture::Admin() {
   if (!adminConnection_) {
     engine::Error err;
     admin_ = engine::startEngine(alias_->options(), err);
@@ -55,12 +55,12 @@ static void Check(engine::Status s, const engine::Error& err, const char* what) 
     throw std::runtime_error(std::string(what) + ": " + (err.texts.empty() ? "" : err.texts[0]));
 }
 
-void DatabaseTest::CreateTable(const engine::TableDefinition& definition) {
+void DataFixture::CreateTable(const engine::TableDefinition& definition) {
   engine::Error err;
   Check(Admin().administration()->createTable(definition, err), err, "create table");
 }
 
-void DatabaseTest::CreateIndex(const std::string& table, const std::vector<std::string>& fields, bool descending) {
+void DataFixture::CreateIndex(const std::string& table, const std::vector<std::string>& fields, bool descending) {
   engine::IndexDefinition definition;
   definition.name = "IX_" + table;
   for (const auto& f : fields) definition.name += "_" + f;
@@ -72,7 +72,7 @@ void DatabaseTest::CreateIndex(const std::string& table, const std::vector<std::
   Check(Admin().administration()->createIndex(definition, err), err, "create index");
 }
 
-void DatabaseTest::InsertRows(const std::string& table, const std::vector<std::vector<Value>>& rows) {
+void DataFixture::InsertRows(const std::string& table, const std::vector<std::vector<Value>>& rows) {
   engine::Error err;
   std::unique_ptr<engine::Table> t;
   Check(Admin().openTable(table, true, {}, t, err), err, "open");
@@ -82,7 +82,7 @@ void DatabaseTest::InsertRows(const std::string& table, const std::vector<std::v
   }
 }
 
-std::int64_t DatabaseTest::CountRows(const std::string& table) {
+std::int64_t DataFixture::CountRows(const std::string& table) {
   engine::Error err;
   std::unique_ptr<engine::Table> t;
   Check(Admin().openTable(table, false, {}, t, err), err, "open");
@@ -91,20 +91,20 @@ std::int64_t DatabaseTest::CountRows(const std::string& table) {
   return n;
 }
 
-void DatabaseTest::MakeParticipantRows(const std::vector<std::vector<Value>>& rows) {
+void DataFixture::MakeParticipantRows(const std::vector<std::vector<Value>>& rows) {
   CreateTable(testsupport::participantTable(/*nameRequired=*/true));
   InsertRows("TRESZTVEVO", rows);
 }
 
-void DatabaseTest::MakeParticipants(const std::vector<int>& razons) {
+void DataFixture::MakeParticipants(const std::vector<int>& razons) {
   std::vector<std::vector<Value>> rows;
   rows.reserve(razons.size());
   for (int r : razons) rows.push_back({I(r), T("N" + std::to_string(r)), Value(), T("I")});
   MakeParticipantRows(rows);
 }
 
-std::unique_ptr<data::TTable> DatabaseTest::MakeCursor(const std::string& name, const std::string& table,
-                                                       const std::string& indexFieldNames) {
+std::unique_ptr<data::TTable> DataFixture::MakeCursor(const std::string& name, const std::string& table,
+                                                      const std::string& indexFieldNames) {
   auto t = std::make_unique<data::TTable>(name);
   t->DatabaseName = "ABI";
   t->TableName = table;
@@ -112,14 +112,14 @@ std::unique_ptr<data::TTable> DatabaseTest::MakeCursor(const std::string& name, 
   return t;
 }
 
-std::unique_ptr<data::TTable> DatabaseTest::OpenCursor(const std::string& name, const std::string& table,
-                                                       const std::string& indexFieldNames) {
+std::unique_ptr<data::TTable> DataFixture::OpenCursor(const std::string& name, const std::string& table,
+                                                      const std::string& indexFieldNames) {
   auto t = MakeCursor(name, table, indexFieldNames);
   t->Open();
   return t;
 }
 
-std::unique_ptr<data::TTable> DatabaseTest::OpenParticipants(const std::vector<int>& razons) {
+std::unique_ptr<data::TTable> DataFixture::OpenParticipants(const std::vector<int>& razons) {
   MakeParticipants(razons);
   return OpenCursor("Table1", "TRESZTVEVO", "Razon");
 }
