@@ -1,5 +1,5 @@
-// One open table: its catalog, the order and filter of its keyset cursor,
-// and reads and writes by row identity.
+// The Table interface, one open table and its keyset cursor, with what its
+// calls bring back.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +23,13 @@ struct PostAnswer {
   Error rereadError;                 // when `reread` is not Ok
 };
 
-// A lookup that hangs on a table: the value of `field` in each record is
-// searched for in `list` as list->seekKey({value}) would (the list's order,
-// filter and comparison rules); a Null value finds nothing.
 class Table;
 class BulkInsert;      // engine/bulk_insert.h
 class Administration;  // engine/administration.h
+
+// A lookup that hangs on a table: the value of `field` in each record is
+// searched for in `list` as list->seekKey({value}) would (the list's order,
+// filter and comparison rules); a Null value finds nothing.
 struct Lookup {
   int field = -1;
   const Table* list = nullptr;
