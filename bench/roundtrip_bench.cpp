@@ -1,8 +1,10 @@
 // Round trips between the program and a PostgreSQL server, and the time they
 // cost on a slow network: start-up (login to window shown, through the
 // program's own window and data layer, offscreen), a navigator step, the
-// first keystroke of an edit, a Post, opening a lookup list and typing a
-// search character. Each is counted twice: by the engine's driver and by a
+// first keystroke of an edit, a Post, opening a lookup list, typing a
+// search character, and a walk of 100 Next steps (the event loop running
+// between them, as between a user's key presses) beside the same walk in a
+// Qt form peer that holds the rows it read. Each is counted twice: by the engine's driver and by a
 // relay in front of the server, which also adds a fixed delay each way so
 // the wall time shows what a user on a network waits.
 //
@@ -10,6 +12,7 @@
 //   <build>/bin/roundtrip_bench [ONE_WAY_DELAY_MS...]   (default 10: a 20 ms round trip)
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSqlDatabase>
 
 #include <libpq-fe.h>
 #include <stdlib.h>
@@ -33,6 +36,7 @@
 #include "data/session/Session.h"
 #include "engine/linked.h"
 #include "relay/DelayRelay.h"
+#include "startup/QtFormPeer.h"
 #include "ui/Registry.h"
 #include "ui/Unit1.h"
 #include "ui/controls/DBEdit.h"
@@ -83,6 +87,77 @@ void key(QWidget& target, int code, const QString& text = {}) {
   QApplication::sendEvent(&target, &press);
 }
 
+// Participants added to the demo's, so that a walk of 100 steps stays
+// clear of the table's end.
+constexpr int kExtraParticipants = 300;
+constexpr int kWalk = 100;
+// A step's time (ms): the step alone, and until what it changed is painted
+// again (no timer runs meanwhile).
+struct StepTime {
+  double alone = 0, painted = 0;
+};
+// Our walk's medians at each delay, in the order measured.
+std::vector<StepTime> walkMedians;
+
+void addParticipants(engine::Connection& c) {
+  engine::Error err;
+  std::unique_ptr<engine::Table> t;
+  admin::check(c.openTable("TRESZTVEVO", true, {}, t, err), err);
+  engine::Row written;
+  for (int i = 1; i <= kExtraParticipants; ++i) {
+    std::vector<engine::Value> values = t->blankValues();
+    values[0] = engine::Value::integer(1000 + i);
+    values[1] = engine::Value::text("Vendég " + std::to_string(i));
+    values[3] = engine::Value::text("H");
+    admin::check(t->insert(values, written, err), err);
+  }
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <class Step>
+StepTime stepUntilPainted(QWidget& window, Step&& step) {
+  using Ms = std::chrono::duration<double, std::milli>;
+  const auto t0 = Clock::now();
+  step();
+  const auto t1 = Clock::now();
+  QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+  return {Ms(t1 - t0).count(), Ms(Clock::now() - t0).count()};
+}
+
+StepTime medians(const std::vector<StepTime>& steps) {
+  std::vector<double> alone, painted;
+  for (const StepTime& s : steps) alone.push_back(s.alone), painted.push_back(s.painted);
+  return {median(alone), median(painted)};
+}
+
+// The Qt form peer (bench/startup) on a copy of the same rows, on Qt's
+// SQLite driver: its models hold the rows they read, so its step never asks
+// the database; the median of its participant steps over a walk of 100.
+StepTime qtPeerStep(const std::string& databaseFile) {
+  StepTime result;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QString::fromStdString(databaseFile));
+    if (!db.open()) throw std::runtime_error("the Qt peer cannot open " + databaseFile);
+    QWidget form;
+    const QtFormPanes panes = buildQtFormPeer(form);
+    form.show();
+    QApplication::processEvents();
+    std::vector<StepTime> steps;
+    for (int i = 0; i < kWalk; ++i) {
+      steps.push_back(stepUntilPainted(form, [&] { panes.people->toNext(); }));
+      QApplication::processEvents();
+    }
+    result = medians(steps);
+  }
+  QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+  return result;
+}
+
 struct Row {
   std::string scenario, target;
   std::vector<Measure> byDelay;  // without delay, then each delay asked for
@@ -126,6 +201,30 @@ void scenarios(DelayRelay& relay, std::vector<Row>& rows, std::size_t column) {
              if (!navigator.Click(forward ? ui::TDBNavigator::nbNext : ui::TDBNavigator::nbPrior)) forward = !forward;
              forward = !forward;
            }));
+  }
+
+  // A walk of Next: each step's wait until the window is painted again, and
+  // what the event loop reads ahead between the steps.
+  {
+    auto& navigator = control<ui::TDBNavigator>(*form, "DBNavigator1");
+    navigator.Click(ui::TDBNavigator::nbFirst);
+    QApplication::processEvents();
+    std::vector<StepTime> waits;
+    Measure during, between;
+    for (int i = 0; i < kWalk; ++i) {
+      std::uint64_t relay0 = relay.roundTrips(), driver0 = driverRoundTrips();
+      waits.push_back(stepUntilPainted(*form, [&] { navigator.Click(ui::TDBNavigator::nbNext); }));
+      during.relayTrips += static_cast<double>(relay.roundTrips() - relay0) / kWalk;
+      during.driverTrips += static_cast<double>(driverRoundTrips() - driver0) / kWalk;
+      relay0 = relay.roundTrips(), driver0 = driverRoundTrips();
+      QApplication::processEvents();
+      between.relayTrips += static_cast<double>(relay.roundTrips() - relay0) / kWalk;
+      between.driverTrips += static_cast<double>(driverRoundTrips() - driver0) / kWalk;
+    }
+    walkMedians.push_back(medians(waits));
+    during.ms = walkMedians.back().painted;
+    record("Next, a walk of 100: a step until painted (median)", "0 within the window", during);
+    record("Next, a walk of 100: read ahead between the steps, per step", "-", between);
   }
 
   // The first keystroke of an edit re-reads and locks the record; Post
@@ -206,6 +305,19 @@ int main(int argc, char** argv) {
       std::unique_ptr<engine::Connection> c;
       admin::check(engine::connectCreating(*setup, "SETUP", &login, c, err), err);
       admin::buildDemo(*c);
+      addParticipants(*c);
+    }
+    // The same rows in a file for the Qt form peer.
+    const std::string peerFile = folder.path() + "/peer.db";
+    admin::writeAlias(folder.config(), "PEER", {{"DRIVER", "SQLITE"}, {"PATH", peerFile}});
+    {
+      engine::Error err;
+      std::unique_ptr<engine::Engine> setup = engine::startEngine(folder.options(), err);
+      if (!setup) throw admin::EngineFailure(err);
+      std::unique_ptr<engine::Connection> c;
+      admin::check(engine::connectCreating(*setup, "PEER", nullptr, c, err), err);
+      admin::buildDemo(*c);
+      addParticipants(*c);
     }
 
     data::Prompts prompts;
@@ -243,6 +355,15 @@ int main(int argc, char** argv) {
       }
       std::printf("\n");
     }
+    std::printf("\nA walk of %d Next, medians of the step alone / until what it changed is painted again: ours", kWalk);
+    for (std::size_t d = 0; d < walkMedians.size(); ++d)
+      std::printf("%s %.3f / %.3f ms at %d ms", d ? "," : "", walkMedians[d].alone, walkMedians[d].painted,
+                  d ? 2 * delays[d - 1] : 0);
+    const StepTime peer = qtPeerStep(peerFile);
+    std::printf(
+        "; the Qt form peer (QSqlRelationalTableModel + QDataWidgetMapper, its rows read when it was "
+        "selected) %.3f / %.3f ms, whatever the network.\n",
+        peer.alone, peer.painted);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "roundtrip_bench: %s\n", e.what());
     code = 1;

@@ -15,6 +15,7 @@
 #include "ui/ClientScrollArea.h"
 #include "ui/DescriptionReader.h"
 #include "ui/NavigatorCommands.h"
+#include "ui/ReadAheadTimer.h"
 #include "ui/Scaling.h"
 #include "ui/accessibility/ControlLabels.h"
 
@@ -109,6 +110,8 @@ void TForm1::Build(const std::string& description) {
   together.Open();
   // Other users' changes show by themselves in the cursors that browse.
   new ChangeWatcher(this);
+  // Steps within the records read ahead wait for nothing.
+  new ReadAheadTimer(this);
 }
 
 bool TForm1::SetSetting(const std::string& name, const SettingValue& value) {

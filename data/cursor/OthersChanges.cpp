@@ -30,6 +30,7 @@ void TTable::ShowOthersChanges(const std::string& databaseName, const engine::Ch
 }
 
 void TTable::OthersChanged(const engine::Changes& changes) {
+  if (ConcernsReadAhead(changes)) impl_->ahead = {};
   // No identity: any change to this table.
   if (state_ != TDataSetState::Browse || !Concerns(changes, {})) return;
   struct Showing {

@@ -122,6 +122,7 @@ void TTable::SetValueAt(int field, const engine::Value& v) {
 
 void TTable::ShowRow(const engine::Row* row) {
   impl_->neighbours = {};
+  impl_->ahead = {};
   impl_->lookupsFresh = row != nullptr && !row->lookups.empty();
   if (impl_->lookupsFresh) impl_->currentLookups = impl_->lookups;
   if (row != nullptr) {

@@ -156,6 +156,27 @@ class TTable : public TComponent, private SessionCursor {
   // First and Last; Next and Prior.
   void MoveToEnd(bool last);
   void Step(bool forward);
+  // Records read ahead on a server (TableReadAhead.cpp): the step of Next
+  // and Prior, and the move of First and Last, from them where they reach,
+  // else read with the records beyond; a record found there is shown. The
+  // window extended in the direction of the steps, from the event loop.
+  bool StepAhead(bool forward);
+  bool EndAhead(bool last);
+  void ExtendReadAhead() override;
+  // Before a step answered without a request: the notices that arrived are
+  // shown first, since that step sends nothing they could come with.
+  void TakeArrivedChanges();
+  // A record from the window made current, the window kept around it.
+  void ShowKeepingReadAhead(const engine::Row& row);
+  // Whether the records read ahead hold `reach` on each side of the
+  // current one, or all there are, and still stand.
+  bool ReadAheadCovers(int reach) const;
+  // Whether the changes may concern the window's records.
+  bool ConcernsReadAhead(const engine::Changes& changes) const;
+  // Counts a write of this program, on any cursor.
+  static void NoteWrite();
+  // The tables of the lookup lists in force, whose rows come with records.
+  std::vector<std::string> ListTables() const;
   // Makes `row` the current record (none when null); clears the modified flag.
   void ShowRow(const engine::Row* row);
   // A row found by a search becomes current: both flags off, and the notice.

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/base/Errors.h"
@@ -41,6 +43,25 @@ struct TTable::Impl {
     int reach = 0;  // read up to this many on each side
     std::vector<engine::Row> preceding, following;
   } neighbours;
+
+  // On a server: records read ahead on both sides of the current one in
+  // the order, so that a step among them waits for nothing. Dropped
+  // whenever they may be older than what the notices say (any change to
+  // the table or to a list whose rows came with them, a write, a refresh,
+  // another record made current by other means), and bounded on each side.
+  struct ReadAhead {
+    bool held = false;
+    std::deque<engine::Row> before, after;  // nearest first
+    // The window reaches the table's first / last record: nothing lies
+    // beyond the farthest of `before` / `after` (the current one when empty).
+    bool start = false, end = false;
+    bool forward = true;  // the direction of the last step, read ahead in
+    // The tables of the lookup lists whose rows came with the records.
+    std::vector<std::string> lists;
+    // The program's own writes counted when it was read: any write since
+    // drops it, whichever cursor made it.
+    std::uint64_t writes = 0;
+  } ahead;
 
   std::vector<TDataSource*> sources;
 

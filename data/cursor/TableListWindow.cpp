@@ -71,6 +71,7 @@ void TTable::ApplyLookups() {
     }
   }
   if (wanted == impl_->lookups) return;
+  impl_->ahead = {};  // its records came with the lookups in force
   std::vector<engine::Lookup> lookups;
   for (const Impl::Lookup& l : wanted) lookups.push_back({l.field, l.list->impl_->table.get()});
   engine::Error err;
@@ -157,6 +158,12 @@ std::vector<std::vector<engine::Value>> TTable::Window(int before, int count, in
   if (held.held && state_ == TDataSetState::Browse && held.reach >= reach) {
     preceding = std::move(held.preceding);
     following = std::move(held.following);
+  } else if (!inserting && ReadAheadCovers(reach)) {
+    // Read with the move that made the record current (First, Last, a step).
+    const Impl::ReadAhead& ahead = impl_->ahead;
+    const auto upTo = static_cast<std::size_t>(reach);
+    preceding.assign(ahead.before.begin(), ahead.before.begin() + std::min(upTo, ahead.before.size()));
+    following.assign(ahead.after.begin(), ahead.after.begin() + std::min(upTo, ahead.after.size()));
   } else if (anchored) {
     engine::Error err;
     FoundOrThrow(impl_->table->around(anchor, reach, inserting ? reach - 1 : reach, preceding, following, err), err);

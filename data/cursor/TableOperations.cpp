@@ -42,10 +42,8 @@ void TTable::MoveToEnd(bool last) {
   RequireActive();
   LeaveRecord();
   ApplyLookups();
-  engine::Error err;
-  engine::Row row;
-  const bool found = FoundOrThrow(last ? impl_->table->last(row, err) : impl_->table->first(row, err), err);
-  ShowRow(found ? &row : nullptr);
+  TakeArrivedChanges();
+  const bool found = EndAhead(last);
   // The flag of the end reached goes on; the other one only without records.
   (last ? eof_ : bof_) = true;
   (last ? bof_ : eof_) = !found;
@@ -60,11 +58,11 @@ void TTable::Step(bool forward) {
   const bool atEnd = forward ? eof_ : bof_;
   if (hasRecord_ && !atEnd) {
     ApplyLookups();
-    engine::Error err;
-    engine::Row row;
-    const bool found = FoundOrThrow(
-        forward ? impl_->table->next(impl_->current, row, err) : impl_->table->prior(impl_->current, row, err), err);
-    if (found) ShowRow(&row);
+    TakeArrivedChanges();
+  }
+  // The notices shown may have taken the record away.
+  if (hasRecord_ && !atEnd) {
+    const bool found = StepAhead(forward);
     // Both flags off, then the one of this direction when nothing follows.
     (forward ? bof_ : eof_) = false;
     (forward ? eof_ : bof_) = !found;
@@ -133,6 +131,7 @@ void TTable::Post() {
   const bool editing = state_ == TDataSetState::Edit;
   const engine::Status status =
       impl_->table->post(editing ? &impl_->current : nullptr, impl_->values, editing, answer, err);
+  NoteWrite();  // whatever it answered: the write may have been made
   if (!FoundOrThrow(status, err)) RaiseMissing(err);
 
   // The write is done: whatever the re-read meets, the record is browsed.
@@ -185,7 +184,9 @@ void TTable::Delete() {
   if (!hasRecord_) raise(EDatabaseError(this, "Cannot perform this operation on an empty dataset"));
   engine::Error err;
   // A record that no longer exists counts as deleted.
-  FoundOrThrow(impl_->table->remove(impl_->current, err), err);
+  const engine::Status removed = impl_->table->remove(impl_->current, err);
+  NoteWrite();
+  FoundOrThrow(removed, err);
   const bool wasEditing = state_ == TDataSetState::Edit;
   if (wasEditing) {
     engine::Error ignored;  // the record is gone; its lock guards nothing

@@ -181,6 +181,14 @@ std::vector<engine::ChangeWatch> Session::TakeChanges(bool& reached) {
   return ChangeWatches();
 }
 
+void Session::ReadAhead() {
+  if (!state_) return;
+  for (SessionCursor* cursor : std::vector<SessionCursor*>(state_->openCursors)) {
+    cursor->ExtendReadAhead();
+    if (!state_) return;
+  }
+}
+
 void Session::RegisterCursor(SessionCursor* cursor) {
   if (!state_) state_ = std::make_shared<State>();
   state_->openCursors.push_back(cursor);

@@ -79,6 +79,15 @@ class Session {
   // arrived with its answers wait to be taken (set by the window's watcher;
   // it must not call the engine from there).
   void SetServerActivityHandler(std::function<void()> handler) { serverActivity_ = std::move(handler); }
+  // Reading ahead away from the user's waits: a cursor whose window runs
+  // short asks for it (WantReadAhead); the window's handler calls
+  // ReadAhead() from the event loop soon after, when no request is under
+  // way. Without a handler nothing is read ahead.
+  void SetReadAheadHandler(std::function<void()> handler) { readAhead_ = std::move(handler); }
+  void WantReadAhead() const {
+    if (readAhead_) readAhead_();
+  }
+  void ReadAhead();
 
   // Closes every open cursor (without posting) and every connection, shuts
   // the engine down and forgets the table passwords (end of the run).
@@ -92,6 +101,7 @@ class Session {
   std::vector<std::string> passwords_;
   EngineFactory factory_;
   std::function<void()> serverActivity_;
+  std::function<void()> readAhead_;
   std::shared_ptr<State> state_;
 };
 

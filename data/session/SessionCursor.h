@@ -17,6 +17,8 @@ class SessionCursor {
   virtual void ForceClose() = 0;
   // Other users' changes on the connection of this database name.
   virtual void ShowOthersChanges(const std::string& databaseName, const engine::Changes& changes) = 0;
+  // Reads more records ahead, where its window asked for it; never raises.
+  virtual void ExtendReadAhead() = 0;
 
  protected:
   ~SessionCursor() = default;

@@ -30,6 +30,13 @@ class Navigation : public EngineFixture {
   }
 
   std::string idOf(const engine::Row& r) { return std::to_string(r.values[0].asInteger()); }
+  std::vector<std::string> ids(const std::vector<engine::Row>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(idOf(r));
+    return out;
+  }
+  // The orders walked: row identity, and the two indexes with their SQL.
+  inline static const std::vector<std::pair<int, std::string>> kOrders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
 
   // Steps to the far end. A faulty step can go round in a cycle, so the walk
   // gives up after more steps than the table has rows: the comparison then
@@ -52,8 +59,7 @@ class Navigation : public EngineFixture {
 };
 
 TEST_P(Navigation, WalksEqualPlainOrderByInBothDirectionsAndFromTheMiddle) {
-  const std::vector<std::pair<int, std::string>> orders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
-  for (const auto& [index, orderBy] : orders) {
+  for (const auto& [index, orderBy] : kOrders) {
     SCOPED_TRACE(orderBy);
     engine::Error err;
     ASSERT_EQ(table_->setOrder(index, err), engine::Status::Ok);
@@ -104,13 +110,7 @@ TEST_P(Navigation, AUniqueIndexOnAFieldThatMayBeEmptyVisitsEveryRow) {
 }
 
 TEST_P(Navigation, AroundGivesBothSidesAsTheScansDo) {
-  const std::vector<std::pair<int, std::string>> orders = {{-1, "rowid"}, {0, "K1"}, {1, "K1, K2"}};
-  auto ids = [&](const std::vector<engine::Row>& rows) {
-    std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(idOf(r));
-    return out;
-  };
-  for (const auto& [index, orderBy] : orders) {
+  for (const auto& [index, orderBy] : kOrders) {
     engine::Error err;
     ASSERT_EQ(table_->setOrder(index, err), engine::Status::Ok);
     const auto expected = directOrder("N", "ID", orderBy);
@@ -154,6 +154,37 @@ TEST_P(Navigation, AroundGivesBothSidesAsTheScansDo) {
   EXPECT_EQ(preceding.size(), 5u);
   EXPECT_EQ(following.size(), 9u);
   for (const auto& r : following) EXPECT_EQ(r.values[1], V::integer(1));
+}
+
+// Reading ahead gives the rows the scans give, from a row or from either end
+// of the order (that end row first), over duplicate and NULL keys.
+TEST_P(Navigation, ReadAheadGivesTheScansRowsFromARowOrFromAnEnd) {
+  for (const auto& [index, orderBy] : kOrders) {
+    engine::Error err;
+    ASSERT_EQ(table_->setOrder(index, err), engine::Status::Ok);
+    const auto expected = directOrder("N", "ID", orderBy);
+    std::vector<engine::Row> all;
+    ASSERT_EQ(table_->readAhead(nullptr, true, 100, all, err), engine::Status::Ok) << describe(err);
+    ASSERT_EQ(ids(all), expected) << orderBy;
+    for (int count : {0, 1, 7, 70}) {
+      const auto upTo = static_cast<std::size_t>(std::min(count, 60));
+      SCOPED_TRACE(orderBy + ", " + std::to_string(count) + " rows");
+      std::vector<engine::Row> rows = {engine::Row{}};
+      ASSERT_EQ(table_->readAhead(nullptr, true, count, rows, err), engine::Status::Ok);
+      EXPECT_EQ(ids(rows), std::vector<std::string>(expected.begin(), expected.begin() + upTo));
+      ASSERT_EQ(table_->readAhead(nullptr, false, count, rows, err), engine::Status::Ok);
+      EXPECT_EQ(ids(rows), std::vector<std::string>(expected.rbegin(), expected.rbegin() + upTo));
+      for (int at : {0, 29, 59}) {
+        for (bool forward : {true, false}) {
+          std::vector<engine::Row> scanned;
+          ASSERT_EQ(table_->readAhead(&all[static_cast<std::size_t>(at)], forward, count, rows, err),
+                    engine::Status::Ok);
+          ASSERT_EQ(table_->scan(all[static_cast<std::size_t>(at)], forward, count, scanned, err), engine::Status::Ok);
+          EXPECT_EQ(ids(rows), ids(scanned)) << "from row " << at << (forward ? " forward" : " backward");
+        }
+      }
+    }
+  }
 }
 
 TEST_P(Navigation, StepsFromARowThatNoLongerExists) {
@@ -495,6 +526,16 @@ TEST_P(Search, LookupsReadWithARecordFindWhatTheListsExactSearchFinds) {
     st = talks->next(row, row, err);
   }
   EXPECT_EQ(st, engine::Status::NoRecord);
+  // Rows read ahead bring them as the steps do, in order, from either end.
+  std::vector<engine::Row> ahead;
+  ASSERT_EQ(talks->readAhead(nullptr, true, 10, ahead, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(ahead.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(came(ahead[i], 0), postgres() ? search(keys[i]) : "not read") << "key " << show(keys[i]);
+  const engine::Row firstTalk = ahead[0];
+  ASSERT_EQ(talks->readAhead(&firstTalk, true, 2, ahead, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(ahead.size(), 2u);
+  EXPECT_EQ(came(ahead[1], 0), postgres() ? search(keys[2]) : "not read");
   // The other single-row reads bring them too; a found row is the list's own.
   ASSERT_EQ(talks->seekKey({V::integer(1)}, row, err), engine::Status::Ok);
   EXPECT_EQ(came(row, 0), postgres() ? "3 Tóth Ede" : "not read");

@@ -82,6 +82,15 @@ TEST_P(RoundTrips, OpeningReadsTheCatalogOnceAndEveryMoveIsOneRoundTrip) {
          EXPECT_TRUE(next.lookups[0].read);
        },
        1},
+      {"rows read ahead from a row, each with its lookup's list row",
+       [&] {
+         ASSERT_EQ(again->readAhead(&row, true, 3, before, err), Status::Ok);
+         ASSERT_EQ(before.size(), 3u);
+         EXPECT_TRUE(before[2].lookups.at(0).read);
+       },
+       1},
+      {"rows read ahead from the last one",
+       [&] { ASSERT_EQ(again->readAhead(nullptr, false, 4, after, err), Status::Ok); }, 1},
       // The neighbours of the row found are stepped to on the server only in
       // an order whose parts are never NULL; the folded name may be.
       {"prefix search with the rows around it, order of a name that may be NULL",

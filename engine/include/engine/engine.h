@@ -18,7 +18,7 @@ class EngineAdministration;  // engine/administration.h
 
 // Bumped whenever a class of the engine's face (the headers engine/api.h
 // gathers) changes its layout or virtual table.
-inline constexpr std::uint32_t kApiVersion = 8;
+inline constexpr std::uint32_t kApiVersion = 9;
 
 // What the activity hook answers while the engine waits for a server.
 enum class WaitAnswer { KeepWaiting, GiveUp };

@@ -172,6 +172,16 @@ class Table {
   // no row passes the filter.
   virtual Status locateAround(const std::vector<Value>& key, int reach, Row& out, bool& exact,
                               std::vector<Row>& preceding, std::vector<Row>& following, Error& err) = 0;
+  // Reading ahead, for a caller that keeps a window of records around the
+  // one it shows. readAheadReach: how many records on each side are worth
+  // it (0: none; a local file's step costs less than keeping them fresh).
+  // readAhead: up to `count` rows after (forward) or before `from`, nearest
+  // first, as scan() gives them but each with its lookups as next() and
+  // prior() bring them; a null `from` starts at the first row (forward) or
+  // the last one (backward), that row included. One request on a server;
+  // `out` is cleared first.
+  virtual int readAheadReach() const = 0;
+  virtual Status readAhead(const Row* from, bool forward, int count, std::vector<Row>& out, Error& err) = 0;
   // Deletes the row with the identity of `original`, whatever its values
   // now; NoRecord if it no longer exists.
   virtual Status remove(const Row& original, Error& err) = 0;

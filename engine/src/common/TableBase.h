@@ -150,6 +150,24 @@ class TableBase : public Table {
     return reach > 0 ? stepRows(out, true, reach, following, err) : Status::Ok;
   }
 
+  // A local file reads no records ahead; the reads still serve a caller
+  // that asks: the end row, then the rows after it.
+  int readAheadReach() const override { return 0; }
+  Status readAhead(const Row* from, bool forward, int count, std::vector<Row>& out, Error& err) override {
+    out.clear();
+    if (count <= 0) return Status::Ok;
+    if (from) return checkRow(*from, err) ? stepRows(*from, forward, count, out, err) : Status::Failed;
+    Row end;
+    const Status st = forward ? first(end, err) : last(end, err);
+    if (st != Status::Ok) return st == Status::NoRecord ? Status::Ok : st;
+    out.push_back(end);
+    if (count == 1) return Status::Ok;
+    std::vector<Row> more;  // a driver's stepRows counts what its `out` holds
+    if (stepRows(end, forward, count - 1, more, err) != Status::Ok) return Status::Failed;
+    for (Row& row : more) out.push_back(std::move(row));
+    return Status::Ok;
+  }
+
   // Where a request costs no round trip, a lookup read with the record
   // saves nothing: the caller searches the list itself.
   Status setLookups(const std::vector<Lookup>& lookups, Error& err) override {

@@ -149,6 +149,15 @@ Status PgTable::stepRows(const Row& from, bool forward, int limit, std::vector<R
   return limit == 1 ? looked(q, out, err) : rows(q, out, err);
 }
 
+Status PgTable::readAhead(const Row* from, bool forward, int count, std::vector<Row>& out, Error& err) {
+  out.clear();
+  if (count <= 0) return Status::Ok;
+  if (from && !checkRow(*from, err)) return Status::Failed;
+  const sql::SqlBuilder q =
+      from ? stepQuery(shape_, positionOf(*from), forward, count) : common::endQuery(shape_, forward, count);
+  return q.sql().empty() ? Status::Ok : looked(q, out, err);
+}
+
 Status PgTable::around(const Row& at, int before, int after, std::vector<Row>& preceding, std::vector<Row>& following,
                        Error& err) {
   preceding.clear();

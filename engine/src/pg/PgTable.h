@@ -19,6 +19,10 @@ namespace engine::pg {
 
 class PgTable final : public common::TableBase<Core, Catalog> {
  public:
+  // Records worth reading on each side of the shown one: a round trip
+  // brings 32 about as fast as one.
+  static constexpr int kReadAheadReach = 32;
+
   PgTable(std::shared_ptr<Core> core, Catalog catalog, bool writable);
   ~PgTable() override;
 
@@ -31,6 +35,8 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   Status seekPrefixAround(int field, const std::string& prefix, int reach, Row& out, std::vector<Row>& preceding,
                           std::vector<Row>& following, Error& err) override;
   Status count(std::int64_t& out, Error& err) override;
+  int readAheadReach() const override { return kReadAheadReach; }
+  Status readAhead(const Row* from, bool forward, int count, std::vector<Row>& out, Error& err) override;
   Status setLookups(const std::vector<Lookup>& lookups, Error& err) override;
 
   Status insert(const std::vector<Value>& values, Row& written, Error& err) override;
