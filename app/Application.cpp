@@ -12,7 +12,6 @@
 #include "app/QtTranslations.h"
 #include "data/locale/FormatSettings.h"
 #include "data/session/Session.h"
-#include "engine/config_location.h"
 #include "ui/Guard.h"
 #include "ui/Registry.h"
 #include "ui/Unit1.h"
@@ -58,21 +57,14 @@ Application::Application(int argc, char** argv)
   ui::RegisterBuiltInComponents();
   data::FormatSettings::Current() = data::FormatSettings::FromSystemLocale();
   LoadQtTranslations();
-  ui::SetFailureHandler([this](std::exception_ptr failure) {
-    // A request ended because the window is being closed: it closes next.
-    if (ui::CloseRequestedDuringWait() || ui::DeferFailureDuringWait(failure)) return;
-    ShowErrorBox(failure, title_);
-  });
+  ui::SetFailureHandler([this](std::exception_ptr failure) { ShowErrorBox(failure, title_); });
   data::Prompts prompts;
   prompts.login = AskLogin;
   prompts.tablePassword = AskTablePassword;
   prompts.engineStarting = EngineStarting;
   prompts.engineActivity = ui::EngineActivity;
   data::Session::Instance().SetPrompts(std::move(prompts));
-  // The one place the program looks up where the engine configuration lives.
-  engine::EngineOptions options;
-  options.configFile = engine::configFilePath();
-  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), std::move(options)));
+  data::Session::Instance().SetEngineFactory(data::ProgramEngine());
 }
 
 Application::~Application() {

@@ -18,7 +18,7 @@ class BenchFolder {
       : alias_(name) {
     engine::EngineOptions options = alias_.options();
     options.roundTrips = std::move(roundTrips);
-    data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
+    data::Session::Instance().SetEngineFactory(data::ProgramEngine(options));
   }
   ~BenchFolder() { data::Session::Instance().Shutdown(); }
   BenchFolder(const BenchFolder&) = delete;

@@ -63,7 +63,7 @@ TEST_P(NoticeBench, FromAnotherDesksCommitToThisDesksRepaint) {
   const auto trips = std::make_shared<engine::RoundTripCounter>(0);
   engine::EngineOptions options = Database().Options();
   options.roundTrips = trips;
-  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
+  data::Session::Instance().SetEngineFactory(data::ProgramEngine(options));
   CreateForm();
   ShowAndActivate();
   auto& name = Get<ui::TDBEdit>("DBEdit2");

@@ -29,10 +29,10 @@ ChangeWatcher::ChangeWatcher(QObject* parent) : QObject(parent) {
 
 ChangeWatcher::~ChangeWatcher() { data::Session::Instance().SetServerActivityHandler({}); }
 
-void ChangeWatcher::Arm(const std::vector<engine::ChangeWatch>& watches) {
+void ChangeWatcher::Arm(const std::vector<data::ChangeWatch>& watches) {
   std::map<int, std::unique_ptr<QSocketNotifier>> kept;
   int pollMs = 0;
-  for (const engine::ChangeWatch& watch : watches) {
+  for (const data::ChangeWatch& watch : watches) {
     if (watch.pollMs > 0) pollMs = pollMs == 0 ? watch.pollMs : std::min(pollMs, watch.pollMs);
     if (watch.socket < 0) continue;
     auto it = notifiers_.find(watch.socket);

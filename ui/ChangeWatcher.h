@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/api.h"
+#include "data/session/Session.h"
 
 class QSocketNotifier;
 
@@ -24,7 +24,7 @@ class ChangeWatcher : public QObject {
 
  private:
   // Watches what the session says to watch now.
-  void Arm(const std::vector<engine::ChangeWatch>& watches);
+  void Arm(const std::vector<data::ChangeWatch>& watches);
   // Takes the changes soon, from the event loop (never inside a request).
   void Schedule();
   void Take();

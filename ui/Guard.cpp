@@ -1,5 +1,7 @@
 #include "ui/Guard.h"
 
+#include "ui/WaitFeedback.h"
+
 namespace ui {
 namespace {
 
@@ -14,6 +16,10 @@ void SetFailureHandler(std::function<void(std::exception_ptr)> handler) { Handle
 
 void HandleFailure(std::exception_ptr failure) {
   if (!Handler()) std::rethrow_exception(failure);
+  // During a wait for a server a box could not be answered: the failure is
+  // shown once the wait is over, or not at all when the window is being
+  // closed (it closes next). The wait hands a kept failure back here.
+  if (CloseRequestedDuringWait() || DeferFailureDuringWait(failure)) return;
   Handler()(failure);
 }
 

@@ -12,6 +12,8 @@ void Guarded(const std::function<void()>& work);
 
 // The application installs the error box here; without one, Guarded rethrows.
 void SetFailureHandler(std::function<void(std::exception_ptr)> handler);
+// Where every failure goes: to the handler, except during a wait for a
+// server (ui/WaitFeedback.h), which keeps it for later or drops it.
 void HandleFailure(std::exception_ptr failure);
 
 }  // namespace ui

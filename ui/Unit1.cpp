@@ -11,6 +11,7 @@
 #include <map>
 
 #include "data/cursor/OpeningTogether.h"
+#include "data/cursor/Table.h"
 #include "ui/ChangeWatcher.h"
 #include "ui/ClientScrollArea.h"
 #include "ui/DescriptionReader.h"
@@ -102,9 +103,9 @@ void TForm1::Build(const std::string& description) {
   InstallNavigatorCommands(*this);
 
   // The final pass: the window first, then every component in stored order.
-  // The cursors it opens open together: on a server, their catalogs in one
+  // The window's cursors open together: on a server, their catalogs in one
   // request and their first records in one more.
-  data::OpeningTogether together;
+  data::OpeningTogether together(Cursors());
   Loaded();
   for (const auto& c : components_.items) c->Loaded();
   together.Open();
@@ -294,6 +295,14 @@ Described* TForm1::FindComponent(const std::string& name) const {
     if (c->Component().Name == name) return c.get();
   }
   return nullptr;
+}
+
+std::vector<data::TTable*> TForm1::Cursors() const {
+  std::vector<data::TTable*> cursors;
+  for (const auto& c : components_.items) {
+    if (auto* table = dynamic_cast<data::TTable*>(&c->Component())) cursors.push_back(table);
+  }
+  return cursors;
 }
 
 }  // namespace ui

@@ -15,6 +15,10 @@
 class QScrollArea;
 class QTimer;
 
+namespace data {
+class TTable;
+}
+
 namespace ui {
 
 class TForm1 : public QWidget, public Described {
@@ -32,6 +36,8 @@ class TForm1 : public QWidget, public Described {
   // The components in stored order (the window itself not included).
   const std::vector<std::unique_ptr<Described>>& Components() const { return components_.items; }
   Described* FindComponent(const std::string& name) const;
+  // Its table cursors, in stored order.
+  std::vector<data::TTable*> Cursors() const;
   // The scrolled area that holds the visual controls.
   QWidget* ClientArea() const { return client_; }
   QScrollArea* ScrollArea() const { return scroll_; }

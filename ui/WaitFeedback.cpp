@@ -66,7 +66,7 @@ class ServerWaitFeedback : public QObject {
     connect(&quiet_, &QTimer::timeout, this, [this] { End(); });
   }
 
-  engine::WaitAnswer Tick() {
+  data::WaitAnswer Tick() {
     // Calls come about every 25 ms while one wait lasts; a longer gap means
     // the engine was not waiting meanwhile.
     if (!inWait_ || givenUp_ || sinceLastTick_.elapsed() > kQuietMs) Begin();
@@ -120,11 +120,11 @@ class ServerWaitFeedback : public QObject {
  private:
   // A wait given up is over: the request ends, and the next one is a new
   // wait (given up too while the window is to close).
-  engine::WaitAnswer Answer() {
-    if (!giveUp_) return engine::WaitAnswer::KeepWaiting;
+  data::WaitAnswer Answer() {
+    if (!giveUp_) return data::WaitAnswer::KeepWaiting;
     givenUp_ = true;
     delete panel_;
-    return engine::WaitAnswer::GiveUp;
+    return data::WaitAnswer::GiveUp;
   }
 
   void Begin() {
@@ -206,7 +206,7 @@ ServerWaitFeedback& Feedback() {
 
 }  // namespace
 
-engine::WaitAnswer EngineActivity() { return Feedback().Tick(); }
+data::WaitAnswer EngineActivity() { return Feedback().Tick(); }
 
 bool CloseRequestedDuringWait() { return Feedback().closeRequested(); }
 

@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "engine/api.h"
+#include "data/session/Session.h"
 
 namespace ui {
 
@@ -14,15 +14,15 @@ namespace ui {
 // the database server and offers Cancel (or Esc), which ends the request as
 // if the connection were lost. Closing the window during a wait ends the
 // wait the same way and closes the window once the request has returned.
-engine::WaitAnswer EngineActivity();
+data::WaitAnswer EngineActivity();
 
 // Whether a close of the window came during the last wait: its failure is
-// then not worth a box, since the window closes next.
+// then not worth a box, since the window closes next (ui::HandleFailure).
 bool CloseRequestedDuringWait();
 
 // A failure raised by an event handled during a wait is kept and passed to
 // the failure handler once the wait is over (a box now could not be
-// answered); false when no wait is being handled.
+// answered); false when no wait is being handled. ui::HandleFailure asks.
 bool DeferFailureDuringWait(std::exception_ptr failure);
 
 // Shutting down: waits no longer repaint or show the panel (the window is

@@ -10,7 +10,6 @@
 #include "Timing.h"
 #include "data/cursor/Table.h"
 #include "data/session/Session.h"
-#include "engine/config_location.h"
 
 namespace scale {
 namespace {
@@ -137,11 +136,7 @@ double PrefixSearch(TTable& list) {
 
 // The probe runs as a program of its own: it starts the engine the way the
 // program does, on the configuration its parent named.
-void UseProgramEngine() {
-  engine::EngineOptions options;
-  options.configFile = engine::configFilePath();
-  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
-}
+void UseProgramEngine() { data::Session::Instance().SetEngineFactory(data::ProgramEngine()); }
 
 }  // namespace
 

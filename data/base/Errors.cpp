@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "data/base/Component.h"
+#include "engine/api.h"
 
 namespace data {
 

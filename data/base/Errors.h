@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
+namespace engine {
+struct Error;
+}  // namespace engine
 
 namespace data {
 

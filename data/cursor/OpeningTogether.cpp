@@ -1,25 +1,28 @@
 #include "data/cursor/OpeningTogether.h"
 
+#include <utility>
+
 #include "data/cursor/Table.h"
 
 namespace data {
 
-namespace {
-OpeningTogether* current = nullptr;
-}  // namespace
+OpeningTogether::OpeningTogether(std::vector<TTable*> tables) : tables_(std::move(tables)) {
+  for (TTable* table : tables_) table->openHeld_ = true;
+}
 
-OpeningTogether::OpeningTogether() : outer_(current) { current = this; }
+OpeningTogether::~OpeningTogether() { Release(); }
 
-OpeningTogether::~OpeningTogether() { current = outer_; }
-
-OpeningTogether* OpeningTogether::Current() { return current; }
+void OpeningTogether::Release() {
+  // A cursor loaded from here on opens at once again.
+  for (TTable* table : std::exchange(tables_, {})) table->openHeld_ = false;
+}
 
 void OpeningTogether::Open() {
-  std::vector<TTable*> tables;
-  tables.swap(noted_);
-  // Cursors loaded from here on open at once again.
-  current = outer_;
-  TTable::OpenTogether(tables);
+  std::vector<TTable*> opening;
+  for (TTable* table : tables_)
+    if (table->LoadedActive()) opening.push_back(table);
+  Release();
+  TTable::OpenTogether(opening);
 }
 
 }  // namespace data

@@ -1,8 +1,8 @@
-// The cursors a window opens as it loads, opened together: while an object
-// of this class lives, a cursor whose stored Active is set only notes itself
-// here when it is loaded, and Open() opens them all at once, in the order
-// noted (TTable::OpenTogether: on a server, two requests for all of them
-// instead of a few per cursor).
+// The cursors a window opens as it loads, opened together: the window hands
+// over its cursors, whose open at Loaded() is then held back; Open() opens
+// those stored active at once, in the order handed over
+// (TTable::OpenTogether: on a server, two requests for all of them instead
+// of a few per cursor).
 #pragma once
 
 #include <vector>
@@ -13,21 +13,19 @@ class TTable;
 
 class OpeningTogether {
  public:
-  OpeningTogether();
-  ~OpeningTogether();  // cursors noted and not opened stay closed
+  explicit OpeningTogether(std::vector<TTable*> tables);
+  ~OpeningTogether();  // cursors held back and not opened stay closed
   OpeningTogether(const OpeningTogether&) = delete;
   OpeningTogether& operator=(const OpeningTogether&) = delete;
 
-  // Opens the cursors noted so far; raises as TTable::Open does.
+  // Opens the cursors that were loaded stored active and lets go of the
+  // rest; raises as TTable::Open does.
   void Open();
 
-  // The object noting cursors now, if any.
-  static OpeningTogether* Current();
-  void Note(TTable* table) { noted_.push_back(table); }
-
  private:
-  OpeningTogether* outer_;
-  std::vector<TTable*> noted_;
+  void Release();
+
+  std::vector<TTable*> tables_;
 };
 
 }  // namespace data

@@ -3,7 +3,6 @@
 
 #include "data/base/Text.h"
 #include "data/cursor/DataSource.h"
-#include "data/cursor/OpeningTogether.h"
 #include "data/cursor/TableImpl.h"
 #include "data/session/Session.h"
 
@@ -46,10 +45,10 @@ void TTable::SetActive(bool active) {
 
 void TTable::Loaded() {
   impl_->loaded = true;
-  if (!activeNoted_) return;
-  if (OpeningTogether* together = OpeningTogether::Current()) together->Note(this);
-  else Open();
+  if (activeNoted_ && !openHeld_) Open();
 }
+
+bool TTable::LoadedActive() const { return impl_->loaded && activeNoted_ && !Active(); }
 
 void TTable::Close() {
   if (!Active()) return;

@@ -18,6 +18,7 @@ namespace data {
 
 class TDataSource;
 class Database;
+class OpeningTogether;
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 
@@ -205,6 +206,10 @@ class TTable : public TComponent, private SessionCursor {
   TDataSetState state_ = TDataSetState::Inactive;
   bool bof_ = true, eof_ = true, hasRecord_ = false, modified_ = false;
   bool activeNoted_ = false;
+  // Held back by an OpeningTogether, which opens the cursor after Loaded().
+  friend class OpeningTogether;
+  bool openHeld_ = false;
+  bool LoadedActive() const;
   bool showingOthers_ = false;
   std::vector<std::unique_ptr<TField>> fields_;
 };

@@ -10,6 +10,8 @@
 
 #include "data/base/Errors.h"
 #include "data/base/Text.h"
+#include "engine/api.h"
+#include "engine/config_location.h"
 
 namespace data {
 
@@ -96,6 +98,16 @@ EngineFactory EngineLibrary(std::string libraryPath, engine::EngineOptions optio
   };
 }
 
+EngineFactory ProgramEngine(engine::EngineOptions options) {
+  return EngineLibrary(DefaultEngineLibraryPath(), std::move(options));
+}
+
+EngineFactory ProgramEngine() {
+  engine::EngineOptions options;
+  options.configFile = engine::configFilePath();
+  return ProgramEngine(std::move(options));
+}
+
 bool Session::EngineStarted() const { return state_ && state_->engine != nullptr; }
 
 engine::Engine& Session::Engine() {
@@ -109,7 +121,8 @@ engine::Engine& Session::Engine() {
 
   started->setActivityHook([this] {
     if (serverActivity_) serverActivity_();
-    return prompts_.engineActivity ? prompts_.engineActivity() : engine::WaitAnswer::KeepWaiting;
+    const WaitAnswer answer = prompts_.engineActivity ? prompts_.engineActivity() : WaitAnswer::KeepWaiting;
+    return answer == WaitAnswer::GiveUp ? engine::WaitAnswer::GiveUp : engine::WaitAnswer::KeepWaiting;
   });
   state_->engine = std::move(started);
   return *state_->engine;
@@ -149,14 +162,14 @@ engine::Connection& Session::Connect(const std::string& databaseName) {
   return *state_->connections.back().connection;
 }
 
-std::vector<engine::ChangeWatch> Session::ChangeWatches() const {
-  std::vector<engine::ChangeWatch> watches;
+std::vector<ChangeWatch> Session::ChangeWatches() const {
+  std::vector<ChangeWatch> watches;
   if (state_)
-    for (const auto& named : state_->connections) watches.push_back(named.watch);
+    for (const auto& named : state_->connections) watches.push_back({named.watch.socket, named.watch.pollMs});
   return watches;
 }
 
-std::vector<engine::ChangeWatch> Session::TakeChanges(bool& reached) {
+std::vector<ChangeWatch> Session::TakeChanges(bool& reached) {
   reached = true;
   if (!state_) return {};
   for (std::size_t i = 0; i < state_->connections.size(); ++i) {

@@ -15,9 +15,25 @@
 #include <vector>
 
 #include "data/session/SessionCursor.h"
-#include "engine/api.h"
+
+namespace engine {
+class Connection;
+class Engine;
+struct EngineOptions;
+struct Error;
+}  // namespace engine
 
 namespace data {
+
+// What the activity prompt answers during a wait for a server.
+enum class WaitAnswer { KeepWaiting, GiveUp };
+
+// How to learn that other users' changes may be waiting on a connection: a
+// socket that becomes readable (-1: none), or else an interval to ask at.
+struct ChangeWatch {
+  int socket = -1;
+  int pollMs = 0;
+};
 
 struct Prompts {
   // The login dialog: user name prefilled; false when cancelled.
@@ -30,7 +46,7 @@ struct Prompts {
   // (never call the engine) and answers GiveUp to end the wait as if the
   // connection were lost.
   std::function<void(bool busy)> engineStarting;
-  std::function<engine::WaitAnswer()> engineActivity;
+  std::function<WaitAnswer()> engineActivity;
 };
 
 // Starts an engine; null with `err` filled when it cannot.
@@ -42,6 +58,12 @@ std::string DefaultEngineLibraryPath();
 // the process: objects it made may be destroyed after its engine) and
 // starts it with `options`; kInitFailed when it cannot be loaded.
 EngineFactory EngineLibrary(std::string libraryPath, engine::EngineOptions options);
+// The engine the program, the benchmarks and the window tests start: the
+// engine library at DefaultEngineLibraryPath() with `options`.
+EngineFactory ProgramEngine(engine::EngineOptions options);
+// The program's own start: ProgramEngine with the configuration file where
+// the program looks for it, the one place that is looked up.
+EngineFactory ProgramEngine();
 
 class Session {
  public:
@@ -68,13 +90,13 @@ class Session {
   // is made (on a server the listening goes with its first request). How
   // to learn that some may be waiting, one entry per connection: a socket
   // to watch, or an interval to ask at.
-  std::vector<engine::ChangeWatch> ChangeWatches() const;
+  std::vector<ChangeWatch> ChangeWatches() const;
   // Takes what arrived on every connection, without waiting, and shows it
   // in the open cursors (a failure to re-read leaves a cursor as it was:
   // the user meets it at the next step). Returns ChangeWatches() as they
   // are now; false in `reached` when a server could not be reached (ask
   // again later).
-  std::vector<engine::ChangeWatch> TakeChanges(bool& reached);
+  std::vector<ChangeWatch> TakeChanges(bool& reached);
   // Called whenever the engine has just talked to a server: notices that
   // arrived with its answers wait to be taken (set by the window's watcher;
   // it must not call the engine from there).

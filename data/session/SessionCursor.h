@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "engine/api.h"
+namespace engine {
+struct Changes;
+}  // namespace engine
 
 namespace data {
 

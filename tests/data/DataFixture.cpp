@@ -20,7 +20,7 @@ void DataFixture::SetUp() {
   dir_ = alias_->folder();
   dbPath_ = alias_->file("abi.db");
   WriteConfig();
-  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), alias_->options()));
+  data::Session::Instance().SetEngineFactory(data::ProgramEngine(alias_->options()));
   data::Session::Instance().SetPrompts({});
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/base/Component.h"
 #include "data/base/Errors.h"
+#include "engine/api.h"
 
 namespace {
 

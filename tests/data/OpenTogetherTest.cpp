@@ -1,7 +1,7 @@
 // Opening cursors together (the window's cursors at start-up): each ends as
 // Open would leave it, a failure leaves the cursors before it open and the
-// ones after it closed, and while an OpeningTogether lives a loaded cursor
-// waits for its Open().
+// ones after it closed, and a cursor handed to an OpeningTogether waits at
+// its Loaded() for the Open().
 #include <sqlite3.h>
 
 #include "DataFixture.h"
@@ -121,27 +121,33 @@ TEST_F(OpenTogetherTest, AFirstRecordThatCannotBeReadLeavesItsCursorClosed) {
             "EDatabaseError: Broken: Cannot perform this operation on a closed dataset");
 }
 
-TEST_F(OpenTogetherTest, LoadedCursorsWaitForOpenWhileAnOpeningTogetherLives) {
+TEST_F(OpenTogetherTest, HandedOverCursorsWaitForOpenWhileTheirOpeningTogetherLives) {
   MakeParticipants({1});
   auto first = MakeCursor("First", "TRESZTVEVO", "RAZON");
   auto second = MakeCursor("Second", "TRESZTVEVO", "RAZON");
+  auto closed = MakeCursor("Closed", "TRESZTVEVO", "RAZON");
+  auto alone = MakeCursor("Alone", "TRESZTVEVO", "RAZON");
   auto dropped = MakeCursor("Dropped", "TRESZTVEVO", "RAZON");
-  for (auto* t : {first.get(), second.get(), dropped.get()}) t->SetActive(true);
+  for (auto* t : {first.get(), second.get(), alone.get(), dropped.get()}) t->SetActive(true);
   {
-    data::OpeningTogether together;
+    data::OpeningTogether together({first.get(), closed.get(), second.get()});
     first->Loaded();
+    closed->Loaded();
     second->Loaded();
+    alone->Loaded();  // not handed over: opens at once
+    EXPECT_TRUE(alone->Active());
     EXPECT_FALSE(first->Active());
     together.Open();
     EXPECT_TRUE(first->Active());
     EXPECT_TRUE(second->Active());
+    EXPECT_FALSE(closed->Active()) << "stored inactive";
   }
   {
-    data::OpeningTogether abandoned;  // never opened: what it noted stays closed
+    data::OpeningTogether abandoned({dropped.get()});  // never opened: what it held stays closed
     dropped->Loaded();
   }
   EXPECT_FALSE(dropped->Active());
-  dropped->Loaded();  // no OpeningTogether: opens at once
+  dropped->Loaded();  // no longer held: opens at once
   EXPECT_TRUE(dropped->Active());
 }
 

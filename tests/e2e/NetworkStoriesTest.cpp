@@ -198,7 +198,7 @@ TEST_P(NetworkStory, AStandbyServerTakesOverAndThePostStoresThere) {
   alias["TARGET_SESSION_ATTRS"] = "read-write";
   testsupport::ScopedAlias twoHosts("events-standby");
   twoHosts.addAlias("ABI", alias);
-  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), twoHosts.options()));
+  data::Session::Instance().SetEngineFactory(data::ProgramEngine(twoHosts.options()));
   OpenWindow();
   TypeIntoName();
 

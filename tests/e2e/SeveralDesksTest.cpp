@@ -186,7 +186,7 @@ TEST_P(SeveralDesks, AChangeOfATableNotShownChangesNothing) {
   const auto trips = std::make_shared<engine::RoundTripCounter>(0);
   engine::EngineOptions options = Database().Options();
   options.roundTrips = trips;
-  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
+  data::Session::Instance().SetEngineFactory(data::ProgramEngine(options));
   Database().WithConnection([](engine::Connection& c) {
     engine::Error err;
     ASSERT_EQ(c.administration()->createTable(

@@ -30,7 +30,7 @@ TEST_P(UserStory, TheWindowComesUpOnItsFirstRecordsInTwoRoundTripsAfterTheLogin)
   const auto trips = std::make_shared<engine::RoundTripCounter>(0);
   engine::EngineOptions options = Database().Options();
   options.roundTrips = trips;
-  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
+  data::Session::Instance().SetEngineFactory(data::ProgramEngine(options));
   data::Session::Instance().Connect("ABI");
   const std::uint64_t connected = *trips;
   OpenWindow();
@@ -58,7 +58,7 @@ TEST_P(UserStory, AnEditStartAPostAndOpeningAListWaitOneRoundTripEach) {
   const auto trips = std::make_shared<engine::RoundTripCounter>(0);
   engine::EngineOptions options = Database().Options();
   options.roundTrips = trips;
-  data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), options));
+  data::Session::Instance().SetEngineFactory(data::ProgramEngine(options));
   OpenWindow();
   const std::uint64_t perGesture = GetParam() == "postgresql" ? 1u : 0u;
   auto counted = [&](const std::function<void()>& gesture) {
@@ -409,7 +409,7 @@ TEST_P(BehindPgbouncer, SessionModeWorksAndTransactionModeIsRefusedNamingThePool
   data::FormatSettings::Current() = *data::FormatSettings::FromLocale("C.UTF-8");
   auto openThrough = [&](const pgtest::Bouncer& bouncer, testsupport::ScopedAlias& alias) {
     alias.addAlias("ABI", bouncer.aliasParams(server, database));
-    data::Session::Instance().SetEngineFactory(data::EngineLibrary(data::DefaultEngineLibraryPath(), alias.options()));
+    data::Session::Instance().SetEngineFactory(data::ProgramEngine(alias.options()));
     OpenWindow();
   };
   {

@@ -209,11 +209,22 @@ TEST_F(AccessibilityTest, TheCheckBoxSaysItsThreeStatesUnderItsLabelAlone) {
         [&] { return Table("Table1").State() == data::TDataSetState::Insert; });
   EXPECT_TRUE(stateIs(Qt::PartiallyChecked));
   EXPECT_TRUE(heardChange());
+  // Into the grey state and out of it: a reader hears "indeterminate" only
+  // when the change names that state.
+  auto heardMixedChange = [&] {
+    for (const auto& h : events_)
+      if (h.type == QAccessible::StateChanged && h.object == check && h.changed.checkStateMixed) return true;
+    return false;
+  };
+  EXPECT_TRUE(heardMixedChange());
   for (Qt::CheckState next : {Qt::Checked, Qt::Unchecked}) {
     events_.clear();
     QTest::keyClick(check, Qt::Key_Space);
     EXPECT_TRUE(stateIs(next)) << next;
     EXPECT_TRUE(heardChange()) << next;
+    if (next == Qt::Checked) {
+      EXPECT_TRUE(heardMixedChange());
+    }
   }
   // The toggle action clicks as Space does.
   events_.clear();
@@ -405,6 +416,14 @@ TEST_F(AccessibilityTest, ALookupBoxAnnouncesItsValueAndShowsItsOpenListAsAList)
   EXPECT_EQ(iface->childCount(), 0);
   EXPECT_EQ(box.Text(), shown);
   EXPECT_TRUE(Heard(QAccessible::Focus, iface));
+  // Opened again, the list shows its rows as new objects.
+  const QAccessible::Id before = QAccessible::uniqueId(list->child(rows.HighlightedRow()));
+  iface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+  ASSERT_TRUE(box.ListVisible());
+  ASSERT_GE(rows.HighlightedRow(), 0);
+  ASSERT_NE(iface->child(0), nullptr);
+  EXPECT_NE(QAccessible::uniqueId(iface->child(0)->child(rows.HighlightedRow())), before);
+  QTest::keyClick(&box, Qt::Key_Escape);
 }
 
 // In the 36 names of the "Resztvevő" list every step is heard, also past
@@ -444,8 +463,16 @@ TEST_F(AccessibilityTest, EveryStepThroughALongListIsHeardWithItsPlace) {
   QAccessibleInterface* previousObject = list->child(rows.HighlightedRow());
   for (const auto& step : steps) {
     for (int i = 0; i < step.times; ++i) {
+      auto shownKeys = [&] {
+        std::vector<data::Value> keys;
+        for (int row = 0; row < rows.FilledRows(); ++row) keys.push_back(rows.RowKey(row));
+        return keys;
+      };
+      const std::vector<data::Value> keysBefore = shownKeys();
       events_.clear();
       QTest::keyClick(&box, step.key);
+      // Rows that scrolling changed are heard as the list reordered.
+      EXPECT_EQ(Heard(QAccessible::ObjectReorder, list), shownKeys() != keysBefore) << step.key;
       if (step.key == Qt::Key_Down) ++position;
       const int row = rows.HighlightedRow();
       ASSERT_GE(row, 0);
@@ -591,6 +618,27 @@ TEST_F(AccessibilityTest, AKeyboardPressIsHeardThroughTheFocusedControl) {
   EXPECT_TRUE(values.contains(", Eloado ")) << values.toStdString();
   QTest::keyClick(&navigator, Qt::Key_Left);
   EXPECT_EQ(next->text(QAccessible::Description), "");
+
+  // Each press of the focused button is heard as a new object: the same
+  // object again would not be read.
+  QTest::keyClick(&navigator, Qt::Key_Right);
+  ASSERT_EQ(navigator.FocusedButton(), ui::TDBNavigator::nbNext);
+  for (int press = 0; press < 2; ++press) {
+    const QAccessible::Id before = QAccessible::uniqueId(Iface(&navigator)->child(ui::TDBNavigator::nbNext));
+    const QString shown = name->text();
+    events_.clear();
+    Press("DBNavigator1", ui::TDBNavigator::nbNext, [&] {
+      for (const auto& h : events_)
+        if (h.type == QAccessible::Focus && h.name == "Next record") return true;
+      return false;
+    });
+    ASSERT_NE(name->text(), shown);
+    for (const auto& h : events_) {
+      if (h.type == QAccessible::Focus && h.name == "Next record") {
+        EXPECT_NE(h.id, before) << "press " << press;
+      }
+    }
+  }
 }
 
 // The rule that ties a label to its control, on a small layout of its own.

@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "QtWait.h"
 #include "ui/Guard.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-using engine::WaitAnswer;
+using data::WaitAnswer;
 
 struct WaitResult {
   WaitAnswer answer = WaitAnswer::KeepWaiting;
@@ -240,6 +242,51 @@ TEST_F(WaitFeedbackTest, AFailureDuringTheWaitIsShownAfterIt) {
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(ui::DeferFailureDuringWait(std::make_exception_ptr(std::runtime_error("later"))))
       << "outside a wait a failure is handled at once";
+  ui::SetFailureHandler(nullptr);
+}
+
+// What the controls do: a failure caught by the guard goes to the handler,
+// but one raised by an event handled during the wait waits for its end.
+TEST_F(WaitFeedbackTest, AGuardedFailureDuringTheWaitReachesTheHandlerAfterIt) {
+  std::vector<std::string> shown;
+  ui::SetFailureHandler([&](std::exception_ptr failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      shown.emplace_back(e.what());
+    }
+  });
+  Poster poster;
+  poster.onEvent = [] { ui::Guarded([] { throw std::runtime_error("during"); }); };
+  bool posted = false;
+  FakeWait(500, [&](qint64 elapsed) {
+    if (elapsed < 150 || posted) return;
+    posted = true;
+    QCoreApplication::postEvent(&poster, new QEvent(QEvent::User));
+  });
+  EXPECT_TRUE(posted);
+  EXPECT_TRUE(shown.empty()) << "not while the wait lasts";
+  AfterTheWait();
+  EXPECT_EQ(shown, std::vector<std::string>{"during"});
+  ui::Guarded([] { throw std::runtime_error("after"); });
+  EXPECT_EQ(shown.back(), "after") << "outside a wait at once";
+  ui::SetFailureHandler(nullptr);
+}
+
+// The request a close gave up fails; the window closes next, without a box.
+TEST_F(WaitFeedbackTest, TheFailureOfARequestEndedByACloseIsNotShown) {
+  int shown = 0;
+  ui::SetFailureHandler([&](std::exception_ptr) { ++shown; });
+  bool posted = false;
+  const WaitResult wait = FakeWait(4000, [&](qint64 elapsed) {
+    if (elapsed < 150 || posted) return;
+    posted = true;
+    QCoreApplication::postEvent(&window_, new QCloseEvent);
+  });
+  ASSERT_EQ(wait.answer, WaitAnswer::GiveUp);
+  ui::Guarded([] { throw std::runtime_error("The connection to the database server was lost."); });
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !window_.isVisible(); }, 1000)) << "closed after the wait";
+  EXPECT_EQ(shown, 0);
   ui::SetFailureHandler(nullptr);
 }
 

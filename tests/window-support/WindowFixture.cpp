@@ -58,8 +58,7 @@ void WindowFixture::TearDownTestSuite() {
 // its login dialog is answered as the user would (the name as filled in,
 // the password typed).
 void WindowFixture::ConnectProgram(const WindowDatabase* database) {
-  data::Session::Instance().SetEngineFactory(
-      database ? data::EngineLibrary(data::DefaultEngineLibraryPath(), database->Options()) : nullptr);
+  data::Session::Instance().SetEngineFactory(database ? data::ProgramEngine(database->Options()) : nullptr);
   data::Prompts prompts = data::Session::Instance().GetPrompts();
   prompts.login = nullptr;
   if (database && database->Login()) {

@@ -41,13 +41,4 @@ void AccessibleCheckBox::doAction(const QString& actionName) {
   });
 }
 
-void AnnounceCheckState(TDBCheckBox& box) {
-  if (!QAccessible::isActive()) return;
-  QAccessible::State changed;
-  changed.checked = true;
-  changed.checkStateMixed = true;
-  QAccessibleStateChangeEvent event(&box, changed);
-  QAccessible::updateAccessibility(&event);
-}
-
 }  // namespace ui

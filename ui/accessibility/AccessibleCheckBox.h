@@ -22,8 +22,4 @@ class AccessibleCheckBox : public QAccessibleWidget {
   TDBCheckBox* Box() const { return static_cast<TDBCheckBox*>(widget()); }
 };
 
-// Called by the check box whenever its state changed; does nothing unless
-// assistive technology is listening.
-void AnnounceCheckState(TDBCheckBox& box);
-
 }  // namespace ui

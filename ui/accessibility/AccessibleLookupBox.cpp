@@ -65,42 +65,16 @@ QString AccessibleLookupBox::attributes(int, int* startOffset, int* endOffset) c
   return {};
 }
 
-void AccessibleLookupBox::AnnounceHighlight() {
-  TDBLookupComboBox* box = Box();
-  auto* list = dynamic_cast<AccessibleLookupList*>(QAccessible::queryAccessibleInterface(&box->List()));
-  if (!box->ListVisible()) {
-    if (announcedRow_ == kClosed) return;
-    announcedRow_ = kClosed;
-    announcedKeys_.clear();
-    if (box->hasFocus()) Announce(this, QAccessible::Focus);
-    if (list) list->Forget();
-    return;
-  }
-  if (!list) return;
-  const LookupList& rows = box->List();
-  const bool opened = announcedRow_ == kClosed;
-  std::vector<data::Value> keys;
-  for (int row = 0; row < rows.FilledRows(); ++row) keys.push_back(rows.RowKey(row));
-  if (!opened && keys != announcedKeys_) Announce(list, QAccessible::ObjectReorder);
-  announcedKeys_ = keys;
-  const int row = rows.HighlightedRow();
-  const data::Value key = rows.RowKey(row);
-  if (!opened && row == announcedRow_ && key == announcedKey_) return;
-  announcedRow_ = row;
-  announcedKey_ = key;
-  if (row < 0) {
-    Announce(list, QAccessible::Focus);
-    return;
-  }
-  Announce(list->child(row), QAccessible::Selection);
-  Announce(list->child(row), QAccessible::Focus);
-}
-
 QAccessibleInterface* AccessibleLookupList::parent() const {
   return QAccessible::queryAccessibleInterface(List()->parentWidget());
 }
 
 QAccessibleInterface* AccessibleLookupList::child(int index) const {
+  if (opening_ != List()->Openings()) {
+    opening_ = List()->Openings();
+    rows_.Clear();
+    keys_.clear();
+  }
   const data::Value key = List()->RowKey(index);
   if (key.isNull()) return nullptr;
   const auto found = std::find(keys_.begin(), keys_.end(), key);
@@ -112,11 +86,6 @@ QAccessibleInterface* AccessibleLookupList::child(int index) const {
 int AccessibleLookupList::indexOfChild(const QAccessibleInterface* child) const {
   const auto* row = dynamic_cast<const AccessibleListRow*>(child);
   return row && row->Owner() == List() ? row->Row() : -1;
-}
-
-void AccessibleLookupList::Forget() {
-  rows_.Clear();
-  keys_.clear();
 }
 
 int AccessibleListRow::Row() const { return owner_ ? List()->RowOfKey(key_) : -1; }
@@ -152,31 +121,6 @@ QRect AccessibleListRow::rect() const {
   const int height = List()->RowHeight();
   return OnScreen(
       {LookupList::kBorder, LookupList::kBorder + row * height, List()->width() - 2 * LookupList::kBorder, height});
-}
-
-namespace {
-
-AccessibleLookupBox* InterfaceOf(TDBLookupComboBox& box) {
-  if (!QAccessible::isActive()) return nullptr;
-  return dynamic_cast<AccessibleLookupBox*>(QAccessible::queryAccessibleInterface(&box));
-}
-
-}  // namespace
-
-void AnnounceShownText(TDBLookupComboBox& box, const QString& before) {
-  AccessibleLookupBox* iface = InterfaceOf(box);
-  if (!iface || box.Text() == before) return;
-  QAccessibleValueChangeEvent value(iface, box.Text());
-  QAccessible::updateAccessibility(&value);
-  QAccessibleTextUpdateEvent text(iface, 0, before, box.Text());
-  QAccessible::updateAccessibility(&text);
-  // A screen reader does not read a focused combo box's new value by
-  // itself; with the list closed, the box is announced anew.
-  if (box.hasFocus() && !box.ListVisible()) AnnounceFocusAnew(box);
-}
-
-void AnnounceListHighlight(TDBLookupComboBox& box) {
-  if (AccessibleLookupBox* iface = InterfaceOf(box)) iface->AnnounceHighlight();
 }
 
 }  // namespace ui

@@ -43,20 +43,8 @@ class AccessibleLookupBox : public QAccessibleWidget, public QAccessibleTextInte
   void scrollToSubstring(int, int) override {}
   QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
-  // Announces the row now highlighted in the open list whenever it is
-  // another record, also when the list scrolled under a highlight that
-  // stays on the same row (a selection and a focus event on that record's
-  // own object); rows that scrolling changed are announced as reordered.
-  // Once the list has closed, the box is announced again.
-  void AnnounceHighlight();
-
  private:
   TDBLookupComboBox* Box() const { return static_cast<TDBLookupComboBox*>(widget()); }
-
-  static constexpr int kClosed = -2;
-  int announcedRow_ = kClosed;              // -1: the open list with no row highlighted
-  data::Value announcedKey_;                // the highlighted value announced
-  std::vector<data::Value> announcedKeys_;  // the rows' keys as last announced
 };
 
 class AccessibleLookupList : public QAccessibleWidget {
@@ -68,14 +56,14 @@ class AccessibleLookupList : public QAccessibleWidget {
   QAccessibleInterface* child(int index) const override;
   int indexOfChild(const QAccessibleInterface* child) const override;
   QAccessibleInterface* focusChild() const override { return child(List()->HighlightedRow()); }
-  // Drops the records' interfaces once the list has closed.
-  void Forget();
 
  private:
   LookupList* List() const { return static_cast<LookupList*>(widget()); }
 
   // Each record has an interface of its own, whatever row shows it, so that
-  // a step that scrolls the list moves the screen reader to another object.
+  // a step that scrolls the list moves the screen reader to another object;
+  // each opening of the list makes them anew.
+  mutable int opening_ = -1;               // the list's opening they belong to
   mutable std::vector<data::Value> keys_;  // record number -> key
   mutable VirtualChildren rows_;           // by record number
 };
@@ -98,11 +86,5 @@ class AccessibleListRow : public VirtualChild {
 
   data::Value key_;
 };
-
-// Called by the box after its shown text may have changed (`before` is the
-// text it showed until then): announces the new value.
-void AnnounceShownText(TDBLookupComboBox& box, const QString& before);
-// Called by the box after its list opened, closed or moved its highlight.
-void AnnounceListHighlight(TDBLookupComboBox& box);
 
 }  // namespace ui

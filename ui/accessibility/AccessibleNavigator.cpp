@@ -1,6 +1,5 @@
 #include "ui/accessibility/AccessibleNavigator.h"
 
-#include <QApplication>
 #include <QTimer>
 
 #include "ui/NavigatorCommands.h"
@@ -14,10 +13,8 @@ constexpr int kCount = TDBNavigator::kButtonCount;
 
 }  // namespace
 
-AccessibleNavigator::AccessibleNavigator(TDBNavigator* navigator) : QAccessibleWidget(navigator, QAccessible::ToolBar) {
-  for (int i = 0; i < kCount; ++i) enabled_[i] = navigator->ButtonEnabled(i);
-  if (navigator->hasFocus()) focused_ = navigator->FocusedButton();
-}
+AccessibleNavigator::AccessibleNavigator(TDBNavigator* navigator)
+    : QAccessibleWidget(navigator, QAccessible::ToolBar) {}
 
 QAccessibleInterface* AccessibleNavigator::child(int index) const {
   if (index < 0 || index >= kCount) return nullptr;
@@ -38,30 +35,6 @@ QAccessibleInterface* AccessibleNavigator::childAt(int x, int y) const {
 
 QAccessibleInterface* AccessibleNavigator::focusChild() const {
   return Navigator()->hasFocus() ? child(Navigator()->FocusedButton()) : nullptr;
-}
-
-void AccessibleNavigator::AnnounceChanges() {
-  TDBNavigator* navigator = Navigator();
-  for (int i = 0; i < kCount; ++i) {
-    if (navigator->ButtonEnabled(i) == enabled_[i]) continue;
-    enabled_[i] = navigator->ButtonEnabled(i);
-    QAccessible::State changed;
-    changed.disabled = true;
-    QAccessibleStateChangeEvent event(child(i), changed);
-    QAccessible::updateAccessibility(&event);
-  }
-  const int focused = navigator->hasFocus() ? navigator->FocusedButton() : -1;
-  if (focused == focused_) return;
-  focused_ = focused;
-  if (focused >= 0) Announce(child(focused), QAccessible::Focus);
-}
-
-void AccessibleNavigator::AnnounceFocusedButtonAnew() {
-  const int focused = Navigator()->FocusedButton();
-  buttons_.Forget(focused);
-  QAccessibleInterface* button = child(focused);
-  Announce(button, QAccessible::DescriptionChanged);
-  Announce(button, QAccessible::Focus);
 }
 
 QString AccessibleNavigatorButton::text(QAccessible::Text t) const {
@@ -123,28 +96,6 @@ QString PaneValues(const TDBNavigator& navigator) {
     parts << (iface->text(QAccessible::Name) + QLatin1Char(' ') + value).trimmed();
   }
   return parts.join(QStringLiteral(", "));
-}
-
-void AnnounceNavigatorPress(TDBNavigator& navigator) {
-  if (!QAccessible::isActive()) return;
-  // After the press has done all it does (the delete question included).
-  QTimer::singleShot(0, &navigator, [navigator = QPointer<TDBNavigator>(&navigator)] {
-    if (!navigator || !QAccessible::isActive()) return;
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused || focused->window() != navigator->window()) return;
-    if (focused != navigator) {
-      AnnounceFocusAnew(*focused);
-      return;
-    }
-    if (auto* bar = dynamic_cast<AccessibleNavigator*>(QAccessible::queryAccessibleInterface(navigator)))
-      bar->AnnounceFocusedButtonAnew();
-  });
-}
-
-void AnnounceNavigatorChanges(TDBNavigator& navigator) {
-  if (!QAccessible::isActive()) return;
-  if (auto* iface = dynamic_cast<AccessibleNavigator*>(QAccessible::queryAccessibleInterface(&navigator)))
-    iface->AnnounceChanges();
 }
 
 }  // namespace ui

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QAccessibleWidget>
-#include <array>
 
 #include "ui/accessibility/VirtualChildren.h"
 #include "ui/controls/DBNavigator.h"
@@ -21,19 +20,10 @@ class AccessibleNavigator : public QAccessibleWidget {
   QAccessibleInterface* childAt(int x, int y) const override;
   QAccessibleInterface* focusChild() const override;
 
-  // Announces what changed since the last call: buttons enabled or disabled,
-  // and the focused button while the navigator has the focus.
-  void AnnounceChanges();
-  // Announces the focused button as a new object, so that a screen reader
-  // says it again with its description.
-  void AnnounceFocusedButtonAnew();
-
  private:
   TDBNavigator* Navigator() const { return static_cast<TDBNavigator*>(widget()); }
 
   mutable VirtualChildren buttons_;
-  std::array<bool, TDBNavigator::kButtonCount> enabled_{};
-  int focused_ = -1;  // the focused button announced; -1 while unfocused
 };
 
 class AccessibleNavigatorButton : public VirtualChild, public QAccessibleActionInterface {
@@ -56,16 +46,6 @@ class AccessibleNavigatorButton : public VirtualChild, public QAccessibleActionI
  private:
   TDBNavigator* Navigator() const { return static_cast<TDBNavigator*>(owner_.data()); }
 };
-
-// Called by the navigator whenever its buttons' states or its focused button
-// may have changed; does nothing unless assistive technology is listening.
-void AnnounceNavigatorChanges(TDBNavigator& navigator);
-
-// Called after a press from the keyboard or by assistive technology: once
-// the press is done, what changed is announced through the control that has
-// the focus: a control of the pane is announced again with its new value; a
-// focused button says the pane's new values (its description then).
-void AnnounceNavigatorPress(TDBNavigator& navigator);
 
 // The pane's values as a screen reader says them: "Razon 2, Nev Szőke Éva, ...".
 QString PaneValues(const TDBNavigator& navigator);

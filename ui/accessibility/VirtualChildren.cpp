@@ -11,13 +11,6 @@ QRect VirtualChild::OnScreen(const QRect& local) const {
 
 VirtualChildren::~VirtualChildren() { Clear(); }
 
-void VirtualChildren::Forget(int index) {
-  const auto found = ids_.find(index);
-  if (found == ids_.end()) return;
-  QAccessible::deleteAccessibleInterface(found->second);
-  ids_.erase(found);
-}
-
 void VirtualChildren::Clear() {
   for (const auto& [index, id] : ids_) QAccessible::deleteAccessibleInterface(id);
   ids_.clear();
@@ -25,7 +18,10 @@ void VirtualChildren::Clear() {
 
 QAccessibleInterface* VirtualChildren::At(int index, const std::function<VirtualChild*()>& make) {
   const auto found = ids_.find(index);
-  if (found != ids_.end()) return QAccessible::accessibleInterface(found->second);
+  if (found != ids_.end()) {
+    if (QAccessibleInterface* iface = QAccessible::accessibleInterface(found->second)) return iface;
+    ids_.erase(found);
+  }
   VirtualChild* child = make();
   ids_[index] = QAccessible::registerAccessibleInterface(child);
   return child;
@@ -34,23 +30,6 @@ QAccessibleInterface* VirtualChildren::At(int index, const std::function<Virtual
 int VirtualChildren::IndexOf(const QAccessibleInterface* child, const QWidget* owner) {
   const auto* part = dynamic_cast<const VirtualChild*>(child);
   return part && part->Owner() == owner ? part->Index() : -1;
-}
-
-void Announce(QAccessibleInterface* iface, QAccessible::Event type) {
-  if (!iface) return;
-  QAccessibleEvent event(iface, type);
-  QAccessible::updateAccessibility(&event);
-}
-
-}  // namespace ui
-
-namespace ui {
-
-void AnnounceFocusAnew(QWidget& control) {
-  if (!QAccessible::isActive() || !control.hasFocus()) return;
-  if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(&control))
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
-  Announce(QAccessible::queryAccessibleInterface(&control), QAccessible::Focus);
 }
 
 }  // namespace ui

@@ -46,25 +46,16 @@ class VirtualChildren {
   VirtualChildren& operator=(const VirtualChildren&) = delete;
   ~VirtualChildren();
 
-  // The interface of part `index`; `make` creates it the first time.
+  // The interface of part `index`; `make` creates it the first time, and
+  // again once the part's interface was dropped (ui::ForgetPart).
   QAccessibleInterface* At(int index, const std::function<VirtualChild*()>& make);
-  // Drops every part's interface, or one part's.
+  // Drops every part's interface.
   void Clear();
-  void Forget(int index);
   // The index of a part's interface, -1 for another interface.
   static int IndexOf(const QAccessibleInterface* child, const QWidget* owner);
 
  private:
   std::map<int, QAccessible::Id> ids_;
 };
-
-// Sends one accessibility event about an interface (no-op for null).
-void Announce(QAccessibleInterface* iface, QAccessible::Event type);
-
-// Announces the focused control again, as an object new to the screen
-// reader: a reader says nothing for a focus event on the object it is on,
-// and Qt's notices of a changed name or description reach it without the
-// new text. Used where a control that keeps the focus changed what it says.
-void AnnounceFocusAnew(QWidget& control);
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "DBCheckBox.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -14,7 +15,6 @@
 #include "data/fields/Value.h"
 #include "ui/Focus.h"
 #include "ui/Guard.h"
-#include "ui/accessibility/AccessibleCheckBox.h"
 
 namespace ui {
 
@@ -26,6 +26,16 @@ bool Matches(const QString& text, const QStringList& values) {
   for (const QString& value : values)
     if (QString::compare(text, value, Qt::CaseInsensitive) == 0) return true;
   return false;
+}
+
+// Every change of the check state, to and from grey (null) included.
+void AnnounceCheckState(TDBCheckBox& box) {
+  if (!QAccessible::isActive()) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  changed.checkStateMixed = true;
+  QAccessibleStateChangeEvent event(&box, changed);
+  QAccessible::updateAccessibility(&event);
 }
 
 }  // namespace

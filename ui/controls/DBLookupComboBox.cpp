@@ -1,5 +1,6 @@
 #include "DBLookupComboBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,8 +14,8 @@
 #include "data/base/Errors.h"
 #include "data/cursor/DataSource.h"
 #include "data/cursor/Table.h"
+#include "ui/Announce.h"
 #include "ui/Guard.h"
-#include "ui/accessibility/AccessibleLookupBox.h"
 
 namespace ui {
 
@@ -140,7 +141,7 @@ void TDBLookupComboBox::LoadFromField() {
   const QString before = text_;
   LookUp(true);
   update();
-  AnnounceShownText(*this, before);
+  AnnounceShownText(before);
 }
 
 void TDBLookupComboBox::ListActiveChanged() {
@@ -158,7 +159,7 @@ void TDBLookupComboBox::ListActiveChanged() {
   const QString before = text_;
   LookUp(false);
   update();
-  AnnounceShownText(*this, before);
+  AnnounceShownText(before);
 }
 
 void TDBLookupComboBox::ListChangedByOthers(const engine::Changes& changes) {
@@ -179,7 +180,7 @@ void TDBLookupComboBox::ListChangedByOthers(const engine::Changes& changes) {
       LookUp(false);
     }
     if (text_ != before) update();
-    AnnounceShownText(*this, before);
+    AnnounceShownText(before);
   }
   if (listOpen_ && (listConcerned || shownConcerned)) list_->ReadShownRowsAgain();
 }
@@ -268,7 +269,7 @@ void TDBLookupComboBox::DropDown() {
   qApp->installEventFilter(this);
   list_->PopUp(QRect(mapToGlobal(QPoint(0, 0)), size()));
   update();
-  AnnounceListHighlight(*this);
+  AnnounceHighlight();
 }
 
 void TDBLookupComboBox::CloseUp(bool accept) {
@@ -279,7 +280,7 @@ void TDBLookupComboBox::CloseUp(bool accept) {
   list_->Conceal();
   pressed_ = listTookPress_ = buttonDown_ = false;
   update();
-  AnnounceListHighlight(*this);
+  AnnounceHighlight();
   search_.Clear();
   if (accept && CanModify()) Choose(list_->Highlight());
 }
@@ -302,6 +303,47 @@ bool TDBLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+// ---- what a screen reader hears ------------------------------------------
+
+void TDBLookupComboBox::AnnounceShownText(const QString& before) {
+  if (!QAccessible::isActive() || text_ == before) return;
+  QAccessibleValueChangeEvent value(this, text_);
+  QAccessible::updateAccessibility(&value);
+  QAccessibleTextUpdateEvent text(this, 0, before, text_);
+  QAccessible::updateAccessibility(&text);
+  // A screen reader does not read a focused combo box's new value by
+  // itself; with the list closed, the box is announced anew.
+  if (hasFocus() && !listOpen_) AnnounceFocusAnew(*this);
+}
+
+void TDBLookupComboBox::AnnounceHighlight() {
+  if (!QAccessible::isActive()) return;
+  if (!listOpen_) {
+    if (announcedRow_ == kClosed) return;
+    announcedRow_ = kClosed;
+    announcedKeys_.clear();
+    if (hasFocus()) Announce(*this, QAccessible::Focus);
+    return;
+  }
+  const bool opened = announcedRow_ == kClosed;
+  std::vector<data::Value> keys;
+  for (int row = 0; row < list_->FilledRows(); ++row) keys.push_back(list_->RowKey(row));
+  if (!opened && keys != announcedKeys_) Announce(*list_, QAccessible::ObjectReorder);
+  announcedKeys_ = keys;
+  const int row = list_->HighlightedRow();
+  const data::Value key = list_->RowKey(row);
+  if (!opened && row == announcedRow_ && key == announcedKey_) return;
+  announcedRow_ = row;
+  announcedKey_ = key;
+  if (row < 0) {
+    Announce(*list_, QAccessible::Focus);
+    return;
+  }
+  if (key.isNull()) return;  // a row without a record has no object
+  Announce(*list_, QAccessible::Selection, row);
+  Announce(*list_, QAccessible::Focus, row);
+}
+
 // ---- keyboard -------------------------------------------------------------
 
 bool TDBLookupComboBox::event(QEvent* event) {
@@ -318,7 +360,7 @@ bool TDBLookupComboBox::event(QEvent* event) {
 
 void TDBLookupComboBox::keyPressEvent(QKeyEvent* event) {
   Guarded([&] { HandleKey(event); });
-  AnnounceListHighlight(*this);
+  AnnounceHighlight();
 }
 
 bool TDBLookupComboBox::HandleListKey(int key, bool alt) {

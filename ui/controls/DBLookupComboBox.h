@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "ControlBinding.h"
 #include "DBLookupComboBoxSearch.h"
@@ -116,6 +117,16 @@ class TDBLookupComboBox : public DataControl<QWidget> {
   void HandleKey(QKeyEvent* event);
   bool HandleListKey(int key, bool alt);
   QRect ButtonRect() const;
+  // After the shown text may have changed (`before` is the text shown until
+  // then): announces the new value.
+  void AnnounceShownText(const QString& before);
+  // After the list opened, closed or moved its highlight: announces the row
+  // now highlighted in the open list whenever it is another record, also
+  // when the list scrolled under a highlight that stays on the same row (a
+  // selection and a focus event on that record's own object); rows that
+  // scrolling changed are announced as reordered. Once the list has closed,
+  // the box is announced again.
+  void AnnounceHighlight();
 
   DataLink dataLink_{*this};
   ListLink listLink_{*this};
@@ -135,6 +146,12 @@ class TDBLookupComboBox : public DataControl<QWidget> {
   bool pressed_ = false;        // left button held since a press on the box
   bool listTookPress_ = false;  // ... and dragged into the open list
   bool buttonDown_ = false;     // drop button drawn pressed
+
+  // What AnnounceHighlight last announced.
+  static constexpr int kClosed = -2;
+  int announcedRow_ = kClosed;              // -1: the open list with no row highlighted
+  data::Value announcedKey_;                // the highlighted value announced
+  std::vector<data::Value> announcedKeys_;  // the rows' keys as last announced
 };
 
 }  // namespace ui

@@ -1,17 +1,19 @@
 #include "DBNavigator.h"
 
 #include <QtWidgets/qdrawutil.h>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 #include "ControlBinding.h"
 #include "DeleteConfirmation.h"
 #include "NavigatorGlyphs.h"
 #include "data/cursor/Table.h"
+#include "ui/Announce.h"
 #include "ui/Guard.h"
-#include "ui/accessibility/AccessibleNavigator.h"
 
 namespace ui {
 
@@ -60,7 +62,7 @@ void TDBNavigator::UpdateButtons() {
   enabled_[nbEdit] = canModify && !editing;
   enabled_[nbPost] = enabled_[nbCancel] = canModify && editing;
   update();
-  AnnounceNavigatorChanges(*this);
+  AnnounceChanges();
 }
 
 bool TDBNavigator::Click(int button) {
@@ -76,7 +78,7 @@ bool TDBNavigator::PressByKey(int button) {
   const bool done = Click(button);
   // Only a focused button says what its press changed.
   keyPressed_ = hasFocus() ? button : -1;
-  AnnounceNavigatorPress(*this);
+  AnnouncePress();
   return done;
 }
 
@@ -194,6 +196,41 @@ void TDBNavigator::StopPress() {
   update();
 }
 
+void TDBNavigator::AnnounceChanges() {
+  const int focused = hasFocus() ? focused_ : -1;
+  const bool first = !std::exchange(noted_, true);
+  for (int i = 0; i < kButtonCount; ++i) {
+    if (enabled_[i] == announcedEnabled_[i]) continue;
+    announcedEnabled_[i] = enabled_[i];
+    if (first || !QAccessible::isActive()) continue;
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    event.setChild(i);
+    QAccessible::updateAccessibility(&event);
+  }
+  if (focused == std::exchange(announcedFocus_, focused) || first) return;
+  if (focused >= 0) Announce(*this, QAccessible::Focus, focused);
+}
+
+void TDBNavigator::AnnouncePress() {
+  if (!QAccessible::isActive()) return;
+  // After the press has done all it does (the delete question included).
+  QTimer::singleShot(0, this, [this] {
+    if (!QAccessible::isActive()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != window()) return;
+    if (focused != this) {
+      AnnounceFocusAnew(*focused);
+      return;
+    }
+    const int button = FocusedButton();
+    ForgetPart(*this, button);
+    Announce(*this, QAccessible::DescriptionChanged, button);
+    Announce(*this, QAccessible::Focus, button);
+  });
+}
+
 // While Prior or Next is held, it acts again at each tick the pointer is over
 // it; a failure ends the repetition (and the press) after its error box.
 void TDBNavigator::RepeatTick() {
@@ -211,13 +248,13 @@ void TDBNavigator::keyPressEvent(QKeyEvent* event) {
       keyPressed_ = -1;
       focused_ = std::max(focused_ - 1, 0);
       update();
-      AnnounceNavigatorChanges(*this);
+      AnnounceChanges();
       break;
     case Qt::Key_Right:
       keyPressed_ = -1;
       focused_ = std::min(focused_ + 1, kButtonCount - 1);
       update();
-      AnnounceNavigatorChanges(*this);
+      AnnounceChanges();
       break;
     case Qt::Key_Space:
       PressByKey(focused_);
@@ -235,14 +272,14 @@ void TDBNavigator::keyPressEvent(QKeyEvent* event) {
 void TDBNavigator::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   update();
-  QTimer::singleShot(0, this, [this] { AnnounceNavigatorChanges(*this); });
+  QTimer::singleShot(0, this, [this] { AnnounceChanges(); });
 }
 
 void TDBNavigator::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   keyPressed_ = -1;
   update();
-  AnnounceNavigatorChanges(*this);
+  AnnounceChanges();
 }
 
 }  // namespace ui

@@ -74,6 +74,14 @@ class TDBNavigator : public DataControl<QWidget> {
   int ButtonAt(const QPoint& pos) const;
   void RepeatTick();
   void StopPress();
+  // Announces what changed since the last call: buttons enabled or
+  // disabled, and the focused button while the navigator has the focus.
+  void AnnounceChanges();
+  // After a press from the keyboard or by assistive technology, once the
+  // press is done: a control of the pane that has the focus is announced
+  // again with its new value; the focused button says the pane's new values
+  // (its description then).
+  void AnnouncePress();
 
   Link link_{*this};
   std::array<bool, kButtonCount> enabled_{};
@@ -82,6 +90,12 @@ class TDBNavigator : public DataControl<QWidget> {
   int pressed_ = -1;   // button the left mouse button went down on
   bool down_ = false;  // drawn pressed: held and the pointer over it
   QTimer repeat_;
+  // What AnnounceChanges last saw, kept while nothing listens too, so that a
+  // screen reader that starts later hears only what changes from then on.
+  // The first call only takes note.
+  bool noted_ = false;
+  std::array<bool, kButtonCount> announcedEnabled_{};
+  int announcedFocus_ = -1;
 };
 
 }  // namespace ui

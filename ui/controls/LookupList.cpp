@@ -139,6 +139,7 @@ int LookupList::RowOfKey(const data::Value& key) const {
 int LookupList::HighlightedRow() const { return RowOfKey(highlight_); }
 
 void LookupList::Prepare(const Source& source, const data::Value& highlight, bool readOnly) {
+  ++openings_;
   source_ = source;
   readOnly_ = readOnly;
   highlight_ = highlight;

@@ -74,6 +74,9 @@ class LookupList : public QWidget {
   // value up and reads the rows around it (or the first rows when it is
   // null or not found). Takes font and width from the caller beforehand.
   void Prepare(const Source& source, const data::Value& highlight, bool readOnly);
+  // How many times the list has been prepared: each opening shows its
+  // records as new objects to a screen reader.
+  int Openings() const { return openings_; }
   // Shows the list below the box, or above it when it would leave the screen.
   void PopUp(const QRect& boxOnScreen);
   void Conceal();
@@ -157,6 +160,7 @@ class LookupList : public QWidget {
   // or the last record through every step and scroll.
   int topPosition_ = 0;
   std::int64_t count_ = -1;
+  int openings_ = 0;
   data::Value highlight_;
   bool readOnly_ = false;
   LookupSearchText search_;
