@@ -121,7 +121,8 @@ void TDBCheckBox::LoadFromField() {
   } else if (field) {
     state = StateOfText(QString::fromStdString(field->DisplayText()), checkedValues_, uncheckedValues_);
   }
-  setCheckState(state);
+  // Qt repaints the box on every setCheckState, even to the state it shows.
+  if (state != checkState()) setCheckState(state);
   link_.SetModified(false);
 }
 

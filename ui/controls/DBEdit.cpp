@@ -153,8 +153,9 @@ void TDBEdit::LoadFromField() {
   }
   loading_ = false;
   // Without the focus the box shows the start of its text, not its end.
-  if (!entered_) setCursorPosition(0);
-  setAlignment(alignment);
+  // QLineEdit repaints on either call even when nothing changes.
+  if (!entered_ && cursorPosition() != 0) setCursorPosition(0);
+  if (alignment != this->alignment()) setAlignment(alignment);
   link_.SetModified(false);
   UpdateWritable();
 }

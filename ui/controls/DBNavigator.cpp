@@ -55,13 +55,15 @@ void TDBNavigator::UpdateButtons() {
   const bool bof = open && table->Bof(), eof = open && table->Eof();
   const bool canModify = open && table->CanModify();
   const bool editing = open && link_.Editing();
+  const std::array<bool, kButtonCount> before = enabled_;
   enabled_[nbFirst] = enabled_[nbPrior] = open && !bof;
   enabled_[nbNext] = enabled_[nbLast] = open && !eof;
   enabled_[nbInsert] = enabled_[nbRefresh] = canModify;
   enabled_[nbDelete] = canModify && !(bof && eof);
   enabled_[nbEdit] = canModify && !editing;
   enabled_[nbPost] = enabled_[nbCancel] = canModify && editing;
-  update();
+  // A step in the middle of the table changes no button: no paint for it.
+  if (enabled_ != before) update();
   AnnounceChanges();
 }
 
