@@ -46,7 +46,7 @@ class Databases {
     {
       std::unique_ptr<engine::Connection> c;
       Check(engine::connectCreating(*admin, alias, nullptr, c, err), err, "connect");
-      Check(c->createTable(testsupport::participantTable(/*nameRequired=*/true), err), err, "create");
+      Check(c->administration()->createTable(testsupport::participantTable(/*nameRequired=*/true), err), err, "create");
       std::unique_ptr<engine::Table> t;
       Check(c->openTable("TRESZTVEVO", true, {}, t, err), err, "open");
       Check(c->begin(err), err, "begin");

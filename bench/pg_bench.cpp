@@ -55,8 +55,8 @@ class Fixture {
     if (!engine_) throw std::runtime_error("engine start");
     login_ = {env("EVENTS_TEST_PG_USER"), env("EVENTS_TEST_PG_PASSWORD")};
     check(engine_->connect("B", &login_, conn_, err), err, "connect");
-    check(conn_->createTable(testsupport::participantTable(), err), err, "create");
-    check(conn_->createIndex({"IX_NEV", "TRESZTVEVO", {"NEV"}}, err), err, "index");
+    check(conn_->administration()->createTable(testsupport::participantTable(), err), err, "create");
+    check(conn_->administration()->createIndex({"IX_NEV", "TRESZTVEVO", {"NEV"}}, err), err, "index");
     check(conn_->openTable("TRESZTVEVO", true, {}, table_, err), err, "open");
     check(conn_->begin(err), err, "begin");
     engine::Row written;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/engine.h"
 
 namespace engine {
 

@@ -5,6 +5,7 @@
 
 #include "DriverSource.h"
 #include "config/Config.h"
+#include "engine/administration.h"
 #include "engine/ascii.h"
 #include "engine/configuration.h"
 #include "engine/linked.h"
@@ -13,7 +14,7 @@ namespace engine {
 
 namespace {
 
-class EngineImpl final : public Engine {
+class EngineImpl final : public Engine, public EngineAdministration {
  public:
   explicit EngineImpl(EngineOptions options) : options_(std::move(options)) {
     if (!options_.roundTrips) options_.roundTrips = std::make_shared<RoundTripCounter>(0);
@@ -64,6 +65,13 @@ class EngineImpl final : public Engine {
     return driver->connect(request, out, err);
   }
 
+  Status connectCreating(const AliasConfig& alias, const Credentials* credentials, std::unique_ptr<Connection>& out,
+                         Error& err) override {
+    return connectTo(alias, credentials, true, out, err);
+  }
+
+  EngineAdministration* administration() override { return this; }
+
   void setActivityHook(std::function<WaitAnswer()> hook) override { hook_ = std::move(hook); }
 
   void shutdown() override {
@@ -92,12 +100,12 @@ std::unique_ptr<Engine> startEngine(const EngineOptions& options, Error&) {
 Status connectCreating(Engine& engine, const AliasConfig& alias, const Credentials* credentials,
                        std::unique_ptr<Connection>& out, Error& err) {
   out.reset();
-  auto* impl = dynamic_cast<EngineImpl*>(&engine);
-  if (!impl) {
+  EngineAdministration* administration = engine.administration();
+  if (!administration) {
     err.set(code::kBadArgument, "This engine object cannot create databases.");
     return Status::Failed;
   }
-  return impl->connectTo(alias, credentials, true, out, err);
+  return administration->connectCreating(alias, credentials, out, err);
 }
 
 Status connectCreating(Engine& engine, const std::string& alias, const Credentials* credentials,

@@ -86,7 +86,7 @@ TEST_F(ProgramTest, AMissingTableEndsTheStartWithTheEnginesMessage) {
   const auto db = uitest::WindowDatabase::Demo();
   db->WithConnection([](engine::Connection& c) {
     engine::Error err;
-    ASSERT_EQ(c.dropTable("THALLGAT", err), engine::Status::Ok);
+    ASSERT_EQ(c.administration()->dropTable("THALLGAT", err), engine::Status::Ok);
   });
   const Outcome o = RunProgram(*db, "", "close");
   ExpectStartupFailure(o, "EDBEngineError", "[^ ]+", "");
@@ -153,7 +153,7 @@ TEST_F(ProgramTest, TablePasswordIsAskedAgainUntilItOpensOrIsCancelled) {
   const auto db = uitest::WindowDatabase::Demo();
   db->WithConnection([](engine::Connection& c) {
     engine::Error err;
-    ASSERT_EQ(c.setTablePassword("TELOADAS", "secret", err), engine::Status::Ok);
+    ASSERT_EQ(c.administration()->setTablePassword("TELOADAS", "secret", err), engine::Status::Ok);
   });
   const Outcome retried = RunProgram(*db, "type:wrong;add:secret", "close");
   EXPECT_EQ(retried.exitCode, 0) << retried.log.join('\n').toStdString();

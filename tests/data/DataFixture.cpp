@@ -57,7 +57,7 @@ static void Check(engine::Status s, const engine::Error& err, const char* what) 
 
 void DataFixture::CreateTable(const engine::TableDefinition& definition) {
   engine::Error err;
-  Check(Admin().createTable(definition, err), err, "create table");
+  Check(Admin().administration()->createTable(definition, err), err, "create table");
 }
 
 void DataFixture::CreateIndex(const std::string& table, const std::vector<std::string>& fields, bool descending) {
@@ -69,7 +69,7 @@ void DataFixture::CreateIndex(const std::string& table, const std::vector<std::s
   definition.fields = fields;
   definition.descending = descending;
   engine::Error err;
-  Check(Admin().createIndex(definition, err), err, "create index");
+  Check(Admin().administration()->createIndex(definition, err), err, "create index");
 }
 
 void DataFixture::InsertRows(const std::string& table, const std::vector<std::vector<Value>>& rows) {
@@ -98,6 +98,7 @@ void DataFixture::MakeParticipantRows(const std::vector<std::vector<Value>>& row
 
 void DataFixture::MakeParticipants(const std::vector<int>& razons) {
   std::vector<std::vector<Value>> rows;
+  rows.reserve(razons.size());
   for (int r : razons) rows.push_back({I(r), T("N" + std::to_string(r)), Value(), T("I")});
   MakeParticipantRows(rows);
 }

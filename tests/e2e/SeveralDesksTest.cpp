@@ -189,7 +189,8 @@ TEST_P(SeveralDesks, AChangeOfATableNotShownChangesNothing) {
   data::Session::Instance().SetEngineFactory(data::ProgramEngine(options));
   Database().WithConnection([](engine::Connection& c) {
     engine::Error err;
-    ASSERT_EQ(c.createTable({"NAPLO", {{"ID", engine::FieldType::Int32, 0, 0, 0, true, false}}, {"ID"}}, err),
+    ASSERT_EQ(c.administration()->createTable(
+                  {"NAPLO", {{"ID", engine::FieldType::Int32, 0, 0, 0, true, false}}, {"ID"}}, err),
               Status::Ok);
   });
   OpenWindow();

@@ -126,7 +126,7 @@ TEST_P(Catalog, IndexesListPrimaryKeyFirstThenCreationOrderWithFlags) {
 TEST_P(Catalog, TableNamesHideInternalTablesAndUnknownTableIsNamed) {
   create({"TELOADAS", {field("EAZON", FieldType::Int32)}, {}});
   engine::Error err;
-  ASSERT_EQ(db().setTablePassword("TELOADAS", "titok", err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(db().administration()->setTablePassword("TELOADAS", "titok", err), engine::Status::Ok) << describe(err);
   std::vector<std::string> names;
   ASSERT_EQ(db().tableNames(names, err), engine::Status::Ok);
   EXPECT_EQ(names, std::vector<std::string>{"TELOADAS"});
@@ -137,7 +137,8 @@ TEST_P(Catalog, TableNamesHideInternalTablesAndUnknownTableIsNamed) {
   EXPECT_NE(err.texts[0].find("'NINCS'"), std::string::npos) << err.texts[0];
   EXPECT_NE(err.texts[0].find(databaseFile()), std::string::npos) << err.texts[0];
   EXPECT_EQ(db().openTable("_events_passwords", false, {}, t, err), engine::Status::Failed);
-  EXPECT_EQ(db().createTable({"bad name", {field("A", FieldType::Int32)}, {}}, err), engine::Status::Failed);
+  EXPECT_EQ(db().administration()->createTable({"bad name", {field("A", FieldType::Int32)}, {}}, err),
+            engine::Status::Failed);
   EXPECT_EQ(err.code, engine::code::kBadArgument);
 }
 
@@ -175,7 +176,8 @@ TEST_P(PgWithoutIcu, TheSchemaIsRefusedWithTheReason) {
   PQfinish(admin);
   auto fresh = connectAgain();
   engine::Error err;
-  EXPECT_EQ(fresh->createTable({"PEOPLE", {field("ID", FieldType::Int32, 0, true)}, {"ID"}}, err), Status::Failed);
+  EXPECT_EQ(fresh->administration()->createTable({"PEOPLE", {field("ID", FieldType::Int32, 0, true)}, {"ID"}}, err),
+            Status::Failed);
   EXPECT_NE(describe(err).find("no ICU"), std::string::npos) << describe(err);
   std::vector<std::string> names;
   ASSERT_EQ(fresh->tableNames(names, err), Status::Ok) << describe(err);

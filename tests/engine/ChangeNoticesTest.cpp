@@ -124,7 +124,7 @@ TEST_P(ChangeNotices, UpgradeGivesATableWithoutTriggersItsNotices) {
   if (!postgres()) {
     std::vector<std::string> tables;
     engine::Error err;
-    EXPECT_EQ(db().installChangeNotices(tables, err), Status::Ok);
+    EXPECT_EQ(db().administration()->installChangeNotices(tables, err), Status::Ok);
     EXPECT_TRUE(tables.empty()) << "SQLite needs none";
     return;
   }
@@ -137,9 +137,9 @@ TEST_P(ChangeNotices, UpgradeGivesATableWithoutTriggersItsNotices) {
 
   std::vector<std::string> tables;
   engine::Error err;
-  ASSERT_EQ(other_->installChangeNotices(tables, err), Status::Ok) << describe(err);
+  ASSERT_EQ(other_->administration()->installChangeNotices(tables, err), Status::Ok) << describe(err);
   EXPECT_EQ(tables, std::vector<std::string>{"M"});
-  ASSERT_EQ(other_->installChangeNotices(tables, err), Status::Ok);
+  ASSERT_EQ(other_->administration()->installChangeNotices(tables, err), Status::Ok);
   EXPECT_TRUE(tables.empty()) << "a second upgrade has nothing to do";
   writeAsOther("M", {V::integer(2)});
   engine::Changes changes = take();

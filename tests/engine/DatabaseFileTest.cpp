@@ -67,7 +67,7 @@ struct SqliteAlias {
     engine::Error err;
     ASSERT_EQ(connect(true, out.conn, err), Status::Ok) << describe(err);
     ASSERT_EQ(
-        out.conn->createTable(
+        out.conn->administration()->createTable(
             {"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NAME", FieldType::VarChar, 20)}, {"ID"}}, err),
         Status::Ok)
         << describe(err);
@@ -261,7 +261,7 @@ TEST(NetworkFileSystems, ADatabaseThereIsOnlyRead) {
     EXPECT_NE(message.find(alias.file), std::string::npos) << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_NE(message.find("PostgreSQL"), std::string::npos) << message;
-    EXPECT_EQ(conn->createTable({"OTHER", {field("ID", FieldType::Int32)}, {}}, err), Status::Failed);
+    EXPECT_EQ(conn->administration()->createTable({"OTHER", {field("ID", FieldType::Int32)}, {}}, err), Status::Failed);
     EXPECT_NE(describe(err).find("PostgreSQL"), std::string::npos) << describe(err);
 
     ASSERT_EQ(conn->openTable("PEOPLE", false, {}, table, err), Status::Ok) << describe(err);

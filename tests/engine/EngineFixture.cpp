@@ -101,19 +101,19 @@ std::unique_ptr<engine::Table> EngineFixture::open(const std::string& table, boo
 
 void EngineFixture::create(const engine::TableDefinition& definition) {
   engine::Error err;
-  ASSERT_EQ(conn_->createTable(definition, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(conn_->administration()->createTable(definition, err), engine::Status::Ok) << describe(err);
 }
 
 void EngineFixture::index(const engine::IndexDefinition& definition) {
   engine::Error err;
-  ASSERT_EQ(conn_->createIndex(definition, err), engine::Status::Ok) << describe(err);
+  ASSERT_EQ(conn_->administration()->createIndex(definition, err), engine::Status::Ok) << describe(err);
 }
 
 void EngineFixture::createPeople() {
   create({"PEOPLE", {field("ID", FieldType::Int32, 0, true), field("NEV", FieldType::VarChar, 30)}, {"ID"}});
 }
 
-engine::Row EngineFixture::insert(engine::Table& t, std::vector<engine::Value> values) {
+engine::Row EngineFixture::insert(engine::Table& t, const std::vector<engine::Value>& values) {
   engine::Row written;
   engine::Error err;
   EXPECT_EQ(t.insert(values, written, err), engine::Status::Ok) << describe(err);

@@ -12,8 +12,8 @@
 #include "PgTestServer.h"
 #include "StoredRows.h"
 #include "TempAlias.h"
+#include "engine/administration.h"
 #include "engine/api.h"
-#include "engine/bulk_insert.h"
 #include "engine/configuration.h"
 #include "engine/linked.h"
 
@@ -48,7 +48,7 @@ class EngineFixture : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<engine::Table> open(const std::string& table, bool readWrite = true);
   void create(const engine::TableDefinition& definition);
   void index(const engine::IndexDefinition& definition);
-  engine::Row insert(engine::Table& t, std::vector<engine::Value> values);
+  engine::Row insert(engine::Table& t, const std::vector<engine::Value>& values);
   // PEOPLE: ID (int32, required, the primary key) and NEV (varchar 30), the
   // shape of the participants' table that the order and round-trip tests walk.
   void createPeople();

@@ -1,6 +1,10 @@
 // Writes by row identity, and what other users' changes make of them.
 #include <sys/stat.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "EngineFixture.h"
 
 using namespace enginetest;
@@ -42,13 +46,104 @@ TEST_P(Writes, ChangedOrDeletedMeanwhileIsReported) {
   directExec("UPDATE \"W\" SET \"N\" = 2 WHERE \"ID\" = 10");
   EXPECT_EQ(table_->update(row_, {V::integer(10), V::text("X"), V::integer(3)}, written, err), Status::Failed);
   EXPECT_EQ(err.code, engine::code::kRecordChanged) << describe(err);
-  EXPECT_NE(describe(err).find("W"), std::string::npos);
+  EXPECT_NE(describe(err).find('W'), std::string::npos);
 
   directExec("DELETE FROM \"W\" WHERE \"ID\" = 10");
   EXPECT_EQ(table_->update(row_, {V::integer(10), V::text("X"), V::integer(3)}, written, err), Status::NoRecord);
   EXPECT_EQ(err.code, engine::code::kNoRecord);
   EXPECT_EQ(table_->remove(row_, err), Status::NoRecord);
   EXPECT_EQ(err.code, engine::code::kNoRecord);
+}
+
+// Every NoRecord, whichever method answers it, fills the error with
+// kNoRecord and a text naming the table, so that a caller that treats it
+// as a failure has the engine's words to show; the Row passed in is left
+// as it was. With lookups set, a server reads records another way.
+TEST_P(Writes, EveryNoRecordFillsTheErrorAndLeavesTheRow) {
+  engine::Error err;
+  ASSERT_EQ(table_->setOrder(0, err), Status::Ok) << describe(err);
+  auto list = open("W", false);
+  ASSERT_EQ(list->setOrder(0, err), Status::Ok) << describe(err);
+  directExec("DELETE FROM \"W\"");
+  const engine::Row gone = row_;
+  const std::vector<V> values = {V::integer(10), V::text("X"), V()};
+  std::vector<engine::Row> before, after;
+  bool exact = false;
+  engine::PostAnswer answer;
+  const std::vector<std::pair<const char*, std::function<Status(engine::Row&)>>> calls = {
+      {"first", [&](engine::Row& out) { return table_->first(out, err); }},
+      {"last", [&](engine::Row& out) { return table_->last(out, err); }},
+      {"next", [&](engine::Row& out) { return table_->next(gone, out, err); }},
+      {"prior", [&](engine::Row& out) { return table_->prior(gone, out, err); }},
+      {"seekKey", [&](engine::Row& out) { return table_->seekKey({V::integer(10)}, out, err); }},
+      {"seekPrefix", [&](engine::Row& out) { return table_->seekPrefix(1, "An", out, err); }},
+      {"seekPrefixAround",
+       [&](engine::Row& out) { return table_->seekPrefixAround(1, "An", 2, out, before, after, err); }},
+      {"locateAround",
+       [&](engine::Row& out) { return table_->locateAround({V::integer(10)}, 2, out, exact, before, after, err); }},
+      {"reread", [&](engine::Row& out) { return table_->reread(gone, out, err); }},
+      {"rereadAndLock", [&](engine::Row& out) { return table_->rereadAndLock(gone, out, err); }},
+      {"update", [&](engine::Row& out) { return table_->update(gone, values, out, err); }},
+      {"remove", [&](engine::Row&) { return table_->remove(gone, err); }},
+      {"post", [&](engine::Row&) { return table_->post(&gone, values, true, answer, err); }},
+  };
+  for (const bool withLookups : {false, true}) {
+    if (withLookups) {
+      ASSERT_EQ(table_->setLookups({{0, list.get()}}, err), Status::Ok) << describe(err);
+    }
+    for (const auto& [what, call] : calls) {
+      SCOPED_TRACE(std::string(what) + (withLookups ? " with lookups" : ""));
+      err.clear();
+      engine::Row out = gone;
+      EXPECT_EQ(call(out), Status::NoRecord);
+      EXPECT_EQ(err.code, engine::code::kNoRecord) << describe(err);
+      ASSERT_FALSE(err.texts.empty());
+      EXPECT_NE(err.texts[0].find("'W'"), std::string::npos) << describe(err);
+      EXPECT_EQ(out.values, gone.values) << "the row passed in is left as it was";
+    }
+  }
+}
+
+// A post whose written row leaves the filter answers Ok for the write and
+// NoRecord, with its error filled, for the re-read that followed it.
+TEST_P(Writes, APostedRowThatLeavesTheFilterIsReportedAsNotReadAgain) {
+  engine::Error err;
+  ASSERT_EQ(table_->setFilter("N = 1", false, err), Status::Ok) << describe(err);
+  table_->setFilterActive(true);
+  engine::PostAnswer answer;
+  ASSERT_EQ(table_->post(&row_, {V::integer(10), V::text("Anna"), V::integer(2)}, false, answer, err), Status::Ok)
+      << describe(err);
+  EXPECT_EQ(answer.written.values, (std::vector<V>{V::integer(10), V::text("Anna"), V::integer(2)}));
+  EXPECT_EQ(answer.reread, Status::NoRecord);
+  EXPECT_EQ(answer.rereadError.code, engine::code::kNoRecord) << describe(answer.rereadError);
+  ASSERT_FALSE(answer.rereadError.texts.empty());
+  EXPECT_NE(answer.rereadError.texts[0].find("'W'"), std::string::npos) << describe(answer.rereadError);
+}
+
+// A refused start of a bulk insert lets go of the one the caller held, as
+// every start does first.
+TEST_P(Writes, ARefusedBulkInsertStartLeavesNoLoadBehind) {
+  engine::Administration* administration = nullptr;
+  engine::Error err;
+  ASSERT_EQ(engine::administrationOf(db(), administration, err), Status::Ok) << describe(err);
+  const std::vector<std::pair<std::vector<int>, const char*>> refused = {
+      {{}, "names no field"},
+      {{1, 1}, "cannot be written twice"},
+      {{7}, "has no field number 7"},
+  };
+  for (const auto& [fields, why] : refused) {
+    SCOPED_TRACE(why);
+    // A load let go of ends its transaction's use on a server: one each.
+    ASSERT_EQ(db().begin(err), Status::Ok) << describe(err);
+    std::unique_ptr<engine::BulkInsert> bulk;
+    ASSERT_EQ(administration->startBulkInsert(*table_, {0, 1}, bulk, err), Status::Ok) << describe(err);
+    ASSERT_NE(bulk, nullptr);
+    EXPECT_EQ(administration->startBulkInsert(*table_, fields, bulk, err), Status::Failed);
+    EXPECT_EQ(err.code, engine::code::kBadArgument);
+    EXPECT_NE(describe(err).find(why), std::string::npos) << describe(err);
+    EXPECT_EQ(bulk, nullptr);
+    ASSERT_EQ(db().rollback(err), Status::Ok) << describe(err);
+  }
 }
 
 // A row whose every field is read-only has nothing to write: update gives
@@ -122,7 +217,7 @@ TEST_P(Writes, ARequiredIntegerKeyWithoutAValueIsRefused) {
 
   ASSERT_EQ(db().begin(err), Status::Ok) << describe(err);
   std::unique_ptr<engine::BulkInsert> bulk;
-  ASSERT_EQ(engine::startBulkInsert(*people, {1}, bulk, err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().administration()->startBulkInsert(*people, {1}, bulk, err), Status::Ok) << describe(err);
   Status status = bulk->add({V(), V::text("Cecil")}, err);
   if (status == Status::Ok) status = bulk->finish(err);
   refusedForId(status);
@@ -207,7 +302,7 @@ TEST_P(Writes, ReadOnlyFileOpensForReadingOnly) {
 
 TEST_P(Writes, ProtectedTableNeedsOneOfItsPasswords) {
   engine::Error err;
-  ASSERT_EQ(db().setTablePassword("w", "tit'ok", err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().administration()->setTablePassword("w", "tit'ok", err), Status::Ok) << describe(err);
   const auto hashes = directOrder("_events_passwords", "hash", "table_name");
   ASSERT_EQ(hashes.size(), 1u);
   EXPECT_EQ(hashes[0].find("tit'ok"), std::string::npos);
@@ -219,7 +314,7 @@ TEST_P(Writes, ProtectedTableNeedsOneOfItsPasswords) {
   EXPECT_EQ(db().openTable("W", true, {"titok"}, t, err), Status::PasswordRequired);
   EXPECT_EQ(db().openTable("W", true, {"x", "tit'ok"}, t, err), Status::Ok) << describe(err);
 
-  ASSERT_EQ(db().setTablePassword("W", "", err), Status::Ok);
+  ASSERT_EQ(db().administration()->setTablePassword("W", "", err), Status::Ok);
   EXPECT_EQ(db().openTable("W", true, {}, t, err), Status::Ok);
 }
 
@@ -229,8 +324,8 @@ TEST_P(Writes, ProtectedTableNeedsOneOfItsPasswords) {
 TEST_P(Writes, ATableMadeAgainUnderItsNameHasNoPassword) {
   engine::Error err;
   table_.reset();
-  ASSERT_EQ(db().setTablePassword("W", "titok", err), Status::Ok) << describe(err);
-  ASSERT_EQ(db().dropTable("W", err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().administration()->setTablePassword("W", "titok", err), Status::Ok) << describe(err);
+  ASSERT_EQ(db().administration()->dropTable("W", err), Status::Ok) << describe(err);
   EXPECT_TRUE(directOrder("_events_passwords", "hash", "table_name").empty());
   create({"W", {field("ID", FieldType::Int32)}, {"ID"}});
   std::unique_ptr<engine::Table> t;

@@ -316,8 +316,10 @@ Schema parseSchema(const std::string& text) { return Parser().run(text); }
 
 void createSchemaObjects(engine::Connection& connection, const Schema& schema) {
   engine::Error err;
-  for (const auto& table : schema.tables) check(connection.createTable(table, err), err);
-  for (const auto& index : schema.indexes) check(connection.createIndex(index, err), err);
+  engine::Administration* administration = nullptr;
+  check(engine::administrationOf(connection, administration, err), err);
+  for (const auto& table : schema.tables) check(administration->createTable(table, err), err);
+  for (const auto& index : schema.indexes) check(administration->createIndex(index, err), err);
 }
 
 void applySchema(engine::Connection& connection, const Schema& schema) {

@@ -11,7 +11,7 @@
 #include "admin/EngineFailure.h"
 #include "admin/Text.h"
 #include "admin/ValueText.h"
-#include "engine/bulk_insert.h"
+#include "engine/administration.h"
 
 namespace admin {
 namespace {
@@ -54,6 +54,7 @@ std::int64_t exportCsv(engine::Table& table, std::ostream& out) {
 
   const auto& fields = table.fields();
   std::vector<std::optional<std::string>> texts;
+  texts.reserve(fields.size());
   for (const auto& f : fields) texts.emplace_back(f.name);
   csv::writeRecord(out, texts);
 
@@ -95,7 +96,9 @@ std::int64_t importCsv(engine::Connection& connection, engine::Table& table, std
   inTransaction(connection, [&] {
     std::unique_ptr<engine::BulkInsert> bulk;
     engine::Error err;
-    check(engine::startBulkInsert(table, fields, bulk, err), err);
+    engine::Administration* administration = nullptr;
+    check(engine::administrationOf(connection, administration, err), err);
+    check(administration->startBulkInsert(table, fields, bulk, err), err);
     std::vector<engine::Value> values(table.fields().size());
     while (reader.next(record)) {
       try {

@@ -56,7 +56,9 @@ int upgradeCommand(const engine::EngineOptions& options, const Args& args) {
   AdminSession session(options, args[0], false, readSecret);
   std::vector<std::string> tables;
   engine::Error err;
-  check(session.connection().installChangeNotices(tables, err), err);
+  engine::Administration* administration = nullptr;
+  check(engine::administrationOf(session.connection(), administration, err), err);
+  check(administration->installChangeNotices(tables, err), err);
   if (tables.empty()) std::cout << "Nothing to upgrade: every table tells other users of its changes.\n";
   for (const std::string& table : tables)
     std::cout << "Table " << printableText(table) << " now tells other users of its changes.\n";

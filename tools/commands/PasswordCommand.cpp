@@ -17,7 +17,9 @@ int passwordCommand(const engine::EngineOptions& options, const Args& args) {
   if (stdinIsTerminal() && readSecret("Repeat the password: ") != password)
     throw std::runtime_error("The passwords differ; nothing changed");
   engine::Error err;
-  check(session.connection().setTablePassword(args[1], password, err), err);
+  engine::Administration* administration = nullptr;
+  check(engine::administrationOf(session.connection(), administration, err), err);
+  check(administration->setTablePassword(args[1], password, err), err);
   std::cout << (password.empty() ? "Password protection removed from table " : "Password set for table ") << args[1]
             << "\n";
   return 0;

@@ -1,7 +1,9 @@
 // ASCII case rules for names: table, field, index and alias names and
 // configuration keys are ASCII, and the engine matches them without regard
 // to case. Bytes outside A-Z / a-z are left as they are, whatever the
-// process locale, so UTF-8 text passes through unchanged.
+// process locale, so UTF-8 text passes through unchanged. Public so that
+// the admin command matches table, field and alias names exactly as the
+// engine does.
 #pragma once
 
 #include <string>

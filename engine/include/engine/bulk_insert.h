@@ -1,12 +1,13 @@
 // Loading many new records into one table at once (the admin command's
-// import, the demo database).
+// import, the demo database), started by Administration::startBulkInsert
+// (engine/administration.h).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/errors.h"
+#include "engine/values.h"
 
 namespace engine {
 
@@ -28,9 +29,5 @@ class BulkInsert {
   virtual Status finish(Error& err) = 0;
   virtual std::int64_t refusedRecord() const = 0;
 };
-
-// Starts a bulk insert into `table` (open for writing) that writes the
-// fields with these numbers, each at most once, none read-only.
-Status startBulkInsert(Table& table, const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err);
 
 }  // namespace engine

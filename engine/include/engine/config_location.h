@@ -1,7 +1,9 @@
 // Where the programs find the engine configuration. The program and the admin
 // command call configFilePath() once, at their start, and hand the path to
 // the engine in EngineOptions; the engine itself reads no environment.
-// Header only: the program loads the engine at run time and links none of it.
+// Public, though the engine never calls it, because the program and the
+// admin command must look in the same place; header only, as the program
+// loads the engine at run time and links none of it.
 #pragma once
 
 #include <pwd.h>

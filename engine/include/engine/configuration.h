@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/engine.h"
 
 namespace engine {
 

@@ -1,5 +1,9 @@
 // Hexadecimal text of binary values: two digits per byte, the high half
 // first. Reading takes either letter case; writing writes the one asked for.
+// Public because a binary value has this one text form wherever it is
+// written out: the data layer shows and reads a binary field so, the admin
+// command's CSV files hold it, and the PostgreSQL driver exchanges bytea
+// with the server in it. Header only, as the program links no engine code.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/api.h"
+#include "engine/engine.h"
 
 namespace engine {
 
@@ -14,8 +14,9 @@ namespace engine {
 // err filled when it cannot start. Destroying the engine shuts it down.
 std::unique_ptr<Engine> startEngine(const EngineOptions& options, Error& err);
 
-// Like Engine::connect, but a file-based database that does not exist yet is
-// created empty first (the folder must exist). Only for the admin command.
+// EngineAdministration::connectCreating of `engine`: like Engine::connect,
+// but a file-based database that does not exist yet is created empty first
+// (the folder must exist). Only for the admin command and the tests.
 Status connectCreating(Engine& engine, const AliasConfig& alias, const Credentials* credentials,
                        std::unique_ptr<Connection>& out, Error& err);
 Status connectCreating(Engine& engine, const std::string& alias, const Credentials* credentials,

@@ -1,6 +1,9 @@
 // Walking UTF-8 one sequence at a time, for text from outside that is
 // shown: a byte that starts no well-formed sequence is the caller's to
-// replace. Control characters are the caller's to judge too.
+// replace. Control characters are the caller's to judge too. Public so that
+// the engine (a lock holder's name) and the admin command (text from a file
+// echoed on a terminal) judge text from outside by one definition of
+// well-formed UTF-8 and of the marks that reorder a line.
 #pragma once
 
 #include <cstddef>

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/administration.h"
+#include "engine/connection.h"
 #include "filter/SqlDialect.h"
 
 namespace engine::common {
@@ -45,8 +46,9 @@ bool indexStatement(const IndexDefinition& definition, const std::string& table,
                     const sql::SqlDialect& dialect, const std::function<std::string(const FieldDef&)>& direction,
                     std::string& ddl, Error& err);
 
-class ConnectionBase : public Connection {
+class ConnectionBase : public Connection, public Administration {
  public:
+  Administration* administration() final { return this; }
   Status dropTable(const std::string& name, Error& err) final;
   Status setTablePassword(const std::string& table, const std::string& password, Error& err) final;
   Status createIndex(const IndexDefinition& definition, Error& err) final;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/values.h"
 
 namespace engine::common {
 

@@ -2,7 +2,7 @@
 // statementObserver, set by tests that ask the database how it runs them).
 #pragma once
 
-#include "engine/api.h"
+#include "engine/options.h"
 
 namespace engine::common {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/table.h"
 #include "filter/FilterAst.h"
 #include "filter/FilterParser.h"
 #include "filter/SqlDialect.h"
@@ -177,8 +177,7 @@ class TableBase : public Table {
   Status reread(const Row& of, Row& out, Error& err) final {
     if (!checkRow(of, err)) return Status::Failed;
     Status st = readById(of.id, true, out, err);
-    if (st == Status::NoRecord) return noRecord(err, "Record not found in table '" + cat_.name + "'.");
-    return st;
+    return st == Status::NoRecord ? notFound(err) : st;
   }
 
  protected:
@@ -200,10 +199,13 @@ class TableBase : public Table {
   // Whether a row identity has this table's form.
   virtual bool identityFits(const std::vector<Value>& id) const = 0;
 
+  // NoRecord, with the error every NoRecord of a table carries.
+  Status notFound(Error& err) const { return noRecord(err, "Record not found in table '" + cat_.name + "'."); }
+
   Status oneRow(const sql::SqlBuilder& q, Row& out, Error& err) {
     std::vector<Row> found;
     if (rows(q, found, err) != Status::Ok) return Status::Failed;
-    if (found.empty()) return Status::NoRecord;
+    if (found.empty()) return notFound(err);
     out = std::move(found.front());
     return Status::Ok;
   }
@@ -354,7 +356,7 @@ class TableBase : public Table {
   Status stepOne(const Row& from, bool forward, Row& out, Error& err) {
     std::vector<Row> found;
     if (stepRows(from, forward, 1, found, err) != Status::Ok) return Status::Failed;
-    if (found.empty()) return Status::NoRecord;
+    if (found.empty()) return notFound(err);
     out = std::move(found.front());
     return Status::Ok;
   }

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "engine/api.h"
+#include "engine/engine.h"
 
 namespace engine::config {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/api.h"
+#include "engine/options.h"
 
 namespace engine::files {
 

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "engine/api.h"
+#include "engine/errors.h"
+#include "engine/values.h"
 
 namespace engine::filter {
 

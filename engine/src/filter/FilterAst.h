@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/api.h"
+#include "engine/values.h"
 
 namespace engine::filter {
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/errors.h"
+#include "engine/values.h"
 #include "filter/FilterAst.h"
 
 namespace engine::filter {

@@ -129,7 +129,6 @@ class PgBulkInsert final : public BulkInsert {
 };
 
 Status PgTable::startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) {
-  out.reset();
   if (!checkBulkFields(fields, err)) return Status::Failed;
   auto bulk = std::make_unique<PgBulkInsert>(*this, fields);
   if (bulk->start(err) != Status::Ok) return Status::Failed;

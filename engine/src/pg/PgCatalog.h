@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/errors.h"
+#include "engine/values.h"
 #include "pg/PgCore.h"
 
 namespace engine::pg {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/ConnectionBase.h"
-#include "engine/api.h"
+#include "engine/connection.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgCore.h"
 

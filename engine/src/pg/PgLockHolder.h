@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "common/LockHolder.h"
-#include "engine/api.h"
+#include "engine/errors.h"
+#include "engine/values.h"
 #include "pg/PgCore.h"
 
 namespace engine::pg {

@@ -107,7 +107,7 @@ Status PgTable::looked(const sql::SqlBuilder& q, std::vector<Row>& out, Error& e
 Status PgTable::oneLooked(const sql::SqlBuilder& q, Row& out, Error& err) {
   std::vector<Row> found;
   if (looked(q, found, err) != Status::Ok) return Status::Failed;
-  if (found.empty()) return Status::NoRecord;
+  if (found.empty()) return notFound(err);
   out = std::move(found.front());
   return Status::Ok;
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/errors.h"
+#include "engine/values.h"
 #include "pg/PgCatalog.h"
 #include "pg/PgCore.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/engine.h"
 
 namespace engine::pg {
 

@@ -8,8 +8,6 @@
 
 namespace engine::pg {
 
-using common::noRecord;
-
 namespace {
 // Set by the UPDATE that wrote the row: the unlock sent with it in the same
 // transaction runs only when that UPDATE changed the row (a setting made
@@ -95,7 +93,7 @@ Status PgTable::post(const Row* original, const std::vector<Value>& values, bool
   if (answer.written.id != *id) {
     answer.reread = reread(answer.written, answer.again, answer.rereadError);
   } else if (again.empty()) {
-    answer.reread = noRecord(answer.rereadError, "Record not found in table '" + catalog().name + "'.");
+    answer.reread = notFound(answer.rereadError);
   } else {
     answer.reread = Status::Ok;
     answer.again = std::move(again.front());
@@ -123,7 +121,7 @@ Status PgTable::rereadAndLock(const Row& of, Row& out, Error& err) {
            Statement{lock.sql(), lock.params(), [&](const ResultRow& r) { taken = r.text(0) == "t"; }, nullptr}},
           err) != Status::Ok)
     return Status::Failed;
-  if (read.empty()) return noRecord(err, "Record not found in table '" + catalog().name + "'.");
+  if (read.empty()) return notFound(err);
   if (noteLock(key, taken, err) != Status::Ok) return Status::Failed;
   out = std::move(read.front());
   return Status::Ok;
@@ -161,7 +159,7 @@ Status PgTable::locateAround(const std::vector<Value>& key, int reach, Row& out,
     following = std::move(after);
     return Status::Ok;
   }
-  if (first.empty()) return Status::NoRecord;
+  if (first.empty()) return notFound(err);
   out = std::move(first.front());
   following.assign(std::make_move_iterator(first.begin() + 1), std::make_move_iterator(first.end()));
   return Status::Ok;

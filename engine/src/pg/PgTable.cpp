@@ -226,7 +226,7 @@ Status PgTable::seekPrefixAround(int field, const std::string& prefix, int reach
        rowsStatement(stepQueryFrom(head, shape_, position, true, reach), following)},
       err);
   if (st != Status::Ok) return st;
-  if (hit.empty()) return Status::NoRecord;
+  if (hit.empty()) return notFound(err);
   out = std::move(hit.front());
   return Status::Ok;
 }
@@ -420,7 +420,7 @@ Status PgTable::remove(const Row& original, Error& err) {
   // Deleted again after the answer was lost: the first delete was saved.
   const bool retried = unsure_ && unsure_->kind == UnsureWrite::Kind::Remove && unsure_->id == original.id;
   unsure_.reset();
-  if (changed == 0 && !retried) return noRecord(err, "Record not found in table '" + catalog().name + "'.");
+  if (changed == 0 && !retried) return notFound(err);
   return Status::Ok;
 }
 

@@ -60,7 +60,7 @@ class PgTable final : public common::TableBase<Core, Catalog> {
   // Record locks taken in the session that is (or was last) open.
   bool holdsLocks() const { return !locks_.empty(); }
 
-  // See engine::startBulkInsert.
+  // See Administration::startBulkInsert.
   Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) override;
 
   // What a table whose records are read with their lookups needs of this

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <functional>
 
-#include "engine/api.h"
+#include "engine/engine.h"
 
 namespace engine::pg {
 

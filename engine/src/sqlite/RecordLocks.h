@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "common/LockHolder.h"
-#include "engine/api.h"
+#include "engine/connection.h"
 
 namespace engine::sqlite {
 

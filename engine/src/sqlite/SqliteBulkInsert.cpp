@@ -49,7 +49,6 @@ class SqliteBulkInsert final : public BulkInsert {
 };
 
 Status SqliteTable::startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) {
-  out.reset();
   if (!checkBulkFields(fields, err) || !core()->usable(err)) return Status::Failed;
   out = std::make_unique<SqliteBulkInsert>(*this, fields);
   return Status::Ok;

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
+#include "engine/errors.h"
+#include "engine/values.h"
 #include "sqlite/SqliteCore.h"
 
 namespace engine::sqlite {

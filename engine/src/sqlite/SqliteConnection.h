@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "common/ConnectionBase.h"
-#include "engine/api.h"
+#include "engine/connection.h"
 #include "sqlite/SqliteCore.h"
 
 namespace engine::sqlite {

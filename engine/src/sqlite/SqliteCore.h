@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/StatementObserver.h"
-#include "engine/api.h"
+#include "engine/engine.h"
 #include "sqlite/RecordLocks.h"
 #include "sqlite/SqliteDialect.h"
 

@@ -282,7 +282,7 @@ Status SqliteTable::remove(const Row& original, Error& err) {
     writeFailure(err);
     return Status::Failed;
   }
-  if (changed == 0) return noRecord(err, "Record not found in table '" + catalog().name + "'.");
+  if (changed == 0) return notFound(err);
   return Status::Ok;
 }
 

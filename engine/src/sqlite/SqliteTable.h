@@ -32,7 +32,7 @@ class SqliteTable final : public common::TableBase<Core, Catalog> {
   Status lock(const Row& row, Error& err) override;
   Status unlock(const Row& row, Error& err) override;
 
-  // See engine::startBulkInsert.
+  // See Administration::startBulkInsert.
   Status startBulkInsert(const std::vector<int>& fields, std::unique_ptr<BulkInsert>& out, Error& err) override;
 
  private:
