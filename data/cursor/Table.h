@@ -12,7 +12,6 @@
 #include "data/base/Component.h"
 #include "data/fields/Fields.h"
 #include "data/session/SessionCursor.h"
-#include "engine/api.h"
 
 namespace data {
 
@@ -188,12 +187,9 @@ class TTable : public TComponent, private SessionCursor {
   // The re-read after a write, a delete or a cancel: the record at `from`
   // (when `reread`), else the next one, else the previous one, else none.
   // Both flags go off, or on when no record is left.
-  // A re-read already made (with the write, in the same request).
-  struct Reread {
-    engine::Status status;
-    engine::Row row;
-    engine::Error error;
-  };
+  // A re-read already made (with the write, in the same request);
+  // data/cursor/TableImpl.h defines it.
+  struct Reread;
   void Reposition(const engine::Row& from, bool reread, const Reread* known = nullptr);
   void SettleInBrowse(const engine::Row* from, bool reread, bool stateChanged, const Reread* known = nullptr);
   void NotifyActive();

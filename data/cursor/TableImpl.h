@@ -13,6 +13,12 @@
 
 namespace data {
 
+struct TTable::Reread {
+  engine::Status status;
+  engine::Row row;
+  engine::Error error;
+};
+
 struct TTable::Impl {
   std::unique_ptr<engine::Table> table;
   bool modifiable = false;

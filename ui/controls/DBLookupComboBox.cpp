@@ -162,7 +162,7 @@ void TDBLookupComboBox::ListActiveChanged() {
   AnnounceShownText(before);
 }
 
-void TDBLookupComboBox::ListChangedByOthers(const engine::Changes& changes) {
+void TDBLookupComboBox::ListChangedByOthers(const data::Changes& changes) {
   if (!ListActive()) return;
   data::TTable& list = *ListTable();
   // A value no row matched may match one now; which row that would be is

@@ -87,7 +87,7 @@ class TDBLookupComboBox : public DataControl<QWidget> {
    public:
     explicit ListLink(TDBLookupComboBox& box) : box_(box) {}
     void ActiveChanged() override { box_.ListActiveChanged(); }
-    void OthersChanged(const engine::Changes& changes) override { box_.ListChangedByOthers(changes); }
+    void OthersChanged(const data::Changes& changes) override { box_.ListChangedByOthers(changes); }
 
    private:
     TDBLookupComboBox& box_;
@@ -104,7 +104,7 @@ class TDBLookupComboBox : public DataControl<QWidget> {
   // Another user changed rows of the list table: the shown value is looked
   // up again where its row may be among them, the open list reads its rows
   // again where they may; the highlight and the open list stay.
-  void ListChangedByOthers(const engine::Changes& changes);
+  void ListChangedByOthers(const data::Changes& changes);
   // Computes the shown text. `withRecord`: the data cursor's notice of a
   // record, which may bring the list row read along with it.
   void LookUp(bool withRecord);

@@ -6,6 +6,7 @@
 //   engine/connection.h      one session with a database
 //   engine/table.h           one open table and its keyset cursor
 //   engine/values.h          field types, values, rows
+//   engine/changes.h         other users' changes, as a connection reports them
 //   engine/errors.h          Status, Error and the error codes
 //   engine/options.h         EngineOptions, all that an engine is told
 //   engine/administration.h  table and index creation (the admin command)
@@ -29,6 +30,7 @@
 #pragma once
 
 #include "engine/administration.h"
+#include "engine/changes.h"
 #include "engine/connection.h"
 #include "engine/engine.h"
 #include "engine/errors.h"

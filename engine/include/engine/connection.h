@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/changes.h"
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "engine/values.h"
@@ -14,23 +15,6 @@
 namespace engine {
 
 class Administration;  // engine/administration.h
-
-// A change that another user committed: the table (its name as stored) and
-// the identity of the row, as Row::id holds it. An empty key: any row of the
-// table may have changed.
-struct Change {
-  std::string table;
-  std::vector<Value> key;
-};
-
-// What Connection::takeChanges found.
-struct Changes {
-  // Changes may have gone unseen, or the driver cannot tell which rows
-  // changed (SQLite, a session opened again on a server): any record read
-  // before may differ now.
-  bool everything = false;
-  std::vector<Change> rows;
-};
 
 // How a caller learns that changes may be waiting: a socket that becomes
 // readable (-1: none), or else an interval at which to ask.
