@@ -2,13 +2,7 @@
 # Every path and code name the architecture map and the contributor guide
 # mention is still in the tree, so the map does not rot when code moves.
 set -uo pipefail
-ROOT="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
-cd "$ROOT" || exit 2
-if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  echo "doc-names: $ROOT is not a git work tree" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-fi
+source "$(dirname "$0")/work-tree.sh"
 CODE=(app data ui engine tools tests bench scripts desktop packaging)
 # Names the documents use as examples of a convention, not as code.
 EXAMPLES="kName"

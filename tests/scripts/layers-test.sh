@@ -3,13 +3,7 @@
 # engine header, and the data layer's headers they include bring along only
 # the engine's plain value headers.
 set -uo pipefail
-ROOT="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
-cd "$ROOT" || exit 2
-if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  echo "layers: $ROOT is not a git work tree" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-fi
+source "$(dirname "$0")/work-tree.sh"
 # What may reach the window: plain values, no engine interface.
 ALLOWED="engine/values.h engine/changes.h"
 failed=0
