@@ -60,6 +60,7 @@ std::uint64_t driverRoundTrips() { return *kDriverRoundTrips; }
 struct Measure {
   double relayTrips = 0, driverTrips = 0;
   double ms = 0;
+  bool timed = true;  // false: only the round trips are counted
 };
 
 // Runs `work` and measures it; `times` repetitions are averaged.
@@ -211,6 +212,7 @@ void scenarios(DelayRelay& relay, std::vector<Row>& rows, std::size_t column) {
     QApplication::processEvents();
     std::vector<StepTime> waits;
     Measure during, between;
+    between.timed = false;  // the event loop's reads happen while no one waits
     for (int i = 0; i < kWalk; ++i) {
       std::uint64_t relay0 = relay.roundTrips(), driver0 = driverRoundTrips();
       waits.push_back(stepUntilPainted(*form, [&] { navigator.Click(ui::TDBNavigator::nbNext); }));
@@ -347,11 +349,13 @@ int main(int argc, char** argv) {
     std::printf("|---|---|---|---:|%s\n", rules.c_str());
     for (const Row& r : rows) {
       const Measure& last = r.byDelay.back();
-      std::printf("| %s | %s | %.3g / %.3g | %.1f ms |", r.scenario.c_str(), r.target.c_str(), last.relayTrips,
-                  last.driverTrips, r.byDelay[0].ms);
+      std::printf("| %s | %s | %.3g / %.3g |", r.scenario.c_str(), r.target.c_str(), last.relayTrips, last.driverTrips);
+      if (r.byDelay[0].timed) std::printf(" %.1f ms |", r.byDelay[0].ms);
+      else std::printf(" - |");
       for (std::size_t d = 0; d < delays.size(); ++d) {
         const Measure& m = r.byDelay[d + 1];
-        std::printf(" %.1f ms | %+.1f ms |", m.ms, m.ms - m.relayTrips * 2 * delays[d]);
+        if (m.timed) std::printf(" %.1f ms | %+.1f ms |", m.ms, m.ms - m.relayTrips * 2 * delays[d]);
+        else std::printf(" - | - |");
       }
       std::printf("\n");
     }
