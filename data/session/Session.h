@@ -1,9 +1,7 @@
 // The engine and the implicit database connections of the program.
 //
 // The engine is started at the first table open by the factory the program
-// gave at its start: the program's loads the engine library (dlopen) from a
-// place fixed relative to the executable, <exe dir>/../lib/events/
-// libevents-engine.so, with the options it located. One connection per
+// gave at its start (data/session/EngineLibrary.h). One connection per
 // database name (matched without regard to case) is made by the first
 // cursor that opens on it and kept while no cursor uses it. The table
 // password list lives for the run.
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/session/EngineLibrary.h"
 #include "data/session/SessionCursor.h"
 
 namespace engine {
@@ -48,22 +47,6 @@ struct Prompts {
   std::function<void(bool busy)> engineStarting;
   std::function<WaitAnswer()> engineActivity;
 };
-
-// Starts an engine; null with `err` filled when it cannot.
-using EngineFactory = std::function<std::unique_ptr<engine::Engine>(engine::Error& err)>;
-
-// <exe dir>/../lib/events/libevents-engine.so
-std::string DefaultEngineLibraryPath();
-// Loads the engine library at `libraryPath` (it stays loaded for the rest of
-// the process: objects it made may be destroyed after its engine) and
-// starts it with `options`; kInitFailed when it cannot be loaded.
-EngineFactory EngineLibrary(std::string libraryPath, engine::EngineOptions options);
-// The engine the program, the benchmarks and the window tests start: the
-// engine library at DefaultEngineLibraryPath() with `options`.
-EngineFactory ProgramEngine(engine::EngineOptions options);
-// The program's own start: ProgramEngine with the configuration file where
-// the program looks for it, the one place that is looked up.
-EngineFactory ProgramEngine();
 
 class Session {
  public:
