@@ -173,8 +173,6 @@ class TTable : public TComponent, private SessionCursor {
   bool ReadAheadCovers(int reach) const;
   // Whether the changes may concern the window's records.
   bool ConcernsReadAhead(const engine::Changes& changes) const;
-  // Counts a write of this program, on any cursor.
-  static void NoteWrite();
   // The tables of the lookup lists in force, whose rows come with records.
   std::vector<std::string> ListTables() const;
   // Makes `row` the current record (none when null); clears the modified flag.

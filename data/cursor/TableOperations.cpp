@@ -1,6 +1,7 @@
 // The ten cursor operations: moves, insertion, editing, posting, cancelling,
 // deleting and refreshing.
 #include "data/cursor/TableImpl.h"
+#include "data/session/Session.h"
 
 namespace data {
 
@@ -131,7 +132,7 @@ void TTable::Post() {
   const bool editing = state_ == TDataSetState::Edit;
   const engine::Status status =
       impl_->table->post(editing ? &impl_->current : nullptr, impl_->values, editing, answer, err);
-  NoteWrite();  // whatever it answered: the write may have been made
+  Session::Instance().NoteWrite();  // whatever it answered: the write may have been made
   if (!FoundOrThrow(status, err)) RaiseMissing(err);
 
   // The write is done: whatever the re-read meets, the record is browsed.
@@ -185,7 +186,7 @@ void TTable::Delete() {
   engine::Error err;
   // A record that no longer exists counts as deleted.
   const engine::Status removed = impl_->table->remove(impl_->current, err);
-  NoteWrite();
+  Session::Instance().NoteWrite();
   FoundOrThrow(removed, err);
   const bool wasEditing = state_ == TDataSetState::Edit;
   if (wasEditing) {

@@ -22,8 +22,6 @@ constexpr std::size_t kKeptReaches = 2;
 // be extended.
 constexpr std::size_t kLowReaches = 2;
 
-std::uint64_t writes = 0;
-
 void Trim(std::deque<engine::Row>& side, bool& reachesEnd, int reach) {
   const std::size_t kept = kKeptReaches * static_cast<std::size_t>(reach);
   if (side.size() <= kept) return;
@@ -32,8 +30,6 @@ void Trim(std::deque<engine::Row>& side, bool& reachesEnd, int reach) {
 }
 
 }  // namespace
-
-void TTable::NoteWrite() { ++writes; }
 
 std::vector<std::string> TTable::ListTables() const {
   std::vector<std::string> tables;
@@ -50,7 +46,7 @@ void TTable::ShowKeepingReadAhead(const engine::Row& row) {
 
 void TTable::TakeArrivedChanges() {
   if (!impl_->ahead.held) return;
-  if (impl_->ahead.writes != writes) {
+  if (impl_->ahead.writes != Session::Instance().Writes()) {
     impl_->ahead = {};
     return;
   }
@@ -61,7 +57,7 @@ void TTable::TakeArrivedChanges() {
 bool TTable::ReadAheadCovers(int reach) const {
   const Impl::ReadAhead& ahead = impl_->ahead;
   const auto upTo = static_cast<std::size_t>(reach);
-  return ahead.held && ahead.writes == writes && state_ == TDataSetState::Browse &&
+  return ahead.held && ahead.writes == Session::Instance().Writes() && state_ == TDataSetState::Browse &&
          (ahead.before.size() >= upTo || ahead.start) && (ahead.after.size() >= upTo || ahead.end);
 }
 
@@ -106,21 +102,15 @@ bool TTable::StepAhead(bool forward) {
   // Past the window, or none held: the record with those beyond it.
   std::vector<engine::Row> rows;
   FoundOrThrow(impl_->table->readAhead(&impl_->current, forward, reach + 1, rows, err), err);
-  Impl::ReadAhead kept = ahead.held ? std::move(ahead) : Impl::ReadAhead{};
-  if (!kept.held) kept = {true, {}, {}, false, false, forward, ListTables(), writes};
-  kept.forward = forward;
-  const bool reachesEnd = static_cast<int>(rows.size()) <= reach;
-  (forward ? kept.end : kept.start) = reachesEnd;
-  if (rows.empty()) {
-    impl_->ahead = std::move(kept);
-    return false;
-  }
-  auto& away = forward ? kept.before : kept.after;
+  if (!ahead.held) ahead = {true, {}, {}, false, false, forward, ListTables(), Session::Instance().Writes()};
+  ahead.forward = forward;
+  (forward ? ahead.end : ahead.start) = static_cast<int>(rows.size()) <= reach;
+  if (rows.empty()) return false;
+  auto& away = forward ? ahead.before : ahead.after;
   away.push_front(impl_->current);
-  Trim(away, forward ? kept.start : kept.end, reach);
-  auto& toward = forward ? kept.after : kept.before;
+  Trim(away, forward ? ahead.start : ahead.end, reach);
+  auto& toward = forward ? ahead.after : ahead.before;
   toward.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
-  impl_->ahead = std::move(kept);
   ShowKeepingReadAhead(rows.front());
   return true;
 }
@@ -157,8 +147,7 @@ bool TTable::EndAhead(bool last) {
     ShowRow(nullptr);
     return false;
   }
-  Impl::ReadAhead kept{true, {}, {}, false, false, !last, ListTables(), writes};
-  kept.forward = !last;
+  Impl::ReadAhead kept{true, {}, {}, false, false, !last, ListTables(), Session::Instance().Writes()};
   (last ? kept.end : kept.start) = true;
   (last ? kept.start : kept.end) = static_cast<int>(rows.size()) <= reach;
   (last ? kept.before : kept.after)
@@ -174,7 +163,7 @@ void TTable::ExtendReadAhead() {
   const int reach = impl_->table->readAheadReach();
   const bool forward = ahead.forward;
   auto& toward = forward ? ahead.after : ahead.before;
-  if (ahead.writes != writes || reach <= 0 || (forward ? ahead.end : ahead.start) ||
+  if (ahead.writes != Session::Instance().Writes() || reach <= 0 || (forward ? ahead.end : ahead.start) ||
       toward.size() * kLowReaches >= static_cast<std::size_t>(reach))
     return;
   try {

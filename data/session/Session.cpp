@@ -1,17 +1,12 @@
 #include "data/session/Session.h"
 
-#include <dlfcn.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <map>
 
 #include "data/base/Errors.h"
 #include "data/base/Text.h"
 #include "engine/api.h"
-#include "engine/config_location.h"
 
 namespace data {
 

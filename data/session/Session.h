@@ -7,6 +7,7 @@
 // password list lives for the run.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,6 +94,10 @@ class Session {
     if (readAhead_) readAhead_();
   }
   void ReadAhead();
+  // The program's own writes, on any cursor: records read ahead before the
+  // latest one may be older than it, whichever cursor made it.
+  void NoteWrite() { ++writes_; }
+  std::uint64_t Writes() const { return writes_; }
 
   // Closes every open cursor (without posting) and every connection, shuts
   // the engine down and forgets the table passwords (end of the run).
@@ -107,6 +112,7 @@ class Session {
   EngineFactory factory_;
   std::function<void()> serverActivity_;
   std::function<void()> readAhead_;
+  std::uint64_t writes_ = 0;
   std::shared_ptr<State> state_;
 };
 

@@ -320,6 +320,8 @@ TEST_P(ReadAheadStory, StepsWaitOnlyPastTheRecordsReadAheadAndShowWhatIsStored) 
 
 // However far the steps go, a bounded number of records stays behind:
 // twice the reach, the 65th step back waits again.
+// However far the steps go, a bounded number of records stays behind:
+// twice the reach, the 65th step back waits again.
 TEST_P(ReadAheadStory, TheRecordsKeptBehindAreBounded) {
   OpenWindow();
   int at = 0;
